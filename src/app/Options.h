@@ -1,0 +1,52 @@
+// The command line of the jovarin binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    uint64_t frame = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::optional<uint64_t> seed;
+    int windowW = 540, windowH = 960;
+    bool fullscreen = false;
+    int screenW = 360, screenH = 640;  // headless screen, pixels
+    std::string assets;
+    std::string data;
+    std::string lang;
+    std::string script;
+    std::string record;
+    std::string stateJson;
+    int stateEvery = 0;
+    bool autoplay = false;
+    std::string autoplayMode = "story";
+    int startStage = 0;  // 0: none
+    std::string difficulty;
+    std::vector<Screenshot> screenshots;
+    std::string checkMap;
+    std::string ads = "house";
+    bool relativePad = false;
+    bool allWeapons = false;
+    bool verbose = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    int exitCode = -1;  // >= 0: exit now with this code (after printing message)
+    std::string message;
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+std::string helpText();
+
+}  // namespace app

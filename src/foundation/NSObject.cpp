@@ -1,0 +1,93 @@
+#include "foundation/NSObject.h"
+
+#include "host/Host.h"
+
+namespace detail {
+void refRetain(const NSObject* o) { o->refInc(); }
+void refRelease(const NSObject* o) {
+    if (o->refDec()) delete o;
+}
+}  // namespace detail
+
+NSObject::~NSObject() = default;
+
+SelectorTable& NSObject::classSelectors() {
+    static SelectorTable table(nullptr);
+    return table;
+}
+
+Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init()); }
+
+NSObject* NSObject::init() {
+    // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
+    // host generator so a seeded run stays reproducible.
+    if (host::installed() && host::current().random) {
+        auto& r = *host::current().random;
+        for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
+    } else {
+        static uint64_t counter = 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i < hash_.size(); ++i) {
+            counter ^= counter << 13;
+            counter ^= counter >> 7;
+            counter ^= counter << 17;
+            hash_[i] = static_cast<uint8_t>(counter >> 24);
+        }
+    }
+    hashSet_ = true;
+    hashUInt_ = 0;
+    return this;
+}
+
+const std::array<uint8_t, 16>& NSObject::getHash() {
+    if (!hashSet_) init();
+    return hash_;
+}
+
+uint32_t NSObject::getHashUInt() {
+    if (hashUInt_ != 0) return hashUInt_;
+    const auto& h = getHash();
+    hashUInt_ = NS::oneAtATime(h.data(), h.size());
+    return hashUInt_;
+}
+
+bool NSObject::respondsToSelector(const std::string& sel) const {
+    return NS::MethodForSelector(this, sel) != nullptr;
+}
+
+void NSObject::performSelector(const std::string& sel, const SelArgs& withObject) {
+    NS::PerformSelector(this, sel, withObject);
+}
+
+namespace NS {
+
+const SelectorEntry* MethodForSelector(const NSObject* target, const std::string& sel) {
+    if (!target || sel.empty()) return nullptr;
+    return target->selectorTable()->find(sel);
+}
+
+void Invoke(NSObject* target, const SelectorEntry* method, const SelArgs& param) {
+    if (!target || !method || !method->call) return;
+    // Keep the target alive for the length of the call: the method may drop the
+    // last other reference to it.
+    Ref<NSObject> keep(target->refCount() > 0 ? target : nullptr);
+    method->call(target, param, method->method);
+}
+
+void PerformSelector(NSObject* target, const std::string& sel, const SelArgs& param) {
+    Invoke(target, MethodForSelector(target, sel), param);
+}
+
+uint32_t oneAtATime(const uint8_t* bytes, size_t n) {
+    uint32_t h = 0;
+    for (size_t i = 0; i < n; ++i) {
+        h += bytes[i];
+        h += h * 1024u;
+        h ^= h >> 6;
+    }
+    h += h * 8u;
+    h ^= h >> 11;
+    h += h * 32768u;
+    return h;
+}
+
+}  // namespace NS

@@ -1,0 +1,64 @@
+// Root of the runtime's objects: intrusive reference count, identity hash and
+// methods called by name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/Ref.h"
+#include "foundation/Selector.h"
+
+class NSObject {
+public:
+    NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+    virtual ~NSObject();
+
+    static Ref<NSObject> alloc() { return makeRef<NSObject>(); }
+
+    virtual Ref<NSObject> copy();
+    virtual NSObject* init();
+    virtual void destroyDrawer() {}
+    // Ownership is by Ref; retain has no effect and release only has the meaning
+    // subclasses give it (the node tree lets drawing nodes give up their draw objects).
+    virtual void retain() {}
+    virtual void release() {}
+
+    const std::array<uint8_t, 16>& getHash();
+    uint32_t getHashUInt();
+
+    bool respondsToSelector(const std::string& sel) const;
+    void performSelector(const std::string& sel, const SelArgs& withObject = {});
+
+    static SelectorTable& classSelectors();
+    virtual const SelectorTable* selectorTable() const { return &classSelectors(); }
+
+    // Reference count (Ref<T> only).
+    void refInc() const { ++refs_; }
+    bool refDec() const { return --refs_ == 0; }
+    int refCount() const { return refs_; }
+
+protected:
+    std::array<uint8_t, 16> hash_{};
+    bool hashSet_ = false;
+    uint32_t hashUInt_ = 0;
+
+private:
+    mutable int refs_ = 0;
+};
+
+namespace NS {
+constexpr int NSNotFound = -1;
+inline const char* const NSInvalidArgumentException = "NSInvalidArgumentException";
+
+// The method of target's class (or a base) named sel, or null.
+const SelectorEntry* MethodForSelector(const NSObject* target, const std::string& sel);
+void PerformSelector(NSObject* target, const std::string& sel, const SelArgs& param = {});
+inline const std::string& NSStringFromSelector(const std::string& act) { return act; }
+void Invoke(NSObject* target, const SelectorEntry* method, const SelArgs& param = {});
+
+// One-at-a-time hash of a byte string.
+uint32_t oneAtATime(const uint8_t* bytes, size_t n);
+}  // namespace NS

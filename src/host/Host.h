@@ -1,0 +1,236 @@
+// The platform boundary. Everything above src/host/ talks to the platform only
+// through these interfaces; a backend (headless, desktop, later web) implements them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/DrawWorld.h"
+
+namespace host {
+
+// ---- frame tick -------------------------------------------------------------
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual double deltaTime() const = 0;   // seconds, of the last frame
+    virtual uint64_t frameCount() const = 0; // frames run so far
+    virtual void setTargetFrameRate(int fps) = 0;
+    virtual int targetFrameRate() const = 0;
+    virtual void setVSync(bool on) = 0;
+};
+
+// ---- touches ----------------------------------------------------------------
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0, y = 0;  // pixels from the bottom-left corner
+    int tapCount = 1;
+};
+
+class TouchInput {
+public:
+    virtual ~TouchInput() = default;
+    // The touches of the current frame, in the platform's order.
+    virtual const std::vector<Touch>& touches() const = 0;
+};
+
+// ---- screen -----------------------------------------------------------------
+struct Resolution {
+    int width = 0, height = 0;
+};
+struct SafeArea {
+    float x = 0, y = 0, width = 0, height = 0;  // pixels, y from the bottom
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual int width() const = 0;   // pixels
+    virtual int height() const = 0;  // pixels
+    virtual std::vector<Resolution> resolutions() const = 0;
+    virtual SafeArea safeArea() const = 0;
+    virtual void setResolution(int width, int height, bool fullScreenWindow) = 0;
+    // The canvas scaler that maps logical units to pixels.
+    virtual bool hasCanvasScaler() const = 0;
+    virtual Vec2 referenceResolution() const = 0;
+    virtual void setReferenceResolution(Vec2 size) = 0;
+};
+
+// ---- application events -----------------------------------------------------
+class AppEvents {
+public:
+    virtual ~AppEvents() = default;
+    using FocusHandler = std::function<void(bool focused)>;
+    using Handler = std::function<void()>;
+    virtual void onFocusChanged(FocusHandler h) = 0;
+    virtual void onLowMemory(Handler h) = 0;
+    virtual void onQuitting(Handler h) = 0;
+    virtual void clearHandlers() = 0;
+};
+
+// ---- per-frame callbacks ------------------------------------------------------
+// Components with a per-frame step (the view's touch gathering, the frame timer)
+// register here; the backend calls every registered step once per frame, in
+// registration order.
+class FrameCallbacks {
+public:
+    using Id = uint64_t;
+    virtual ~FrameCallbacks() = default;
+    virtual Id add(std::function<void()> step) = 0;
+    virtual void remove(Id id) = 0;
+};
+
+// ---- assets -----------------------------------------------------------------
+class Image {
+public:
+    virtual ~Image() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual const std::string& name() const = 0;
+    // RGBA8, rows top to bottom; empty when the backend keeps no pixels.
+    virtual const std::vector<uint8_t>& pixels() const = 0;
+};
+using ImageRef = std::shared_ptr<Image>;
+
+class Assets {
+public:
+    virtual ~Assets() = default;
+    // Names are plain asset names ("all_texture", "scene0"); nothing outside the
+    // asset root is ever reached. Missing or unreadable assets give null/nullopt.
+    virtual ImageRef loadImage(const std::string& name) = 0;
+    virtual std::optional<std::string> loadText(const std::string& name) = 0;  // "<name>.txt"
+    virtual std::optional<std::string> loadMap(const std::string& name) = 0;   // "<name>.tmx"
+    virtual void unloadUnused() = 0;
+    virtual std::string root() const = 0;
+};
+
+// ---- key-value store --------------------------------------------------------
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    virtual bool hasKey(const std::string& key) const = 0;
+    virtual int getInt(const std::string& key, int def) const = 0;
+    virtual float getFloat(const std::string& key, float def) const = 0;
+    virtual std::string getString(const std::string& key, const std::string& def) const = 0;
+    virtual void setInt(const std::string& key, int v) = 0;
+    virtual void setFloat(const std::string& key, float v) = 0;
+    virtual void setString(const std::string& key, const std::string& v) = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    virtual void deleteAll() = 0;
+    // Writes between begin and commit land together or not at all.
+    virtual void beginSave() = 0;
+    virtual void commitSave() = 0;
+    // Outside a begin/commit pair every set is written at once.
+};
+
+// ---- sound ------------------------------------------------------------------
+struct CueInfo {
+    int id = -1;
+    std::string name;
+    int category = 0;
+    bool loop = false;
+    float volume = 1.0f;
+};
+
+enum class PlaybackStatus { Prep, Playing, PlayEnd, Removed };
+
+class SoundPlayer {  // one player of the cue-sheet middleware
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void setCue(const std::string& cueName) = 0;
+    virtual void setPitch(float cents) = 0;
+    virtual void setVolume(float volume) = 0;
+    virtual uint64_t start() = 0;  // returns a playback id
+    virtual void stop() = 0;       // every playback of this player
+    virtual void stopPlayback(uint64_t playbackId) = 0;
+    virtual PlaybackStatus status(uint64_t playbackId) const = 0;
+    // Applies pitch and volume to the playbacks already running.
+    virtual void updateAll() = 0;
+};
+
+class SoundSystem {
+public:
+    virtual ~SoundSystem() = default;
+    virtual bool loadCueSheet(const std::string& name) = 0;
+    virtual std::vector<CueInfo> cues() const = 0;
+    virtual std::unique_ptr<SoundPlayer> createPlayer(int category) = 0;
+};
+
+// ---- rewarded video ---------------------------------------------------------
+enum class AdResult { Completed, Skipped, Unknown };
+
+class RewardedVideo {
+public:
+    virtual ~RewardedVideo() = default;
+    virtual void initialize(const std::string& gameId, bool testMode,
+                            std::function<void(bool ok, const std::string& error)> done) = 0;
+    virtual void load(const std::string& placement,
+                      std::function<void(bool ok, const std::string& error)> done) = 0;
+    virtual void show(const std::string& placement, std::function<void(AdResult)> done) = 0;
+    virtual bool isSupported() const = 0;
+};
+
+// ---- achievements and leaderboards service -----------------------------------
+class AchievementsService {
+public:
+    virtual ~AchievementsService() = default;
+    virtual bool isSignedIn() const = 0;
+    virtual void showLeaderboards() = 0;
+    virtual void showAchievements() = 0;
+    virtual void reportScore(const std::string& board, int64_t value) = 0;
+    virtual void reportAchievement(const std::string& id, double percent) = 0;
+};
+
+// ---- small services ---------------------------------------------------------
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void seed(uint64_t s) = 0;
+    virtual float value01() = 0;             // uniform in [0, 1]
+    virtual int range(int lo, int hiExcl) = 0;  // uniform in [lo, hiExcl); lo when empty
+    virtual float rangeF(float lo, float hi) = 0;
+};
+
+enum class Language { Unknown, English, Japanese, ChineseSimplified, ChineseTraditional, Chinese,
+                      Spanish, French, German, Italian, Other };
+
+class System {
+public:
+    virtual ~System() = default;
+    virtual Language language() const = 0;
+    virtual double realTimeSeconds() const = 0;   // wall clock, seconds since the epoch
+    virtual void vibrate() = 0;
+    virtual void log(const std::string& line) = 0;  // the debug log
+};
+
+// ---- the host -----------------------------------------------------------------
+// One host per process; the backend installs it before the runtime starts.
+struct Host {
+    FrameClock* clock = nullptr;
+    TouchInput* touches = nullptr;
+    Screen* screen = nullptr;
+    AppEvents* events = nullptr;
+    FrameCallbacks* frames = nullptr;
+    DrawWorld* draw = nullptr;
+    Assets* assets = nullptr;
+    KeyValueStore* store = nullptr;
+    SoundSystem* sound = nullptr;
+    RewardedVideo* ads = nullptr;
+    AchievementsService* achievements = nullptr;
+    Random* random = nullptr;
+    System* system = nullptr;
+};
+
+// The installed host; aborts with a message when none is installed.
+Host& current();
+bool installed();
+void install(Host* host);  // null uninstalls
+
+}  // namespace host

@@ -1,0 +1,124 @@
+#include "host/common/FileAssets.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+FileAssets::FileAssets(std::string root, System* log) : root_(std::move(root)), log_(log) {}
+
+std::optional<std::string> FileAssets::safeRelative(const std::string& name) {
+    if (name.empty() || name.size() > 512) return std::nullopt;
+    if (name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::stringstream ss(name);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<std::string> FileAssets::readFile(const std::string& relative) {
+    auto safe = safeRelative(relative);
+    if (!safe) return std::nullopt;
+    std::ifstream in(root_ + "/" + *safe, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void FileAssets::warnOnce(const std::string& name, const std::string& why) {
+    if (!warned_.insert(name).second) return;
+    if (log_) log_->log("asset \"" + name + "\": " + why);
+}
+
+ImageRef FileAssets::loadImage(const std::string& name) {
+    auto it = images_.find(name);
+    if (it != images_.end()) return it->second;
+    if (!safeRelative(name)) {
+        warnOnce(name, "refused: the name leaves the asset folder");
+        return nullptr;
+    }
+    auto bytes = readFile(name + ".png");
+    if (!bytes) {
+        warnOnce(name, "missing");
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string err;
+    if (!decodePng(*bytes, w, h, px, err)) {
+        warnOnce(name, "unreadable PNG (" + err + ")");
+        return nullptr;
+    }
+    auto img = std::make_shared<MemoryImage>(name, w, h, std::move(px));
+    images_[name] = img;
+    return img;
+}
+
+std::optional<std::string> FileAssets::loadText(const std::string& name) {
+    if (!safeRelative(name)) return std::nullopt;
+    auto t = readFile(name + ".txt");
+    if (!t) t = readFile(name);
+    return t;
+}
+
+std::optional<std::string> FileAssets::loadMap(const std::string& name) {
+    if (!safeRelative(name)) return std::nullopt;
+    auto t = readFile(name + ".tmx");
+    if (!t) t = readFile(name);
+    return t;
+}
+
+void FileAssets::unloadUnused() {
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (it->second.use_count() == 1)
+            it = images_.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) {
+        error = "bad size";
+        png_image_free(&img);
+        return false;
+    }
+    rgba.assign(PNG_IMAGE_SIZE(img), 0);
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+        error = img.message;
+        png_image_free(&img);
+        rgba.clear();
+        return false;
+    }
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    return true;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// Assets by name from a folder on disk. Names are confined to the folder: no
+// absolute paths, no "..", no backslashes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/Host.h"
+
+namespace host {
+
+class FileAssets : public Assets {
+public:
+    explicit FileAssets(std::string root, System* log = nullptr);
+    ImageRef loadImage(const std::string& name) override;
+    std::optional<std::string> loadText(const std::string& name) override;
+    std::optional<std::string> loadMap(const std::string& name) override;
+    void unloadUnused() override;
+    std::string root() const override { return root_; }
+
+    // A safe relative path for name, or nullopt.
+    static std::optional<std::string> safeRelative(const std::string& name);
+    std::optional<std::string> readFile(const std::string& relative);
+
+private:
+    void warnOnce(const std::string& name, const std::string& why);
+    std::string root_;
+    System* log_;
+    std::map<std::string, ImageRef> images_;
+    std::set<std::string> warned_;
+};
+
+// A decoded RGBA8 image kept in memory.
+class MemoryImage : public Image {
+public:
+    MemoryImage(std::string name, int w, int h, std::vector<uint8_t> px)
+        : name_(std::move(name)), w_(w), h_(h), px_(std::move(px)) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    const std::string& name() const override { return name_; }
+    const std::vector<uint8_t>& pixels() const override { return px_; }
+    // Backends may attach their GPU handle here.
+    mutable uint32_t gpuHandle = 0;
+
+private:
+    std::string name_;
+    int w_, h_;
+    std::vector<uint8_t> px_;
+};
+
+// Decodes PNG bytes to RGBA8; false (and no crash) on corrupt or truncated data.
+bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
+// Encodes RGBA8 (rows top to bottom) as a PNG file.
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+
+}  // namespace host

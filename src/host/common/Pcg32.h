@@ -1,0 +1,39 @@
+// A small seedable generator (PCG32): the same seed gives the same game.
+#pragma once
+
+#include <cstdint>
+
+#include "host/Host.h"
+
+namespace host {
+
+class Pcg32 : public Random {
+public:
+    explicit Pcg32(uint64_t s = 1) { seed(s); }
+    void seed(uint64_t s) override {
+        state_ = 0;
+        inc_ = (s << 1u) | 1u;
+        next();
+        state_ += s;
+        next();
+    }
+    uint32_t next() {
+        uint64_t old = state_;
+        state_ = old * 6364136223846793005ULL + inc_;
+        uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+        uint32_t rot = static_cast<uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
+    }
+    float value01() override { return static_cast<float>(next() >> 8) / 16777215.0f; }
+    int range(int lo, int hiExcl) override {
+        if (hiExcl <= lo) return lo;
+        uint32_t span = static_cast<uint32_t>(hiExcl - lo);
+        return lo + static_cast<int>(next() % span);
+    }
+    float rangeF(float lo, float hi) override { return lo + (hi - lo) * value01(); }
+
+private:
+    uint64_t state_ = 0, inc_ = 0;
+};
+
+}  // namespace host

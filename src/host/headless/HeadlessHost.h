@@ -1,0 +1,67 @@
+// The headless platform: a fixed 1/30 s clock, touches from the caller, draw
+// objects kept in memory, an in-memory store, sound and ads that only record.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/DrawWorld.h"
+#include "host/Host.h"
+#include "host/common/FileAssets.h"
+#include "host/common/MemoryStore.h"
+#include "host/common/Pcg32.h"
+
+namespace host {
+
+class HeadlessHost {
+public:
+    struct Options {
+        int width = 360, height = 640;  // pixels
+        std::string assetRoot;
+        uint64_t seed = 1;
+        Language language = Language::English;
+        bool echoLog = false;  // also print the debug log to stderr
+    };
+
+    explicit HeadlessHost(const Options& opt);
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    Host& host() { return host_; }
+    void install() { host::install(&host_); }
+
+    // Touches delivered with the next frame.
+    void queueTouch(const Touch& t) { pending_.push_back(t); }
+    // Runs one frame: the queued touches become the frame's touches, then every
+    // per-frame step runs.
+    void runFrame();
+    uint64_t frame() const;
+
+    DrawWorld& draw() { return draw_; }
+    MemoryStore& memoryStore() { return store_; }
+    const std::vector<std::string>& logLines() const;
+    void setStore(KeyValueStore* store) { host_.store = store ? store : &store_; }
+    void setSound(SoundSystem* s) { host_.sound = s; }
+    void setAds(RewardedVideo* a) { host_.ads = a; }
+    void setAchievements(AchievementsService* a) { host_.achievements = a; }
+
+    // Application events, as a test or script raises them.
+    void raiseFocus(bool focused);
+    void raiseLowMemory();
+    void raiseQuitting();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Host host_;
+    DrawWorld draw_;
+    MemoryStore store_;
+    std::vector<Touch> pending_;
+};
+
+}  // namespace host
