@@ -22,15 +22,32 @@ const std::vector<std::string> kLanguages = {"E", "J", "C", "T", "S", "F", "G", 
 const std::vector<std::string> kTranslations = {"J", "C", "T", "S", "F", "G", "I"};
 
 const std::vector<std::string> kAchievementIds = {
-    "AC_Novice_Rescue",       "AC_Apprentice_Rescue",  "AC_Journeyman_Rescue",
-    "AC_Craftsman_Rescue",    "AC_Artisan_Rescue",     "AC_Adept_Rescue",
-    "AC_Veteran_Rescue",      "AC_Master_Rescue",      "AC_King_Rescue",
-    "AC_Emperor_Rescue",      "AC_Static_Electricity", "AC_Alkaline_Battery",
-    "AC_Solar_Battery",       "AC_Car_Battery",        "AC_Electrical_Generator",
-    "AC_Nuclear_Power_Plant", "AC_Philanthropist",     "AC_Fruits_Lover",
-    "AC_Fruits_Poisoning",    "AC_Fruits_Collector",   "AC_Fruits_Parlor",
-    "AC_Fruits_Basket",       "AC_Biologist",          "AC_Neo_Electron",
-    "AC_Weapon_Master",       "AC_Jovarin",
+    "AC_Novice_Rescue",
+    "AC_Apprentice_Rescue",
+    "AC_Journeyman_Rescue",
+    "AC_Craftsman_Rescue",
+    "AC_Artisan_Rescue",
+    "AC_Adept_Rescue",
+    "AC_Veteran_Rescue",
+    "AC_Master_Rescue",
+    "AC_King_Rescue",
+    "AC_Emperor_Rescue",
+    "AC_Static_Electricity",
+    "AC_Alkaline_Battery",
+    "AC_Solar_Battery",
+    "AC_Car_Battery",
+    "AC_Electrical_Generator",
+    "AC_Nuclear_Power_Plant",
+    "AC_Philanthropist",
+    "AC_Fruits_Lover",
+    "AC_Fruits_Poisoning",
+    "AC_Fruits_Collector",
+    "AC_Fruits_Parlor",
+    "AC_Fruits_Basket",
+    "AC_Biologist",
+    "AC_Neo_Electron",
+    "AC_Weapon_Master",
+    "AC_Jovarin",
 };
 
 const std::vector<std::vector<std::string>> kStoryEnglish = {
@@ -393,8 +410,8 @@ class BakerRejects : public testing::TestWithParam<Breakage> {};
 
 // Runs the baker on src; its messages land in src/messages.txt.
 int runBaker(const fs::path& src, const fs::path& out) {
-    const std::string cmd = std::string("\"") + JOVARIN_TEXTS_BAKER + "\" \"" + src.string() +
-                            "\" \"" + out.string() + "\" 2>\"" + (src / "messages.txt").string() + "\"";
+    const std::string cmd = std::string("\"") + JOVARIN_TEXTS_BAKER + "\" \"" + src.string() + "\" \"" +
+                            out.string() + "\" 2>\"" + (src / "messages.txt").string() + "\"";
     return std::system(cmd.c_str());
 }
 

@@ -6,8 +6,6 @@
 // broken translation fails the build instead of showing up garbled in the game.
 // The formats are described in assets/texts/README.md.
 
-#include "source_text.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -19,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "source_text.h"
+
 namespace fs = std::filesystem;
 using texts::Entry;
 using texts::Problems;
@@ -29,7 +29,6 @@ namespace {
 
 // "E" first; the translations in the order the game's texts list them.
 const std::vector<std::string> kLanguages = {"E", "J", "C", "T", "S", "F", "G", "I"};
-const std::vector<std::string> kTranslations = {"J", "C", "T", "S", "F", "G", "I"};
 
 constexpr size_t kStoryEntries = 119;  // the game's storyText array is exactly this long
 constexpr int kBitmapLineGlyphs = 22;  // 16 units a glyph across 360 units
@@ -38,22 +37,38 @@ constexpr int kCentredLabelWidth = 340;
 constexpr int kDescriptionWidth = 300;  // list labels start 54 units from the left
 
 const std::vector<std::string> kAchievementIds = {
-    "AC_Novice_Rescue",      "AC_Apprentice_Rescue",    "AC_Journeyman_Rescue",
-    "AC_Craftsman_Rescue",   "AC_Artisan_Rescue",       "AC_Adept_Rescue",
-    "AC_Veteran_Rescue",     "AC_Master_Rescue",        "AC_King_Rescue",
-    "AC_Emperor_Rescue",     "AC_Static_Electricity",   "AC_Alkaline_Battery",
-    "AC_Solar_Battery",      "AC_Car_Battery",          "AC_Electrical_Generator",
-    "AC_Nuclear_Power_Plant", "AC_Philanthropist",      "AC_Fruits_Lover",
-    "AC_Fruits_Poisoning",   "AC_Fruits_Collector",     "AC_Fruits_Parlor",
-    "AC_Fruits_Basket",      "AC_Biologist",            "AC_Neo_Electron",
-    "AC_Weapon_Master",      "AC_Jovarin",
+    "AC_Novice_Rescue",
+    "AC_Apprentice_Rescue",
+    "AC_Journeyman_Rescue",
+    "AC_Craftsman_Rescue",
+    "AC_Artisan_Rescue",
+    "AC_Adept_Rescue",
+    "AC_Veteran_Rescue",
+    "AC_Master_Rescue",
+    "AC_King_Rescue",
+    "AC_Emperor_Rescue",
+    "AC_Static_Electricity",
+    "AC_Alkaline_Battery",
+    "AC_Solar_Battery",
+    "AC_Car_Battery",
+    "AC_Electrical_Generator",
+    "AC_Nuclear_Power_Plant",
+    "AC_Philanthropist",
+    "AC_Fruits_Lover",
+    "AC_Fruits_Poisoning",
+    "AC_Fruits_Collector",
+    "AC_Fruits_Parlor",
+    "AC_Fruits_Basket",
+    "AC_Biologist",
+    "AC_Neo_Electron",
+    "AC_Weapon_Master",
+    "AC_Jovarin",
 };
 
 const std::vector<std::string> kHintKeys = {
-    "solo_0",   "solo_1",   "solo_2",   "solo_3",       "solo_4",          "solo_5",
-    "solo_6",   "solo_7",   "solo_8",   "solo_9_story", "solo_9_survival", "solo_10",
-    "versus_0", "versus_1", "versus_2", "versus_3",     "couple_0",        "couple_1",
-    "couple_2", "couple_3", "couple_4",
+    "solo_0",   "solo_1",   "solo_2",       "solo_3",          "solo_4",   "solo_5",   "solo_6",
+    "solo_7",   "solo_8",   "solo_9_story", "solo_9_survival", "solo_10",  "versus_0", "versus_1",
+    "versus_2", "versus_3", "couple_0",     "couple_1",        "couple_2", "couple_3", "couple_4",
 };
 
 struct Lines {
@@ -66,8 +81,7 @@ size_t codePoints(const std::string& s) { return texts::toU32(s).size(); }
 // Groups a section's lines by key. Keys must come from `allowed`, each as one
 // run of lines, in the order of `allowed`; missing keys give empty optionals.
 std::vector<std::optional<Lines>> groupByKey(const SourceFile& file, const Section& section,
-                                             const std::vector<std::string>& allowed,
-                                             Problems& problems) {
+                                             const std::vector<std::string>& allowed, Problems& problems) {
     std::vector<std::optional<Lines>> groups(allowed.size());
     size_t current = 0;
     bool started = false;
@@ -94,8 +108,7 @@ std::vector<std::optional<Lines>> groupByKey(const SourceFile& file, const Secti
 }
 
 // The sections of a file must be exactly `names`, in that order.
-bool expectSections(const SourceFile& file, const std::vector<std::string>& names,
-                    Problems& problems) {
+bool expectSections(const SourceFile& file, const std::vector<std::string>& names, Problems& problems) {
     bool ok = true;
     for (size_t i = 0; i < std::max(names.size(), file.sections.size()); ++i) {
         if (i >= file.sections.size()) {
@@ -112,8 +125,7 @@ bool expectSections(const SourceFile& file, const std::vector<std::string>& name
 }
 
 // An English line in the bitmap font; an empty text is the blank line " ".
-std::string bitmapLine(const SourceFile& file, const std::string& text, int line,
-                       Problems& problems) {
+std::string bitmapLine(const SourceFile& file, const std::string& text, int line, Problems& problems) {
     if (text.empty()) return " ";
     const std::u32string u = texts::toU32(text);
     if (!texts::isBitmapFontText(u))
@@ -212,8 +224,7 @@ std::vector<std::string> bakeRescue(const SourceFile& file, Problems& problems) 
                 checkLabelLine(file, lines[i], line, kCentredLabelWidth, problems);
         }
         if (l > 0 && lines.size() != 2 && lines.size() != 3)
-            problems.add(file.path, groups[l]->line,
-                         kLanguages[l] + " in [rescue] needs two or three lines");
+            problems.add(file.path, groups[l]->line, kLanguages[l] + " in [rescue] needs two or three lines");
         out.push_back(kLanguages[l] + "\t" + joinEscaped(lines));
     }
     return out;
@@ -267,8 +278,7 @@ std::vector<std::string> bakeHints(const SourceFile& file, Problems& problems) {
                 lines.insert(lines.begin(), "-");  // five lines start half a line higher
             } else if (lines.size() != 4) {
                 problems.add(file.path, groups[l]->line,
-                             kLanguages[l] + " in [" + s.name + "] makes " +
-                                 std::to_string(lines.size()) +
+                             kLanguages[l] + " in [" + s.name + "] makes " + std::to_string(lines.size()) +
                                  " lines with the header; it must make four or five");
             }
             out.push_back(kHintKeys[h] + "\t" + kLanguages[l] + "\t" + joinEscaped(lines));
@@ -326,8 +336,7 @@ void bakeAchievements(const SourceFile& file, std::vector<std::string>& english,
     }
 }
 
-bool readSource(const fs::path& dir, const std::string& name, SourceFile& out,
-                Problems& problems) {
+bool readSource(const fs::path& dir, const std::string& name, SourceFile& out, Problems& problems) {
     const fs::path path = dir / name;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -365,10 +374,14 @@ int main(int argc, char** argv) {
 
     Problems problems;
     SourceFile story, rescue, hints, achievements;
-    const bool read = readSource(srcDir, "story.texts", story, problems) &
-                      readSource(srcDir, "rescue.texts", rescue, problems) &
-                      readSource(srcDir, "hints.texts", hints, problems) &
-                      readSource(srcDir, "achievements.texts", achievements, problems);
+    // Every file is read even when an earlier one fails, to report all problems at once.
+    bool read = true;
+    const std::pair<const char*, SourceFile*> sources[] = {{"story.texts", &story},
+                                                           {"rescue.texts", &rescue},
+                                                           {"hints.texts", &hints},
+                                                           {"achievements.texts", &achievements}};
+    for (const auto& [name, file] : sources)
+        if (!readSource(srcDir, name, *file, problems)) read = false;
 
     std::vector<std::string> storyOut, rescueOut, hintOut, english, japanese;
     if (read) {
@@ -385,11 +398,10 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    const bool ok = writeAsset(outDir, "story_text", storyOut) &&
-                    writeAsset(outDir, "rescue_text", rescueOut) &&
-                    writeAsset(outDir, "hint_text", hintOut) &&
-                    writeAsset(outDir, "achievementse", english) &&
-                    writeAsset(outDir, "achievements", japanese);
+    const bool ok =
+        writeAsset(outDir, "story_text", storyOut) && writeAsset(outDir, "rescue_text", rescueOut) &&
+        writeAsset(outDir, "hint_text", hintOut) && writeAsset(outDir, "achievementse", english) &&
+        writeAsset(outDir, "achievements", japanese);
     if (!ok) {
         std::cerr << "cannot write text assets into " << outDir.string() << '\n';
         return 1;

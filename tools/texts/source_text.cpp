@@ -73,8 +73,7 @@ const char* badCharacter(char32_t cp) {
 
 }  // namespace
 
-bool parseSource(const std::string& path, std::string_view bytes, SourceFile& out,
-                 Problems& problems) {
+bool parseSource(const std::string& path, std::string_view bytes, SourceFile& out, Problems& problems) {
     out = SourceFile{path, {}};
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
 
@@ -104,8 +103,7 @@ bool parseSource(const std::string& path, std::string_view bytes, SourceFile& ou
                 ok = false;
                 continue;
             }
-            out.sections.push_back(
-                Section{std::string(trim(line.substr(1, line.size() - 2))), lineNo, {}});
+            out.sections.push_back(Section{std::string(trim(line.substr(1, line.size() - 2))), lineNo, {}});
             continue;
         }
         if (out.sections.empty()) {
@@ -148,8 +146,8 @@ int estimatedLabelWidth(std::u32string_view text) {
 
 bool isBitmapFontText(std::u32string_view text) {
     for (char32_t cp : text) {
-        const bool ok = (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == ' ' ||
-                        cp == '!' || cp == '?' || cp == '.' || cp == ',' || cp == '\'';
+        const bool ok = (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == ' ' || cp == '!' ||
+                        cp == '?' || cp == '.' || cp == ',' || cp == '\'';
         if (!ok) return false;
     }
     return true;

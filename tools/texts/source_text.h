@@ -44,8 +44,7 @@ bool decodeUtf8(std::string_view bytes, std::u32string& out);
 // BOM and trailing whitespace are normalised away. Bad encoding, control
 // characters, tabs or backslashes inside a text and combining marks are
 // reported (texts must be precomposed so every renderer shows them alike).
-bool parseSource(const std::string& path, std::string_view bytes, SourceFile& out,
-                 Problems& problems);
+bool parseSource(const std::string& path, std::string_view bytes, SourceFile& out, Problems& problems);
 
 // Rough on-screen width of a system-font line at size 18: Latin, Greek and
 // Cyrillic letters take half an em, everything else (kana, ideographs,
