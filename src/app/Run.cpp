@@ -2,13 +2,21 @@
 
 #include <cstdio>
 
+#include <iostream>
+
 #include "host/headless/HeadlessHost.h"
+#include "tilemap/CheckMap.h"
 
 namespace app {
 
 std::string defaultAssetDir() { return JOVARIN_DEFAULT_ASSET_DIR; }
 
 int run(const Options& o) {
+    if (!o.checkMap.empty()) {
+        host::HeadlessHost h(host::HeadlessHost::Options{});
+        h.install();
+        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
+    }
     host::HeadlessHost::Options ho;
     ho.width = o.screenW;
     ho.height = o.screenH;

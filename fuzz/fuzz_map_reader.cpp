@@ -1,0 +1,20 @@
+// libFuzzer target: the map reader must survive any bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/headless/HeadlessHost.h"
+#include "tilemap/CCTMXXMLParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static host::HeadlessHost* h = [] {
+        auto* p = new host::HeadlessHost(host::HeadlessHost::Options{});
+        p->install();
+        return p;
+    }();
+    (void)h;
+    std::string xml(reinterpret_cast<const char*>(data), size);
+    auto m = Scene2D::CCTMXMapInfo::formatWithXML("fuzz", xml);
+    for (const auto& t : m->tilesets_) (void)t->rectForGID(12345);
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+bool toU64(const std::string& s, uint64_t& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool toInt(const std::string& s, int& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && v >= 0 && v < 16;
+}
+bool toFloat(const std::string& s, float& v) {
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtof(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v) && std::fabs(v) < 1e6f;
+}
+
+}  // namespace
+
+std::optional<std::vector<InputEvent>> parseScript(const std::string& text, ScriptError& error) {
+    std::vector<InputEvent> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto bad = [&](const std::string& why) {
+        error.line = lineNo;
+        error.message = why;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream ls(line);
+        std::vector<std::string> w;
+        for (std::string t; ls >> t;) w.push_back(t);
+        if (w.empty()) continue;
+        InputEvent e;
+        if (!toU64(w[0], e.frame)) return bad("the frame must be a whole number, got \"" + w[0] + "\"");
+        if (w.size() < 2) return bad("missing event (down, move, up or tap)");
+        const std::string& k = w[1];
+        if (k == "tap") {
+            if (w.size() != 4) return bad("tap takes X Y");
+            if (!toFloat(w[2], e.x) || !toFloat(w[3], e.y)) return bad("bad coordinates");
+            e.kind = InputEvent::Kind::Down;
+            e.finger = 0;
+            out.push_back(e);
+            e.kind = InputEvent::Kind::Up;
+            e.frame += 1;
+            out.push_back(e);
+            continue;
+        }
+        if (k == "down") e.kind = InputEvent::Kind::Down;
+        else if (k == "move") e.kind = InputEvent::Kind::Move;
+        else if (k == "up") e.kind = InputEvent::Kind::Up;
+        else return bad("unknown event \"" + k + "\" (down, move, up or tap)");
+        if (w.size() != 5) return bad(k + " takes FINGER X Y");
+        if (!toInt(w[2], e.finger)) return bad("the finger must be a number from 0 to 15");
+        if (!toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return bad("bad coordinates");
+        out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    return out;
+}
+
+std::vector<host::Touch> TouchSynth::frameTouches(uint64_t frame, const std::vector<InputEvent>& events) {
+    std::vector<host::Touch> out;
+    for (auto& [id, h] : held_) h.movedThisFrame = false;
+    for (const auto& e : events) {
+        host::Touch t;
+        t.fingerId = e.finger;
+        t.x = e.x * sx_;
+        t.y = e.y * sy_;
+        auto it = held_.find(e.finger);
+        switch (e.kind) {
+            case InputEvent::Kind::Down: {
+                if (it != held_.end()) {  // a second down on a held finger ends the first
+                    host::Touch end = t;
+                    end.phase = host::TouchPhase::Ended;
+                    end.tapCount = it->second.tapCount;
+                    out.push_back(end);
+                    held_.erase(it);
+                }
+                int taps = 1;
+                // Consecutive taps: a new press within half a second and a few
+                // pixels of the last release continues the count.
+                if (e.finger == 0 && static_cast<int64_t>(frame) - lastUpFrame_ <= 15 &&
+                    std::fabs(t.x - lastUpX_) <= 24 && std::fabs(t.y - lastUpY_) <= 24)
+                    taps = lastTapCount_ + 1;
+                t.phase = host::TouchPhase::Began;
+                t.tapCount = taps;
+                held_[e.finger] = {t.x, t.y, taps, true};
+                out.push_back(t);
+                break;
+            }
+            case InputEvent::Kind::Move:
+                if (it == held_.end()) break;  // a move without a press is ignored
+                t.phase = host::TouchPhase::Moved;
+                t.tapCount = it->second.tapCount;
+                it->second.x = t.x;
+                it->second.y = t.y;
+                it->second.movedThisFrame = true;
+                out.push_back(t);
+                break;
+            case InputEvent::Kind::Up:
+                if (it == held_.end()) break;
+                t.phase = host::TouchPhase::Ended;
+                t.tapCount = it->second.tapCount;
+                if (e.finger == 0) {
+                    lastUpFrame_ = static_cast<int64_t>(frame);
+                    lastUpX_ = t.x;
+                    lastUpY_ = t.y;
+                    lastTapCount_ = t.tapCount;
+                }
+                held_.erase(it);
+                out.push_back(t);
+                break;
+        }
+    }
+    for (const auto& [id, h] : held_) {
+        bool reported = std::any_of(out.begin(), out.end(), [id = id](const host::Touch& t) { return t.fingerId == id; });
+        if (reported) continue;
+        host::Touch t;
+        t.fingerId = id;
+        t.x = h.x;
+        t.y = h.y;
+        t.tapCount = h.tapCount;
+        t.phase = host::TouchPhase::Stationary;
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<InputEvent> ScriptPlayer::eventsAt(uint64_t frame) {
+    std::vector<InputEvent> out;
+    while (next_ < events_.size() && events_[next_].frame <= frame) out.push_back(events_[next_++]);
+    return out;
+}
+
+bool InputRecorder::open(const std::string& path) {
+    f_ = std::fopen(path.c_str(), "w");
+    if (f_) std::fputs("# jovarin input recording: FRAME down|move|up FINGER X Y (logical units)\n", f_);
+    return f_ != nullptr;
+}
+
+void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touches) {
+    if (!f_) return;
+    for (const auto& t : touches) {
+        const char* k = nullptr;
+        switch (t.phase) {
+            case host::TouchPhase::Began: k = "down"; break;
+            case host::TouchPhase::Moved: k = "move"; break;
+            case host::TouchPhase::Ended:
+            case host::TouchPhase::Cancelled: k = "up"; break;
+            case host::TouchPhase::Stationary: break;
+        }
+        if (!k) continue;
+        std::fprintf(f_, "%llu %s %d %.9g %.9g\n", static_cast<unsigned long long>(frame), k, t.fingerId,
+                     t.x / sx_, t.y / sy_);
+    }
+}
+
+InputRecorder::~InputRecorder() {
+    if (f_) std::fclose(f_);
+}
+
+}  // namespace app

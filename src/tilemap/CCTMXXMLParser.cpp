@@ -1,0 +1,427 @@
+#include "tilemap/CCTMXXMLParser.h"
+
+#include <tinyxml2.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/NSException.h"
+#include "foundation/ccMacros.h"
+#include "host/Host.h"
+
+namespace Scene2D {
+
+// ---- records ----------------------------------------------------------------
+
+CCTMXLayerInfo* CCTMXLayerInfo::init() {
+    NSObject::init();
+    ownTiles_ = true;
+    minGID_ = 100000;
+    maxGID_ = 0;
+    properties_.clear();
+    tiles_.clear();
+    return this;
+}
+
+void CCTMXLayerInfo::setLayerSize(CGSize s) {
+    layerSize_ = s;
+    int64_t w = static_cast<int64_t>(s.width), h = static_cast<int64_t>(s.height);
+    tiles_.assign(w > 0 && h > 0 ? static_cast<size_t>(w * h) : 0, 0u);
+}
+
+CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
+    float w = tileSize_.width, h = tileSize_.height;
+    float s = static_cast<float>(spacing_), m = static_cast<float>(margin_);
+    float W = imageSize_.width;
+    int n = (w + s) > 0 ? static_cast<int>(std::trunc((W - 2 * m + s) / (w + s))) : 0;
+    int64_t i = static_cast<int64_t>(gid) - static_cast<int64_t>(firstGid_);
+    int64_t row = n > 0 ? i / n : 0;
+    int64_t col = i - row * n;
+    return CGRect((w + s) * static_cast<float>(col) + m, (h + s) * static_cast<float>(row) + m, w, h);
+}
+
+std::string CCTMXObjectGroup::propertyNamed(const std::string& name) const {
+    auto it = properties_.find(name);
+    return it == properties_.end() ? std::string() : it->second;
+}
+
+const TMXObject* CCTMXObjectGroup::objectNamed(const std::string& objectName) const {
+    for (const auto& o : objects_) {
+        auto it = o.find("name");
+        if (it != o.end() && it->second == objectName) return &o;
+    }
+    return nullptr;
+}
+
+// ---- helpers -----------------------------------------------------------------
+
+namespace ZipUtils {
+
+size_t InflateMemory(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
+    if (!in || inLength == 0 || out.empty()) return 0;
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    // 15 + 16: a gzip (RFC 1952) member is required.
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return 0;
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = static_cast<uInt>(std::min<size_t>(inLength, 0x7fffffff));
+    size_t written = 0;
+    int rc = Z_OK;
+    uint8_t chunk[1024];
+    // Inflate in chunks so that a stream producing more than the buffer holds
+    // is refused without ever growing memory.
+    while (rc == Z_OK) {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        size_t got = sizeof chunk - zs.avail_out;
+        if (written + got > out.size()) {
+            rc = Z_BUF_ERROR;
+            break;
+        }
+        std::memcpy(out.data() + written, chunk, got);
+        written += got;
+        if (got == 0 && rc == Z_OK && zs.avail_in == 0) {
+            rc = Z_DATA_ERROR;  // truncated stream
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? written : 0;
+}
+
+}  // namespace ZipUtils
+
+bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out, size_t& written) {
+    auto val = [](unsigned char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    written = 0;
+    uint32_t acc = 0;
+    int bits = 0;
+    bool padding = false;
+    for (unsigned char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (c == '=') {
+            padding = true;
+            continue;
+        }
+        if (padding) return false;  // data after padding
+        int v = val(c);
+        if (v < 0) return false;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            if (written >= out.size()) return false;
+            out[written++] = static_cast<uint8_t>((acc >> bits) & 0xFF);
+        }
+    }
+    return true;
+}
+
+// ---- reading -------------------------------------------------------------------
+
+namespace {
+
+const char* attr(const tinyxml2::XMLElement* e, const char* name) { return e->Attribute(name); }
+
+bool intAttr(const tinyxml2::XMLElement* e, const char* name, int64_t& out) {
+    const char* v = e->Attribute(name);
+    if (!v) return false;
+    char* end = nullptr;
+    long long n = std::strtoll(v, &end, 10);
+    if (end == v) return false;
+    out = n;
+    return true;
+}
+
+struct Reader {
+    CCTMXMapInfo& info;
+    int64_t mapW = 0, mapH = 0;
+    bool stop = false;
+
+    void error(const std::string& why, bool wholeMap);
+
+    void element(const tinyxml2::XMLElement* e) {
+        if (stop) return;
+        start(e);
+        if (stop) return;
+        std::string name = e->Name();
+        if (name == "data") {
+            handleData(e);
+            endElement("data");
+            return;
+        }
+        for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c && !stop; c = c->NextSiblingElement())
+            element(c);
+        endElement(name);
+    }
+
+    void start(const tinyxml2::XMLElement* e) {
+        std::string name = e->Name();
+        if (name == "map") {
+            const char* version = attr(e, "version");
+            if (version && std::string(version) != "1.0")
+                CCLOG("scene2d: TMXFormat: Unsupported TMX version: %@", version);
+            if (const char* o = attr(e, "orientation")) {
+                std::string s = o;
+                if (s == "orthogonal") info.orientation_ = CCTMXOrientationOrtho;
+                else if (s == "isometric") info.orientation_ = CCTMXOrientationIso;
+                else if (s == "hexagonal") info.orientation_ = CCTMXOrientationHex;
+                else CCLOG("scene2d: TMXFomat: Unsupported orientation: %@", s);
+            }
+            int64_t w, h, tw, th;
+            if (!intAttr(e, "width", w) || !intAttr(e, "height", h) || !intAttr(e, "tilewidth", tw) ||
+                !intAttr(e, "tileheight", th))
+                return error("the map element needs width, height, tilewidth and tileheight", true);
+            if (w < 0 || h < 0 || tw < 0 || th < 0 || tw > 4096 || th > 4096)
+                return error("negative or oversized map dimensions", true);
+            if (w * h > kTMXMaxTiles) return error("the map is larger than " + std::to_string(kTMXMaxTiles) + " tiles", true);
+            mapW = w;
+            mapH = h;
+            info.mapSize_ = CGSize(static_cast<float>(w), static_cast<float>(h));
+            info.tileSize_ = CGSize(static_cast<float>(tw), static_cast<float>(th));
+            info.parentElement = TMXPropertyMap;
+        } else if (name == "tileset") {
+            auto t = CCTMXTilesetInfo::alloc();
+            int64_t first, tw, th, v;
+            const char* tname = attr(e, "name");
+            if (!tname || !intAttr(e, "firstgid", first) || !intAttr(e, "tilewidth", tw) || !intAttr(e, "tileheight", th)) {
+                if (attr(e, "source")) return error("tilesets kept in separate files are not supported", true);
+                return error("a tileset needs name, firstgid, tilewidth and tileheight", true);
+            }
+            if (first < 0 || first > 0xFFFFFFFFll || tw <= 0 || th <= 0 || tw > 4096 || th > 4096)
+                return error("a tileset has a bad first gid or tile size", true);
+            t->name_ = tname;
+            t->firstGid_ = static_cast<uint32_t>(first);
+            if (intAttr(e, "spacing", v)) t->spacing_ = static_cast<int32_t>(std::clamp<int64_t>(v, 0, 4096));
+            if (intAttr(e, "margin", v)) t->margin_ = static_cast<int32_t>(std::clamp<int64_t>(v, 0, 4096));
+            t->tileSize_ = CGSize(static_cast<float>(tw), static_cast<float>(th));
+            info.tilesets_.push_back(t);
+        } else if (name == "layer") {
+            auto l = CCTMXLayerInfo::alloc();
+            l->init();
+            int64_t w, h;
+            const char* lname = attr(e, "name");
+            if (!intAttr(e, "width", w) || !intAttr(e, "height", h))
+                return error("a layer needs width and height", true);
+            if (w < 0 || h < 0 || w * h > kTMXMaxTiles)
+                return error("layer \"" + std::string(lname ? lname : "") + "\" is larger than " +
+                                 std::to_string(kTMXMaxTiles) + " tiles", true);
+            l->name_ = lname ? lname : "";
+            l->setLayerSize(CGSize(static_cast<float>(w), static_cast<float>(h)));
+            const char* vis = attr(e, "visible");
+            l->visible_ = !(vis && std::string(vis) == "0");
+            if (const char* op = attr(e, "opacity")) {
+                float f = std::strtof(op, nullptr);
+                if (!std::isfinite(f)) f = 1;
+                f = std::clamp(f, 0.0f, 1.0f);
+                l->opacity_ = static_cast<uint8_t>(std::trunc(f * 255));
+            } else {
+                l->opacity_ = 255;
+            }
+            info.layers_.push_back(l);
+            info.parentElement = TMXPropertyLayer;
+        } else if (name == "objectgroup") {
+            auto g = CCTMXObjectGroup::alloc();
+            if (const char* n = attr(e, "name")) g->groupName_ = n;
+            int64_t x = 0, y = 0;
+            intAttr(e, "x", x);
+            intAttr(e, "y", y);
+            g->positionOffset_ = CGPoint(static_cast<float>(x) * info.tileSize_.width,
+                                         static_cast<float>(y) * info.tileSize_.height);
+            info.objectGroups_.push_back(g);
+            info.parentElement = TMXPropertyObjectGroup;
+        } else if (name == "image") {
+            const char* src = attr(e, "source");
+            if (info.tilesets_.empty()) return error("an image outside a tileset", true);
+            if (!src) return error("an image needs a source", true);
+            std::string dir;
+            auto slash = info.filename_.rfind('/');
+            if (slash != std::string::npos) dir = info.filename_.substr(0, slash + 1);
+            info.tilesets_.back()->sourceImage_ = dir + src;
+        } else if (name == "data") {
+            const char* enc = attr(e, "encoding");
+            const char* comp = attr(e, "compression");
+            if (info.layers_.empty()) return error("layer data outside a layer", true);
+            if (!enc) {
+                error("layer \"" + info.layers_.back()->name_ + "\": data without an encoding", false);
+                return;
+            }
+            if (std::string(enc) == "base64") {
+                info.storingCharacters = true;
+                info.layerAttribs |= TMXLayerAttribBase64;
+                if (comp && std::string(comp) == "gzip") info.layerAttribs |= TMXLayerAttribGzip;
+            }
+        } else if (name == "object") {
+            if (info.objectGroups_.empty()) return error("an object outside an object group", true);
+            const char* n = attr(e, "name");
+            const char* type = attr(e, "type");
+            const char* w = attr(e, "width");
+            const char* h = attr(e, "height");
+            int64_t x, y;
+            if (!intAttr(e, "x", x) || !intAttr(e, "y", y)) return error("an object needs x and y", true);
+            auto& g = *info.objectGroups_.back();
+            TMXObject o;
+            o["name"] = n ? n : "";
+            o["type"] = type ? type : "";
+            float height = h ? std::strtof(h, nullptr) : 0.0f;
+            if (!std::isfinite(height)) height = 0;
+            o["x"] = std::to_string(static_cast<int64_t>(std::trunc(g.positionOffset_.x + static_cast<float>(x))));
+            float mapPixH = info.mapSize_.height * info.tileSize_.height;
+            float top = std::trunc(g.positionOffset_.y + static_cast<float>(y));
+            o["y"] = std::to_string(static_cast<int64_t>(std::trunc(mapPixH - top - height)));
+            o["width"] = w ? w : "0";
+            o["height"] = h ? h : "0";
+            g.objects_.push_back(std::move(o));
+            info.parentElement = TMXPropertyObject;
+        } else if (name == "property") {
+            const char* n = attr(e, "name");
+            const char* v = attr(e, "value");
+            if (!n) return;
+            std::string value = v ? v : (e->GetText() ? e->GetText() : "");
+            switch (info.parentElement) {
+                case TMXPropertyMap: info.properties_.emplace(n, value); break;
+                case TMXPropertyLayer:
+                    if (!info.layers_.empty()) info.layers_.back()->properties_.emplace(n, value);
+                    break;
+                case TMXPropertyObjectGroup:
+                    if (!info.objectGroups_.empty()) info.objectGroups_.back()->properties_.emplace(n, value);
+                    break;
+                case TMXPropertyObject:
+                    if (!info.objectGroups_.empty() && !info.objectGroups_.back()->objects_.empty())
+                        info.objectGroups_.back()->objects_.back().emplace(n, value);
+                    break;
+                default:
+                    CCLOG("TMX tile map: Parent element is unsupported. Cannot add property named '%@' with value '%@'",
+                          n, value);
+            }
+        }
+    }
+
+    void handleData(const tinyxml2::XMLElement* e) {
+        const char* enc = attr(e, "encoding");
+        if (!info.storingCharacters || !enc || std::string(enc) != "base64") return;
+        const char* text = e->GetText();
+        // The buffer is sized from the map: width × height × 4 + 1024 bytes.
+        std::vector<uint8_t> buf(static_cast<size_t>(mapW * mapH * 4 + 1024), 0);
+        size_t n = 0;
+        if (!DecodeBase64(text ? text : "", buf, n)) {
+            info.storingCharacters = false;
+            error("layer \"" + info.layers_.back()->name_ + "\": bad base64 data or data larger than the map", false);
+            return;
+        }
+        info.currentString.assign(buf.begin(), buf.end());
+    }
+
+    void endElement(const std::string& name) {
+        if (name == "data") {
+            if (!(info.layerAttribs & TMXLayerAttribBase64) || info.layers_.empty()) {
+                info.currentString.clear();
+                return;
+            }
+            bool collecting = info.storingCharacters;
+            info.storingCharacters = false;
+            if (!collecting) return;
+            auto& layer = *info.layers_.back();
+            std::vector<uint8_t> out(layer.tiles_.size() * 4);
+            size_t got = 0;
+            if (!out.empty()) {
+                // The padding after the gzip member is ignored: inflate stops at the member's end.
+                got = ZipUtils::InflateMemory(info.currentString.data(), info.currentString.size(), out);
+                if (got == 0) {
+                    CCLOG("failed to decompress embedded data object in TMX file.");
+                    error("layer \"" + layer.name_ + "\": the gzip data is corrupt, truncated or larger than the layer", false);
+                }
+            }
+            for (size_t i = 0; i < layer.tiles_.size() && i * 4 + 3 < got; ++i)
+                layer.tiles_[i] = uint32_t(out[i * 4]) | uint32_t(out[i * 4 + 1]) << 8 | uint32_t(out[i * 4 + 2]) << 16 |
+                                  uint32_t(out[i * 4 + 3]) << 24;
+            info.currentString.clear();
+        } else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object") {
+            info.parentElement = TMXPropertyNone;
+        }
+    }
+};
+
+}  // namespace
+
+void CCTMXMapInfo::fail(const std::string& reason, bool wholeMap) {
+    errors_.push_back(reason);
+    NS::NSLog("map \"" + filename_ + "\": " + reason);
+    if (wholeMap) {
+        layers_.clear();
+        tilesets_.clear();
+        objectGroups_.clear();
+        properties_.clear();
+        mapSize_ = CGSizeZero;
+        tileSize_ = CGSizeZero;
+    }
+}
+
+void Reader::error(const std::string& why, bool wholeMap) {
+    if (wholeMap) stop = true;
+    info.fail(why, wholeMap);
+}
+
+Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithTMXFile(const std::string& tmxFile) {
+    auto m = makeRef<CCTMXMapInfo>();
+    m->initWithTMXFile(tmxFile);
+    return m;
+}
+
+Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithXML(const std::string& name, const std::string& xml) {
+    auto m = makeRef<CCTMXMapInfo>();
+    m->filename_ = name;
+    m->ParseContent(xml);
+    return m;
+}
+
+CCTMXMapInfo* CCTMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
+    NSObject::init();
+    filename_ = tmxFile;
+    storingCharacters = false;
+    layerAttribs = TMXLayerAttribNone;
+    parentElement = TMXPropertyNone;
+    ParseXmlFile(tmxFile);
+    return this;
+}
+
+bool CCTMXMapInfo::ParseXmlFile(const std::string& xmlFilename) {
+    if (!host::installed() || !host::current().assets) return false;
+    auto text = host::current().assets->loadMap(xmlFilename);
+    if (!text) {
+        errors_.push_back("missing");
+        NS::NSLog("map \"" + xmlFilename + "\": missing");
+        return false;
+    }
+    ParseContent(*text);
+    return true;
+}
+
+bool CCTMXMapInfo::ParseContent(const std::string& text) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        fail(std::string("malformed XML: ") + (doc.ErrorStr() ? doc.ErrorStr() : "?"), true);
+        return false;
+    }
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root || std::string(root->Name()) != "map") {
+        fail("the root element is not <map>", true);
+        return false;
+    }
+    Reader r{*this};
+    r.element(root);
+    return !r.stop;
+}
+
+}  // namespace Scene2D
