@@ -331,9 +331,10 @@ TEST(WorldMaps, HintBackgroundCoversTheScreenWhenRaised) {
   EXPECT_GE(w, kScreenW);
   EXPECT_GE(h, kScreenH + 2 * 40);
   Picture p = compose(*m);
-  // Visible part in map pixels: x from (w - W) / 4, y from the top minus the raise.
-  const int x0 = (w - kScreenW) / 4, y0 = (h - kScreenH) / 4 - 40 / 2 + 24 / 2;
-  EXPECT_EQ(opaqueShare(p, x0, std::max(0, y0), kScreenW / 2, kScreenH / 2), 1.0);
+  // Visible part in map pixels: x from (w - W) / 4; raising the map moves the
+  // screen's top edge down the map by half the raise.
+  const int x0 = (w - kScreenW) / 4, y0 = (h - kScreenH) / 4 + 40 / 2;
+  EXPECT_EQ(opaqueShare(p, x0, y0, kScreenW / 2, kScreenH / 2), 1.0);
   EXPECT_LT(meanLuma(p, p.w, p.h), 0.35) << "the hint texts are drawn over it";
 }
 
