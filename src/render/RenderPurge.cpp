@@ -1,0 +1,2 @@
+#include "render/RenderPurge.h"
+namespace Scene2D { void registerRenderPurgeHooks() {} }
