@@ -316,8 +316,9 @@ TEST(WorldMaps, SkiesAreTallEnoughToScrollAndOpaque) {
     auto m = loadMap(name);
     ASSERT_TRUE(m);
     EXPECT_GE(2 * m->pixelW(), kScreenW);
-    // The announcement ends once the sky is within 128 units of its rest.
-    EXPECT_GT(2 * m->pixelH() - kScreenH, 128 + 2 * kScreenH) << "too short to scroll for long";
+    // The sky slides its extra height in 8 s and the announcement ends 128 units
+    // early; a long enough slide keeps the story on screen for 6 s or more.
+    EXPECT_GE(2 * m->pixelH() - kScreenH, 4 * 128) << "too short to scroll for long";
     Picture p = compose(*m);
     EXPECT_EQ(opaqueShare(p, 0, 0, kScreenW / 2, p.h), 1.0);
   }
