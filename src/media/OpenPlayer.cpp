@@ -1,0 +1,123 @@
+#include "media/OpenPlayer.h"
+
+#include "foundation/NSException.h"
+
+Ref<OpenPlayer> OpenPlayer::create() {
+    auto p = makeRef<OpenPlayer>();
+    p->init();
+    if (host::installed() && host::current().frames) {
+        OpenPlayer* raw = p.get();
+        // The step holds no reference: the component lives until the end and
+        // unregisters itself when destroyed.
+        p->frameId_ = host::current().frames->add([raw] {
+            if (!raw->started_) raw->startUp();
+            raw->update();
+        });
+    }
+    return p;
+}
+
+OpenPlayer::~OpenPlayer() {
+    if (frameId_ && host::installed() && host::current().frames) host::current().frames->remove(frameId_);
+    players_.clear();
+}
+
+void OpenPlayer::startNow() {
+    if (!started_) startUp();
+}
+
+void OpenPlayer::startUp() {
+    started_ = true;
+    host::SoundSystem* sound = host::installed() ? host::current().sound : nullptr;
+    if (!sound) return;  // no sound service: every call stays a no-op
+    if (!sound->loadCueSheet("CueSheet_0")) NS::NSLog("sound: the cue sheet \"CueSheet_0\" did not load");
+    for (int i = 0; i < kPlayers; ++i) players_.push_back(sound->createPlayer(i));
+    cueInfoList_.clear();
+    for (const auto& c : sound->cues()) cueInfoList_.push_back({c.id, c.name, {c.category}});
+    if (onReady_) onReady_();
+}
+
+const OpenPlayer::CueRecord* OpenPlayer::cueById(int id) const {
+    for (const auto& c : cueInfoList_)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+int OpenPlayer::getIdOfCue(const std::string& cue) const {
+    for (const auto& c : cueInfoList_)
+        if (c.name == cue) return c.id;
+    return -1;
+}
+
+int OpenPlayer::getCategoryOfCue(int id) const {
+    const CueRecord* c = cueById(id);
+    if (!c || c->categories.empty()) return 0;
+    int cat = c->categories.front();
+    return cat >= 0 && cat < kPlayers ? cat : 0;
+}
+
+void OpenPlayer::play(int id, float pitch, bool) {
+    if (players_.empty()) return;
+    const CueRecord* c = cueById(id);
+    host::SoundPlayer& p = *players_[static_cast<size_t>(getCategoryOfCue(id))];
+    p.setCue(c ? c->name : std::string());
+    p.setPitch(pitch * 100);
+    uint64_t pb = p.start();
+    playbacks_.push_back({id, pb});
+}
+
+void OpenPlayer::stop(int id) {
+    if (players_.empty()) return;
+    for (auto it = playbacks_.begin(); it != playbacks_.end(); ++it) {
+        if (it->id != id) continue;
+        host::SoundPlayer& p = *players_[static_cast<size_t>(getCategoryOfCue(id))];
+        if (p.status(it->playback) == host::PlaybackStatus::Playing) {
+            p.stopPlayback(it->playback);
+            playbacks_.erase(it);
+            return;
+        }
+        break;
+    }
+    players_[static_cast<size_t>(getCategoryOfCue(id))]->stop();
+}
+
+void OpenPlayer::playBGM(int id) {
+    if (players_.empty()) return;
+    const CueRecord* c = cueById(id);
+    host::SoundPlayer& p = *players_[kCategoryBGM];
+    p.stop();  // the music replaces whatever that player was playing
+    p.setCue(c ? c->name : std::string());
+    p.setPitch(0);
+    p.setVolume(1);
+    playbackBGM_ = p.start();
+    hasBGM_ = true;
+}
+
+bool OpenPlayer::bgmPlaying() const {
+    return hasBGM_ && !players_.empty() &&
+           players_[kCategoryBGM]->status(playbackBGM_) == host::PlaybackStatus::Playing;
+}
+
+void OpenPlayer::stopBGM() {
+    if (bgmPlaying()) players_[kCategoryBGM]->stopPlayback(playbackBGM_);
+}
+
+void OpenPlayer::setPitchBGM(float pitch) {
+    if (!bgmPlaying()) return;
+    players_[kCategoryBGM]->setPitch(pitch * 100);
+    players_[kCategoryBGM]->updateAll();
+}
+
+void OpenPlayer::setVolumeBGM(float volume) {
+    if (!bgmPlaying()) return;
+    players_[kCategoryBGM]->setVolume(volume);
+    players_[kCategoryBGM]->updateAll();
+}
+
+void OpenPlayer::update() {
+    if (players_.empty()) return;
+    std::erase_if(playbacks_, [this](const Playback& pb) {
+        auto s = players_[static_cast<size_t>(getCategoryOfCue(pb.id))]->status(pb.playback);
+        return s == host::PlaybackStatus::Removed || s == host::PlaybackStatus::PlayEnd;
+    });
+}
