@@ -306,7 +306,7 @@ TEST(WorldMaps, ArenasFillTheScreenFromTheTopLeftAndStayDark) {
     Picture p = compose(*m);
     EXPECT_EQ(opaqueShare(p, 0, 0, kScreenW / 2, kScreenH / 2), 1.0) << "holes in the floor";
     // Figures are drawn in saturated colours over muted floors.
-    EXPECT_LT(meanLuma(p, kScreenW / 2, kScreenH / 2), 0.42);
+    EXPECT_LT(meanLuma(p, kScreenW / 2, kScreenH / 2), 0.36);
   }
 }
 
