@@ -148,17 +148,19 @@ void orb(Image& dst, int x0, int y0, int w, int h, int frame, const Params& p, c
     Rng r(seedOf(p, frame));
     const Glow g = glowOf(p, pal, 'W', 'C', 'c');
     const double cx = w / 2.0, cy = h / 2.0;
-    const double R = p.num("radius", 20) + (frame % 2 ? 1.5 : 0) - (frame == 2 ? 2 : 0);
+    // The sphere breathes a little from frame to frame; arcs are spread round it.
+    const double R = p.num("radius", 24) + (frame % 2 ? 2 : 0) - (frame == 2 ? 2 : 0);
     std::vector<Stroke> arcs;
     const int n = static_cast<int>(p.num("arcs", 5));
+    const double turn = r.range(0, 2 * kPi);
     for (int i = 0; i < n; ++i) {
-        const double a = r.range(0, 2 * kPi);
-        arcs.push_back(jagged(r, cx + std::cos(a) * 4, cy + std::sin(a) * 4, a, r.range(R * 0.7, R * 1.35), 4, 0.7, 3.2,
-                              0.9));
+        const double a = turn + 2 * kPi * i / n + r.range(-0.4, 0.4);
+        arcs.push_back(jagged(r, cx + std::cos(a) * 6, cy + std::sin(a) * 6, a, r.range(R * 0.55, R * 1.05), 4, 0.7,
+                              3.0, 0.85));
     }
     paint(dst, x0, y0, w, h, g, [&](double px, double py) {
         const double d = std::hypot(px - cx, py - cy);
-        double t = std::pow(std::max(0.0, 1.0 - d / R), 1.6) * 1.15;
+        double t = std::pow(std::max(0.0, 1.0 - d / R), 1.25) * 1.2;
         for (auto& s : arcs) t = std::max(t, strokeIntensity(s, px, py));
         return t;
     });
@@ -250,7 +252,7 @@ void heartGlow(Image& dst, int x0, int y0, int w, int h, const Params& p, const 
     const double glowR = p.num("radius", 9), depthR = p.num("depth", 14);
     paint(dst, x0, y0, w, h, g, [&](double px, double py) {
         const int x = static_cast<int>(px), y = static_cast<int>(py);
-        if (in[static_cast<size_t>(y) * w + x]) return 0.55 + 0.45 * std::min(1.0, nearest(x, y, false) / depthR);
+        if (in[static_cast<size_t>(y) * w + x]) return 0.52 + 0.4 * std::min(1.0, nearest(x, y, false) / depthR);
         return 0.5 * std::pow(std::max(0.0, 1 - nearest(x, y, true) / glowR), 1.5);
     });
 }
