@@ -15,8 +15,8 @@ std::string base64(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> gzip(const std::vector<uint8_t>& bytes);
 
 struct TilesetRef {
-  const Tileset* tileset;
-  uint32_t firstGid;
+    const Tileset* tileset;
+    uint32_t firstGid;
 };
 
 // Tilesets the map uses, in order of first use, with their first gids.
