@@ -1,59 +1,67 @@
 #include "CueList.h"
 
-#include "SourceText.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "SourceText.h"
+
 namespace jvaudio {
 
 CueList parseCueList(std::string_view text, const std::string& where) {
-  CueList list;
-  std::set<int> ids;
-  std::set<std::string> names;
-  for (const SourceLine& line : splitSource(text)) {
-    const auto& w = line.words;
-    if (w[0] == "sheet") {
-      if (w.size() != 2 || !isName(w[1])) throw SourceError(where, line.number, "'sheet' takes one name");
-      if (!list.sheet.empty()) throw SourceError(where, line.number, "'sheet' given twice");
-      list.sheet = w[1];
-      continue;
+    CueList list;
+    std::set<int> ids;
+    std::set<std::string> names;
+    for (const SourceLine& line : splitSource(text)) {
+        const auto& w = line.words;
+        if (w[0] == "sheet") {
+            if (w.size() != 2 || !isName(w[1]))
+                throw SourceError(where, line.number, "'sheet' takes one name");
+            if (!list.sheet.empty()) throw SourceError(where, line.number, "'sheet' given twice");
+            list.sheet = w[1];
+            continue;
+        }
+        if (w.size() != 5)
+            throw SourceError(where, line.number,
+                              "a cue line has five fields: id name categories loop volume");
+        Cue cue;
+        cue.id = parseInt(w[0], 0, 1 << 20, where, line.number);
+        cue.name = w[1];
+        if (!isName(cue.name)) throw SourceError(where, line.number, "'" + cue.name + "' is not a cue name");
+        size_t pos = 0;
+        while (pos <= w[2].size()) {
+            size_t comma = std::min(w[2].find(',', pos), w[2].size());
+            cue.categories.push_back(
+                parseInt(w[2].substr(pos, comma - pos), 0, kCategoryCount - 1, where, line.number));
+            pos = comma + 1;
+        }
+        if (w[3] == "yes")
+            cue.loop = true;
+        else if (w[3] != "no")
+            throw SourceError(where, line.number, "loop is 'yes' or 'no'");
+        cue.volume = parseNumber(w[4], 0.01, 1, where, line.number);
+        if (!ids.insert(cue.id).second)
+            throw SourceError(where, line.number, "cue id " + w[0] + " is used twice");
+        if (!names.insert(cue.name).second)
+            throw SourceError(where, line.number, "cue " + cue.name + " is listed twice");
+        list.cues.push_back(std::move(cue));
     }
-    if (w.size() != 5) throw SourceError(where, line.number, "a cue line has five fields: id name categories loop volume");
-    Cue cue;
-    cue.id = parseInt(w[0], 0, 1 << 20, where, line.number);
-    cue.name = w[1];
-    if (!isName(cue.name)) throw SourceError(where, line.number, "'" + cue.name + "' is not a cue name");
-    size_t pos = 0;
-    while (pos <= w[2].size()) {
-      size_t comma = std::min(w[2].find(',', pos), w[2].size());
-      cue.categories.push_back(parseInt(w[2].substr(pos, comma - pos), 0, kCategoryCount - 1, where, line.number));
-      pos = comma + 1;
-    }
-    if (w[3] == "yes") cue.loop = true;
-    else if (w[3] != "no") throw SourceError(where, line.number, "loop is 'yes' or 'no'");
-    cue.volume = parseNumber(w[4], 0.01, 1, where, line.number);
-    if (!ids.insert(cue.id).second) throw SourceError(where, line.number, "cue id " + w[0] + " is used twice");
-    if (!names.insert(cue.name).second) throw SourceError(where, line.number, "cue " + cue.name + " is listed twice");
-    list.cues.push_back(std::move(cue));
-  }
-  if (list.sheet.empty()) throw SourceError(where, 0, "no 'sheet' line");
-  if (list.cues.empty()) throw SourceError(where, 0, "no cues");
-  return list;
+    if (list.sheet.empty()) throw SourceError(where, 0, "no 'sheet' line");
+    if (list.cues.empty()) throw SourceError(where, 0, "no cues");
+    return list;
 }
 
 std::string formatCueSheet(const CueList& list) {
-  std::string text = "cuesheet 1\n# " + list.sheet + ": id, name, categories, loop, volume, file\n";
-  for (const Cue& cue : list.cues) {
-    std::string categories;
-    for (int c : cue.categories) categories += (categories.empty() ? "" : ",") + std::to_string(c);
-    char volume[32];
-    std::snprintf(volume, sizeof volume, "%.3f", cue.volume);
-    text += std::to_string(cue.id) + "\t" + cue.name + "\t" + categories + "\t" + (cue.loop ? "1" : "0") + "\t" +
-            volume + "\taudio/" + cue.name + ".wav\n";
-  }
-  return text;
+    std::string text = "cuesheet 1\n# " + list.sheet + ": id, name, categories, loop, volume, file\n";
+    for (const Cue& cue : list.cues) {
+        std::string categories;
+        for (int c : cue.categories) categories += (categories.empty() ? "" : ",") + std::to_string(c);
+        char volume[32];
+        std::snprintf(volume, sizeof volume, "%.3f", cue.volume);
+        text += std::to_string(cue.id) + "\t" + cue.name + "\t" + categories + "\t" + (cue.loop ? "1" : "0") +
+                "\t" + volume + "\taudio/" + cue.name + ".wav\n";
+    }
+    return text;
 }
 
 }  // namespace jvaudio

@@ -12,16 +12,16 @@ namespace jvaudio {
 constexpr int kCategoryCount = 7;
 
 struct Cue {
-  int id = 0;
-  std::string name;             // also the name of its source and of its WAV file
-  std::vector<int> categories;  // the first one chooses the player
-  bool loop = false;
-  double volume = 1;
+    int id = 0;
+    std::string name;             // also the name of its source and of its WAV file
+    std::vector<int> categories;  // the first one chooses the player
+    bool loop = false;
+    double volume = 1;
 };
 
 struct CueList {
-  std::string sheet;  // the cue sheet's asset name
-  std::vector<Cue> cues;
+    std::string sheet;  // the cue sheet's asset name
+    std::vector<Cue> cues;
 };
 
 CueList parseCueList(std::string_view text, const std::string& where);

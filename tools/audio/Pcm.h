@@ -19,8 +19,8 @@ void rotateToQuietSeam(std::vector<float>& loop);
 void trimSilentTail(std::vector<float>& sound);
 
 struct Level {
-  double peak = 0;      // largest magnitude
-  double gatedRms = 0;  // RMS over the 10 ms blocks within 20 dB of the loudest one
+    double peak = 0;      // largest magnitude
+    double gatedRms = 0;  // RMS over the 10 ms blocks within 20 dB of the loudest one
 };
 
 // The gate keeps fades and tails from making short effects read as quiet.

@@ -13,13 +13,13 @@ namespace jvaudio {
 // A problem in a source file, reported as "file:line: message".
 class SourceError : public std::runtime_error {
 public:
-  SourceError(const std::string& where, int line, const std::string& message);
+    SourceError(const std::string& where, int line, const std::string& message);
 };
 
 struct SourceLine {
-  int number = 0;                  // 1-based line number
-  std::string text;                // without comment, trimmed
-  std::vector<std::string> words;  // text split on whitespace
+    int number = 0;                  // 1-based line number
+    std::string text;                // without comment, trimmed
+    std::vector<std::string> words;  // text split on whitespace
 };
 
 // Non-empty lines of text, comments removed.

@@ -1,12 +1,6 @@
 // Renders the game's sounds from their text sources and writes the cue sheet.
 //   jovarin_bake_audio --source assets/audio --out <asset dir> [--verbose]
 
-#include "CueList.h"
-#include "Patch.h"
-#include "Pcm.h"
-#include "Song.h"
-#include "SourceText.h"
-
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -14,6 +8,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "CueList.h"
+#include "Patch.h"
+#include "Pcm.h"
+#include "Song.h"
+#include "SourceText.h"
 
 namespace fs = std::filesystem;
 using namespace jvaudio;
@@ -30,105 +30,117 @@ constexpr double kQuietSeam = 0.01;
 double dB(double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; }
 
 std::vector<float> renderCue(const Cue& cue, const fs::path& source) {
-  const std::string where = source.string();
-  if (source.extension() == ".sfx") {
-    Patch patch = loadPatchFile(where);
-    std::vector<float> sound = renderPatch(patch);
-    if (cue.loop != (patch.period > 0))
-      throw SourceError(where, 0, cue.loop ? "a looping cue needs a 'period'" : "'period' given for a cue that does not loop");
-    if (!cue.loop) {
-      trimSilentTail(sound);
-      return sound;
+    const std::string where = source.string();
+    if (source.extension() == ".sfx") {
+        Patch patch = loadPatchFile(where);
+        std::vector<float> sound = renderPatch(patch);
+        if (cue.loop != (patch.period > 0))
+            throw SourceError(
+                where, 0,
+                cue.loop ? "a looping cue needs a 'period'" : "'period' given for a cue that does not loop");
+        if (!cue.loop) {
+            trimSilentTail(sound);
+            return sound;
+        }
+        std::vector<float> loop =
+            foldLoop(sound, static_cast<size_t>(std::llround(patch.period * kSampleRate)));
+        rotateToQuietSeam(loop);
+        return loop;
     }
-    std::vector<float> loop = foldLoop(sound, static_cast<size_t>(std::llround(patch.period * kSampleRate)));
-    rotateToQuietSeam(loop);
+    Song song = parseSong(readTextFile(source), where);
+    Score score = expandSong(song, where);
+    std::vector<float> sound = renderScore(score);
+    if (!cue.loop) {
+        trimSilentTail(sound);
+        return sound;
+    }
+    // Music keeps its downbeat at the start; the arrangement lets the last
+    // notes die away before the loop point so the seam sits near zero.
+    std::vector<float> loop = foldLoop(sound, static_cast<size_t>(std::llround(score.length * kSampleRate)));
+    const Level level = measureLevel(loop, kSampleRate);
+    if (level.peak > 0 &&
+        (std::abs(loop.front()) > kQuietSeam * level.peak || std::abs(loop.back()) > kQuietSeam * level.peak))
+        std::fprintf(stderr,
+                     "%s: warning: the loop seam is not quiet (%.3f, %.3f of the peak); let the last notes "
+                     "end before the loop point\n",
+                     where.c_str(), loop.back() / level.peak, loop.front() / level.peak);
     return loop;
-  }
-  Song song = parseSong(readTextFile(source), where);
-  Score score = expandSong(song, where);
-  std::vector<float> sound = renderScore(score);
-  if (!cue.loop) {
-    trimSilentTail(sound);
-    return sound;
-  }
-  // Music keeps its downbeat at the start; the arrangement lets the last
-  // notes die away before the loop point so the seam sits near zero.
-  std::vector<float> loop = foldLoop(sound, static_cast<size_t>(std::llround(score.length * kSampleRate)));
-  const Level level = measureLevel(loop, kSampleRate);
-  if (level.peak > 0 && (std::abs(loop.front()) > kQuietSeam * level.peak || std::abs(loop.back()) > kQuietSeam * level.peak))
-    std::fprintf(stderr, "%s: warning: the loop seam is not quiet (%.3f, %.3f of the peak); let the last notes end before the loop point\n",
-                 where.c_str(), loop.back() / level.peak, loop.front() / level.peak);
-  return loop;
 }
 
 fs::path sourceOf(const Cue& cue, const fs::path& dir) {
-  fs::path sfx = dir / (cue.name + ".sfx");
-  fs::path song = dir / (cue.name + ".song");
-  bool hasSfx = fs::exists(sfx), hasSong = fs::exists(song);
-  if (hasSfx == hasSong)
-    throw SourceError((dir / "cues.txt").string(), 0,
-                      "cue " + cue.name + (hasSfx ? " has both a .sfx and a .song" : " has no .sfx or .song source"));
-  return hasSfx ? sfx : song;
+    fs::path sfx = dir / (cue.name + ".sfx");
+    fs::path song = dir / (cue.name + ".song");
+    bool hasSfx = fs::exists(sfx), hasSong = fs::exists(song);
+    if (hasSfx == hasSong)
+        throw SourceError(
+            (dir / "cues.txt").string(), 0,
+            "cue " + cue.name + (hasSfx ? " has both a .sfx and a .song" : " has no .sfx or .song source"));
+    return hasSfx ? sfx : song;
 }
 
 void writeText(const fs::path& path, const std::string& text) {
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())).flush())
-      throw std::runtime_error("cannot write " + temp.string());
-  }
-  fs::rename(temp, path);
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())).flush())
+            throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, path);
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: jovarin_bake_audio --source DIR --out DIR [--verbose]\n");
-  return 2;
+    std::fprintf(stderr, "usage: jovarin_bake_audio --source DIR --out DIR [--verbose]\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path sourceDir, outDir;
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--source" && i + 1 < argc) sourceDir = argv[++i];
-    else if (arg == "--out" && i + 1 < argc) outDir = argv[++i];
-    else if (arg == "--verbose") verbose = true;
-    else return usage();
-  }
-  if (sourceDir.empty() || outDir.empty()) return usage();
-
-  try {
-    const fs::path listPath = sourceDir / "cues.txt";
-    CueList list = parseCueList(readTextFile(listPath), listPath.string());
-
-    std::set<std::string> used;
-    for (const Cue& cue : list.cues) used.insert(sourceOf(cue, sourceDir).filename().string());
-    for (const auto& entry : fs::directory_iterator(sourceDir)) {
-      const fs::path& p = entry.path();
-      if ((p.extension() == ".sfx" || p.extension() == ".song") && !used.count(p.filename().string()))
-        throw SourceError(p.string(), 0, "is not listed in cues.txt");
+    fs::path sourceDir, outDir;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--source" && i + 1 < argc)
+            sourceDir = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            outDir = argv[++i];
+        else if (arg == "--verbose")
+            verbose = true;
+        else
+            return usage();
     }
+    if (sourceDir.empty() || outDir.empty()) return usage();
 
-    fs::create_directories(outDir / "audio");
-    for (const Cue& cue : list.cues) {
-      std::vector<float> sound = renderCue(cue, sourceOf(cue, sourceDir));
-      if (sound.empty()) throw SourceError(cue.name, 0, "renders to silence");
-      const Level level = measureLevel(sound, kSampleRate);
-      const double gain = balanceGain(level, kTargetRms, kCeiling);
-      writeWav(outDir / "audio" / (cue.name + ".wav"), toPcm16(sound, gain), kSampleRate);
-      if (verbose)
-        std::printf("%-22s %7.2f s  rms %6.1f dB  peak %6.1f dB  gain %+5.1f dB%s\n", cue.name.c_str(),
-                    double(sound.size()) / kSampleRate, dB(level.gatedRms * gain), dB(level.peak * gain), dB(gain),
-                    level.gatedRms * gain < kTargetRms * 0.99 ? "  (held down by its peak)" : "");
+    try {
+        const fs::path listPath = sourceDir / "cues.txt";
+        CueList list = parseCueList(readTextFile(listPath), listPath.string());
+
+        std::set<std::string> used;
+        for (const Cue& cue : list.cues) used.insert(sourceOf(cue, sourceDir).filename().string());
+        for (const auto& entry : fs::directory_iterator(sourceDir)) {
+            const fs::path& p = entry.path();
+            if ((p.extension() == ".sfx" || p.extension() == ".song") && !used.count(p.filename().string()))
+                throw SourceError(p.string(), 0, "is not listed in cues.txt");
+        }
+
+        fs::create_directories(outDir / "audio");
+        for (const Cue& cue : list.cues) {
+            std::vector<float> sound = renderCue(cue, sourceOf(cue, sourceDir));
+            if (sound.empty()) throw SourceError(cue.name, 0, "renders to silence");
+            const Level level = measureLevel(sound, kSampleRate);
+            const double gain = balanceGain(level, kTargetRms, kCeiling);
+            writeWav(outDir / "audio" / (cue.name + ".wav"), toPcm16(sound, gain), kSampleRate);
+            if (verbose)
+                std::printf("%-22s %7.2f s  rms %6.1f dB  peak %6.1f dB  gain %+5.1f dB%s\n",
+                            cue.name.c_str(), double(sound.size()) / kSampleRate, dB(level.gatedRms * gain),
+                            dB(level.peak * gain), dB(gain),
+                            level.gatedRms * gain < kTargetRms * 0.99 ? "  (held down by its peak)" : "");
+        }
+        writeText(outDir / (list.sheet + ".cues"), formatCueSheet(list));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jovarin_bake_audio: %s\n", e.what());
+        return 1;
     }
-    writeText(outDir / (list.sheet + ".cues"), formatCueSheet(list));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "jovarin_bake_audio: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
 }
