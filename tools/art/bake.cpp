@@ -24,9 +24,7 @@ namespace {
 struct Record {
     std::string name;
     int x, y, w, h;
-    bool cell;       // one cell of a block (labelled by its index)
-    int index;
-    bool labelled;   // false for aliases of rectangles that are drawn already
+    bool labelled;  // false for aliases of rectangles that are drawn already
 };
 
 struct Target {
@@ -59,11 +57,11 @@ struct Baker {
         }
         fail("not a number: " + s);
     }
-    void record(const std::string& name, int x, int y, int w, int h, bool cell = false, int index = 0,
-                bool labelled = true) {
+    // Cells of a block are recorded as NAME#index.
+    void record(const std::string& name, int x, int y, int w, int h, bool labelled = true) {
         Target& t = cur();
         if (x < 0 || y < 0 || x + w > t.img.w || y + h > t.img.h) fail(name + " lies outside the image");
-        t.records.push_back({name, x, y, w, h, cell, index, labelled});
+        t.records.push_back({name, x, y, w, h, labelled});
     }
 
     // Options of the form key=value plus bare flags; returns the remaining positional tokens.
@@ -166,7 +164,7 @@ struct Baker {
             blitCentred(prepared(pos[5], o), x, y, w, h, pos[5]);
         } else if (op == "mark") {  // mark NAME X Y W H: a second name for a drawn rectangle
             need(5);
-            record(pos[0], num(pos[1]), num(pos[2]), num(pos[3]), num(pos[4]), false, 0, false);
+            record(pos[0], num(pos[1]), num(pos[2]), num(pos[3]), num(pos[4]), false);
         } else if (op == "tile") {  // tile NAME X Y W H PIC
             need(6);
             const int x = num(pos[1]), y = num(pos[2]), w = num(pos[3]), h = num(pos[4]);
@@ -192,7 +190,7 @@ struct Baker {
             }
             for (size_t i = 0; i < pics.size(); ++i) {
                 const int cx = x + cw * static_cast<int>(i % cols), cy = y + ch * static_cast<int>(i / cols);
-                record(pos[0] + "#" + std::to_string(i), cx, cy, cw, ch, true, static_cast<int>(i));
+                record(pos[0] + "#" + std::to_string(i), cx, cy, cw, ch);
                 blitCentred(prepared(pics[i], o), cx, cy, cw, ch, pics[i]);
             }
         } else if (op == "text") {  // text NAME X Y W H "TEXT"
@@ -212,7 +210,7 @@ struct Baker {
             const GlyphSet& font = lib.font(o.str("font"));
             for (size_t i = 0; i < chars.size(); ++i) {
                 const int cx = x + cw * static_cast<int>(i % cols), cy = y + ch * static_cast<int>(i / cols);
-                record(pos[0] + "#" + std::to_string(i), cx, cy, cw, ch, true, static_cast<int>(i));
+                record(pos[0] + "#" + std::to_string(i), cx, cy, cw, ch);
                 if (chars[i] == ' ') continue;
                 const Pic p = renderText(std::string(1, chars[i]), font, 0, o.colour("ink", 0), o.colour("shadow", 0));
                 blit(p, cx + static_cast<int>(o.num("dx", 0)), cy + static_cast<int>(o.num("dy", 0)));
@@ -226,7 +224,7 @@ struct Baker {
                 if (count == 1)
                     record(pos[1], cx, cy, cw, ch);
                 else
-                    record(pos[1] + "#" + std::to_string(i), cx, cy, cw, ch, true, i);
+                    record(pos[1] + "#" + std::to_string(i), cx, cy, cw, ch);
                 generate(pos[0], cur().img, cx, cy, cw, ch, i, count, o, pal);
             }
         } else {
@@ -265,7 +263,7 @@ const char* labelGlyph(char c) {
 void drawLabel(Image& img, int x, int y, const std::string& text) {
     const int w = static_cast<int>(text.size()) * 4 + 1;
     for (int j = -1; j < 6; ++j)
-        for (int i = -1; i < w; ++i) img.blend(x + i, y + j, {0, 0, 0, 190});
+        for (int i = -1; i < w; ++i) img.blend(x + i, y + j, {0, 0, 0, 150});
     for (size_t k = 0; k < text.size(); ++k) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
         const char* g = labelGlyph(c);
@@ -299,14 +297,21 @@ Image contactSheet(const Target& t) {
             sheet.set(x1, y, c);
         }
     }
+    // Cells carry their index, the first cell of a block also the block name; labels
+    // are cut to the width of their rectangle so neighbours stay readable.
     for (const Record& r : t.records) {
         if (!r.labelled) continue;
-        if (!r.cell) {
-            drawLabel(sheet, r.x * S + 2, r.y * S + 2, r.name);
-            continue;
+        const auto hash = r.name.find('#');
+        std::string text = r.name;
+        if (hash != std::string::npos) {
+            const std::string index = r.name.substr(hash + 1);
+            text = index == "0" ? r.name.substr(0, hash) + " 0" : index;
         }
-        const std::string base = r.name.substr(0, r.name.find('#'));
-        drawLabel(sheet, r.x * S + 2, r.y * S + 2, r.index == 0 ? base + " 0" : std::to_string(r.index));
+        const size_t fits = static_cast<size_t>(std::max(0, (r.w * S - 3) / 4));
+        if (fits < text.size()) text = hash != std::string::npos && text.find(' ') != std::string::npos && fits >= 1
+                                           ? text.substr(text.rfind(' ') + 1)
+                                           : text.substr(0, fits);
+        if (!text.empty()) drawLabel(sheet, r.x * S + 2, r.y * S + 2, text);
     }
     return sheet;
 }

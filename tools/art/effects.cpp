@@ -249,10 +249,18 @@ void heartGlow(Image& dst, int x0, int y0, int w, int h, const Params& p, const 
                     best = std::min(best, std::hypot(i - x, j - y));
         return best;
     };
-    const double glowR = p.num("radius", 9), depthR = p.num("depth", 14);
+    std::vector<double> depth(in.size(), 0.0);
+    double deepest = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (in[static_cast<size_t>(y) * w + x])
+                deepest = std::max(deepest, depth[static_cast<size_t>(y) * w + x] = nearest(x, y, false));
+    const double glowR = p.num("radius", 9), core = p.num("core_share", 0.45);
     paint(dst, x0, y0, w, h, g, [&](double px, double py) {
         const int x = static_cast<int>(px), y = static_cast<int>(py);
-        if (in[static_cast<size_t>(y) * w + x]) return 0.52 + 0.4 * std::min(1.0, nearest(x, y, false) / depthR);
+        // Inside: rose, turning white over the inner `core` share of the depth.
+        if (in[static_cast<size_t>(y) * w + x])
+            return 0.52 + 0.28 * std::min(1.0, depth[static_cast<size_t>(y) * w + x] / (deepest * (1 - core)));
         return 0.5 * std::pow(std::max(0.0, 1 - nearest(x, y, true) / glowR), 1.5);
     });
 }
