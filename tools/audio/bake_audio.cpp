@@ -24,7 +24,8 @@ namespace {
 // then set the mix. The ceiling leaves headroom below full scale.
 const double kTargetRms = std::pow(10.0, -17.0 / 20.0);
 const double kCeiling = std::pow(10.0, -1.0 / 20.0);
-// A music seam louder than this is heard as a tick where the loop wraps.
+// Folding keeps every seam continuous; keeping it near zero as well means
+// nothing sounds across the loop point and a player that wraps late won't tick.
 constexpr double kQuietSeam = 0.01;
 
 double dB(double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; }
