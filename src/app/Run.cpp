@@ -1,15 +1,89 @@
 #include "app/Run.h"
 
+#include <chrono>
 #include <cstdio>
-
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 
+#include "app/InputScript.h"
+#include "foundation/NSException.h"
+#include "game/JV.h"
 #include "host/headless/HeadlessHost.h"
+#include "media/OpenPlayer.h"
+#include "runtime/CCDirector.h"
+#include "shell/Boot.h"
+#include "shell/JovarinAppDelegate.h"
 #include "tilemap/CheckMap.h"
+
+#if __has_include("host/desktop/DesktopHost.h") && defined(JOVARIN_HAS_DESKTOP)
+#include "host/desktop/DesktopHost.h"
+#define JOVARIN_WITH_DESKTOP 1
+#endif
+#if __has_include("host/common/SqliteStore.h")
+#include "host/common/SqliteStore.h"
+#define JOVARIN_WITH_SQLITE 1
+#endif
+#if __has_include("app/Driver.h")
+#include "app/Driver.h"
+#define JOVARIN_WITH_DRIVER 1
+#endif
 
 namespace app {
 
 std::string defaultAssetDir() { return JOVARIN_DEFAULT_ASSET_DIR; }
+
+namespace {
+
+host::Language languageFromCode(const std::string& code) {
+    switch (code.empty() ? 'E' : code[0]) {
+        case 'J': return host::Language::Japanese;
+        case 'C': return host::Language::ChineseSimplified;
+        case 'T': return host::Language::ChineseTraditional;
+        case 'S': return host::Language::Spanish;
+        case 'F': return host::Language::French;
+        case 'G': return host::Language::German;
+        case 'I': return host::Language::Italian;
+        default: return host::Language::English;
+    }
+}
+
+uint64_t clockSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Starts the game on the installed host, the way the host's first scene does.
+Ref<OpenPlayer> startGame(const Options& o) {
+    if (!o.lang.empty()) NS::setLanguageOverride(o.lang);
+    // The sound component sits in the host's first scene beside the start-up one.
+    Ref<OpenPlayer> op = OpenPlayer::create();
+    op->setOnReady([] { JV::initSounds(); });
+    JV::op = op;
+    Boot boot;
+    boot.controlRelativePad = o.relativePad;
+    boot.allWeapon = o.allWeapons;
+    boot.Start();
+    return op;
+}
+
+// Takes the runtime down while the host still exists: the scene's nodes give
+// their draw objects back and the singletons let go of everything.
+void stopGame() {
+    using namespace Scene2D;
+    CCDirector* d = CCDirector::sharedDirector();
+    if (d->runningScene()) d->end();
+    CCDirector::purgeSharedDirector();
+    JovarinAppDelegate::shutdown();
+    JV::op = nullptr;
+    JV::ads = nullptr;
+    JV::gameCenter = nullptr;
+    JV::lightningManager = nullptr;
+    JV::player[0] = nullptr;
+    JV::player[1] = nullptr;
+}
+
+}  // namespace
 
 int run(const Options& o) {
     if (!o.checkMap.empty()) {
@@ -17,17 +91,107 @@ int run(const Options& o) {
         h.install();
         return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
     }
-    host::HeadlessHost::Options ho;
-    ho.width = o.screenW;
-    ho.height = o.screenH;
-    ho.assetRoot = o.assets.empty() ? defaultAssetDir() : o.assets;
-    ho.seed = o.seed.value_or(1);
-    ho.echoLog = o.verbose;
-    host::HeadlessHost h(ho);
-    h.install();
-    uint64_t frames = o.frames.value_or(300);
-    for (uint64_t i = 0; i < frames; ++i) h.runFrame();
+    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<InputRecorder>();
+        if (!recorder->open(o.record)) {
+            std::fprintf(stderr, "jovarin: cannot write the recording %s\n", o.record.c_str());
+            return 1;
+        }
+    }
+    std::vector<InputEvent> scriptEvents;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ScriptError err;
+        auto ev = parseScript(ss.str(), err);
+        if (!ev) {
+            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
+            return 2;
+        }
+        scriptEvents = std::move(*ev);
+    }
+
+    if (o.headless) {
+        host::HeadlessHost::Options ho;
+        ho.width = o.screenW;
+        ho.height = o.screenH;
+        ho.assetRoot = assets;
+        ho.seed = o.seed.value_or(1);
+        ho.echoLog = o.verbose;
+        ho.language = languageFromCode(o.lang);
+        host::HeadlessHost h(ho);
+#ifdef JOVARIN_WITH_SQLITE
+        std::unique_ptr<host::SqliteStore> store;
+        if (!o.data.empty()) {
+            store = std::make_unique<host::SqliteStore>(o.data, h.host().system);
+            h.setStore(store.get());
+        }
+#endif
+        h.install();
+        startGame(o);
+#ifdef JOVARIN_WITH_DRIVER
+        Driver driver(o, h.host(), std::move(scriptEvents), recorder.get());
+#endif
+        uint64_t frames = o.frames.value_or(300);
+        for (uint64_t f = 0; f < frames; ++f) {
+#ifdef JOVARIN_WITH_DRIVER
+            for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
+#endif
+            h.runFrame();
+#ifdef JOVARIN_WITH_DRIVER
+            driver.afterFrame(f);
+            if (driver.wantsStop()) break;
+#endif
+        }
+#ifdef JOVARIN_WITH_DRIVER
+        driver.finish();
+#endif
+        h.raiseQuitting();
+        stopGame();
+        return 0;
+    }
+
+#ifdef JOVARIN_WITH_DESKTOP
+    host::DesktopHost::Options dopt;
+    dopt.width = o.windowW;
+    dopt.height = o.windowH;
+    dopt.fullscreen = o.fullscreen;
+    dopt.assetRoot = assets;
+    dopt.seed = o.seed.value_or(clockSeed());
+    dopt.dataDir = o.data;
+    dopt.verbose = o.verbose;
+    host::DesktopHost d(dopt);
+    std::string error;
+    if (!d.open(error)) {
+        std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
+        std::fprintf(stderr, "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
+        return 1;
+    }
+    d.install();
+    startGame(o);
+    auto shots = o.screenshots;
+    for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
+        if (!d.runFrame()) break;
+        if (recorder) recorder->record(f, d.host().touches->touches());
+        for (const auto& s : shots)
+            if (s.frame == f && !d.screenshot(s.file))
+                std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
+    }
+    stopGame();
     return 0;
+#else
+    (void)clockSeed;
+    std::fprintf(stderr, "jovarin: this build has no window support; run with --headless\n");
+    return 1;
+#endif
 }
 
 }  // namespace app

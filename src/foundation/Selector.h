@@ -44,10 +44,7 @@ private:
 namespace selector_detail {
 
 template <class T>
-T argAs(const SelArgs& args, size_t i);
-
-template <class T>
-T argAs(const SelArgs& args, size_t i) {
+std::decay_t<T> argAs(const SelArgs& args, size_t i) {
     using D = std::decay_t<T>;
     if (i >= args.size()) return D{};
     const SelArg& a = args[i];

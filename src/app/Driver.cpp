@@ -1,0 +1,152 @@
+#include "app/Driver.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <typeinfo>
+
+#include "game/JV.h"
+#include "runtime/CCDirector.h"
+#include "runtime/CCScene.h"
+
+#if __has_include("app/Bot.h")
+#include "app/Bot.h"
+#endif
+#if __has_include("app/GameState.h")
+#include "app/GameState.h"
+#define JOVARIN_WITH_GAMESTATE 1
+#endif
+
+namespace app {
+
+std::string className(const void*, const std::type_info& type) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string s = status == 0 && d ? d : type.name();
+    std::free(d);
+    auto colon = s.rfind("::");
+    if (colon != std::string::npos) s = s.substr(colon + 2);
+    return s;
+}
+
+Driver::Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, InputRecorder* recorder)
+    : o_(o), h_(h), script_(std::move(script)), recorder_(recorder) {
+    if (!o.stateJson.empty()) {
+        if (o.stateJson == "-") {
+            state_ = stdout;
+            stateToStdout_ = true;
+        } else {
+            state_ = std::fopen(o.stateJson.c_str(), "w");
+            if (!state_) std::fprintf(stderr, "jovarin: cannot write %s\n", o.stateJson.c_str());
+        }
+    }
+}
+
+Driver::~Driver() {
+    if (state_ && !stateToStdout_) std::fclose(state_);
+}
+
+void Driver::updateScale() {
+    float lw = JV::screenSize.width, lh = JV::screenSize.height;
+    float sx = lw > 0 ? static_cast<float>(h_.screen->width()) / lw : 1;
+    float sy = lh > 0 ? static_cast<float>(h_.screen->height()) / lh : 1;
+    synth_.setScale(sx, sy);
+    if (recorder_) recorder_->setScale(sx, sy);
+}
+
+std::vector<host::Touch> Driver::touchesFor(uint64_t f) {
+    updateScale();
+    auto events = script_.eventsAt(f);
+    auto touches = synth_.frameTouches(f, events);
+    if (recorder_) recorder_->record(f, touches);
+    return touches;
+}
+
+namespace {
+void jsonString(std::ostringstream& o, const std::string& s) {
+    o << '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') o << '\\' << c;
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            o << buf;
+        } else o << c;
+    }
+    o << '"';
+}
+template <class A>
+void jsonArray(std::ostringstream& o, const A& a) {
+    o << '[';
+    bool first = true;
+    for (auto v : a) {
+        if (!first) o << ',';
+        first = false;
+        o << v;
+    }
+    o << ']';
+}
+}  // namespace
+
+std::string Driver::stateJson(uint64_t frame) {
+    using namespace Scene2D;
+    std::ostringstream o;
+    o << "{\"frame\":" << frame;
+    std::string scene;
+    CCScene* running = CCDirector::sharedDirector()->runningScene().get();
+    if (running) {
+        // A scene made by scene() holds the screen's layer as its first child.
+        CCNode* shown = running;
+        if (!running->isTransition() && running->children() && running->children()->count() > 0)
+            shown = running->children()->objectAtIndex(0).get();
+        scene = className(shown, typeid(*shown));
+    }
+    o << ",\"scene\":";
+    jsonString(o, scene);
+    o << ",\"isSurvivalMode\":" << (JV::isSurvivalMode ? "true" : "false");
+    o << ",\"isVersusMode\":" << (JV::isVersusMode ? "true" : "false");
+    o << ",\"is2P\":" << (JV::is2P ? "true" : "false");
+    o << ",\"isUra\":" << (JV::isUra ? "true" : "false");
+    o << ",\"stageNumber\":" << JV::stageNumber;
+    o << ",\"score\":" << JV::score;
+    o << ",\"currentLife\":";
+    jsonArray(o, JV::currentLife);
+    o << ",\"selectedDifficulty\":" << JV::selectedDifficulty;
+    o << ",\"gameOverCount\":" << JV::gameOverCount;
+    o << ",\"rescuedCount\":" << JV::rescuedCount;
+    o << ",\"maxCombo\":" << JV::maxCombo;
+    o << ",\"hiscore\":";
+    jsonArray(o, JV::hiscore);
+    o << ",\"survivaledScenes\":";
+    jsonArray(o, JV::survivaledScenes);
+    o << ",\"isInPlay\":" << (JV::isInPlay ? "true" : "false");
+#ifdef JOVARIN_WITH_GAMESTATE
+    appendGameState(o);
+#endif
+    o << '}';
+    return o.str();
+}
+
+void Driver::writeState(uint64_t frame) {
+    if (!state_) return;
+    std::string s = stateJson(frame);
+    std::fputs(s.c_str(), state_);
+    std::fputc('\n', state_);
+    std::fflush(state_);
+}
+
+void Driver::afterFrame(uint64_t f) {
+    lastFrame_ = f;
+    ranAny_ = true;
+    if (o_.stateEvery > 0 && (f + 1) % static_cast<uint64_t>(o_.stateEvery) == 0) writeState(f);
+}
+
+void Driver::finish() {
+    if (state_ && ranAny_ && !(o_.stateEvery > 0 && (lastFrame_ + 1) % static_cast<uint64_t>(o_.stateEvery) == 0))
+        writeState(lastFrame_);
+    else if (state_ && !ranAny_)
+        writeState(0);
+}
+
+}  // namespace app

@@ -1,0 +1,150 @@
+#include "shell/JovarinAppDelegate.h"
+
+#include "foundation/NSException.h"
+#include "game/JV.h"
+#include "game/SceneRegistry.h"
+#include "render/CCTextureCache.h"
+#include "runtime/CCDirector.h"
+#include "runtime/CCScene.h"
+#include "runtime/UIView.h"
+#include "shell/UIScreen.h"
+
+#if __has_include("records/SavedData.h")
+#include "records/SavedData.h"
+#define JOVARIN_HAS_RECORDS 1
+#endif
+#if __has_include("records/jvGameCenter.h")
+#include "records/jvGameCenter.h"
+#define JOVARIN_HAS_GAMECENTER 1
+#endif
+
+using namespace Scene2D;
+
+namespace {
+Ref<UIWindow>& windowRef() {
+    static Ref<UIWindow>* w = new Ref<UIWindow>();
+    return *w;
+}
+bool g_handlersRegistered = false;
+}  // namespace
+
+JovarinAppDelegate::~JovarinAppDelegate() {
+    if (g_handlersRegistered && host::installed() && host::current().events) host::current().events->clearHandlers();
+    g_handlersRegistered = false;
+}
+
+UIWindow* JovarinAppDelegate::window() { return windowRef().get(); }
+void JovarinAppDelegate::setWindow(const Ref<UIWindow>& value) { windowRef() = value; }
+
+void JovarinAppDelegate::applicationDidFinishLaunching(host::Vec2) {
+    host::Host& h = host::current();
+    h.clock->setVSync(false);
+    h.clock->setTargetFrameRate(30);
+
+    Ref<UIScreen> screen = UIScreen::mainScreen();
+    JV::isiPadSize = screen->isiPadSize();
+
+    auto window = UIWindow::alloc();
+    window->initWithFrame(screen->bounds());
+    window->setIsUserInteractionEnabled(true);
+    window->setIsMultipleTouchEnabled(true);
+    windowRef() = window;
+
+    if (!CCDirector::setDirectorType(CCDirectorTypeDisplayLink)) CCDirector::setDirectorType(CCDirectorTypeNSTimer);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setProjection(CCDirectorProjection2D);
+    director->setAnimationInterval(0.016666666666666666);
+    director->attachInView(window.get());
+    window->makeKeyAndVisible();
+
+    JV::screenSize = director->winSize();
+    director->setLogicalScreenSize(JV::screenSize);
+    JV::safeTop = screen->topSafeArea();
+    JV::safeBottom = screen->bottomSafeArea();
+    CCLOG("screenSize:%@ safeTop:%@ safeBottom:%@", JV::screenSize, JV::safeTop, JV::safeBottom);
+
+    animationPaused = false;
+    JV::isiPad = false;
+    JV::screenScale = 1;
+
+    JV::initSounds();
+    JV::initScores();
+    loadAndInitOpenFeint();
+
+    h.events->onFocusChanged([](bool focused) { FocusChanged(focused); });
+    h.events->onLowMemory([] { applicationDidReceiveMemoryWarning(); });
+    h.events->onQuitting([] { applicationWillTerminate(); });
+    g_handlersRegistered = true;
+
+    Ref<CCScene> title = SceneRegistry::make("TitleScene");
+    if (!title) title = CCScene::node();  // a build without the screens shows an empty scene
+    director->runWithScene(title);
+}
+
+void JovarinAppDelegate::loadAndInitOpenFeint() {
+    if (isChecked) return;
+    isChecked = true;
+#ifdef JOVARIN_HAS_GAMECENTER
+    if (!JV::gameCenter) JV::gameCenter = jvGameCenter::gameCenter();
+#endif
+    loadDataWithResumeTemporaryScore(true);
+    SceneRegistry::call("TotalResultScene.syncHiScores");
+    SceneRegistry::call("TotalResultScene.checkAchievement");
+}
+
+void JovarinAppDelegate::FocusChanged(bool isFocused) {
+    if (isFocused)
+        applicationWillResignActive();
+    else
+        saveDataWithTemporaryExit(true);
+}
+
+void JovarinAppDelegate::applicationWillResignActive() {
+    animationPaused = true;
+    if (!JV::isInPlay) return;
+#ifdef JOVARIN_HAS_RECORDS
+    records::writeInPlaySnapshot();
+#endif
+    JV::isBecomeActive = true;
+    saveDataWithTemporaryExit(false);
+}
+
+void JovarinAppDelegate::applicationWillTerminate() { saveDataWithTemporaryExit(true); }
+
+void JovarinAppDelegate::applicationDidReceiveMemoryWarning() {
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+}
+
+void JovarinAppDelegate::applicationDidBecomeActive() {
+    host::KeyValueStore* store = host::current().store;
+    int v = store ? store->getInt("inGame_isInPlay", 0) : 0;
+    JV::isInPlay = v != 0;
+    if (v != 0 && store) store->setInt("inGame_isInPlay", 0);
+    animationPaused = false;
+}
+
+void JovarinAppDelegate::applicationSignificantTimeChange() {
+    CCDirector::sharedDirector()->setNextDeltaTimeZero(true);
+}
+
+void JovarinAppDelegate::saveDataWithTemporaryExit(bool temporaryExit) {
+#ifdef JOVARIN_HAS_RECORDS
+    records::saveDataWithTemporaryExit(temporaryExit);
+#else
+    (void)temporaryExit;
+#endif
+}
+
+void JovarinAppDelegate::loadDataWithResumeTemporaryScore(bool resumeScore) {
+#ifdef JOVARIN_HAS_RECORDS
+    records::loadDataWithResumeTemporaryScore(resumeScore);
+#else
+    (void)resumeScore;
+#endif
+}
+
+void JovarinAppDelegate::shutdown() {
+    if (g_handlersRegistered && host::installed() && host::current().events) host::current().events->clearHandlers();
+    g_handlersRegistered = false;
+    windowRef() = nullptr;
+}
