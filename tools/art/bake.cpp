@@ -38,17 +38,16 @@ struct Baker {
     Library lib;
     std::string artDir;
     std::vector<Target> targets;
-    std::string file;
+    std::string file;  // the layout being run, for error messages
     int line = 0;
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw std::runtime_error(file + ":" + std::to_string(line) + ": " + what);
-    }
+    // run() adds the layout file and line to every error.
+    [[noreturn]] static void fail(const std::string& what) { throw std::runtime_error(what); }
     Target& cur() {
         if (targets.empty()) fail("no 'image' before drawing");
         return targets.back();
     }
-    int num(const std::string& s) const {
+    static int num(const std::string& s) {
         try {
             size_t used = 0;
             int v = std::stoi(s, &used);
@@ -65,7 +64,7 @@ struct Baker {
     }
 
     // Options of the form key=value plus bare flags; returns the remaining positional tokens.
-    std::vector<std::string> split(const std::vector<std::string>& tok, size_t from, Params& opts) const {
+    static std::vector<std::string> split(const std::vector<std::string>& tok, size_t from, Params& opts) {
         std::vector<std::string> pos;
         for (size_t i = from; i < tok.size(); ++i) {
             auto eq = tok[i].find('=');
@@ -138,9 +137,12 @@ struct Baker {
         file = layoutPath;
         for (std::string raw; std::getline(in, raw);) {
             ++line;
-            auto tok = tokenize(raw);
-            if (tok.empty()) continue;
-            exec(tok);
+            try {
+                auto tok = tokenize(raw);
+                if (!tok.empty()) exec(tok);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(file + ":" + std::to_string(line) + ": " + e.what());
+            }
         }
     }
 
