@@ -1,5 +1,7 @@
 #include "game/JV.h"
 
+#include "media/OpenPlayer.h"
+
 #include <algorithm>
 
 #include "foundation/NSException.h"
@@ -127,7 +129,25 @@ void JV::initScores() {
     if (!storyTextTried_ && host::installed()) loadStoryText();
 }
 
-void JV::initSounds() {}
+void JV::initSounds() {
+    // The sound component is made at start-up and stored in op; until its cue
+    // sheet has loaded every identifier is -1.
+    OpenPlayer* p = op.get();
+    auto id = [p](const char* name) { return p ? p->getIdOfCue(name) : -1; };
+    se_select = id("se_select");
+    se_hit = id("se_hit");
+    se_lightning = id("se_lightning");
+    se_lightning_ball = id("se_lightning_ball");
+    se_lightning2P = id("se_lightning2P");
+    se_lightning_ball2P = id("se_lightning_ball2P");
+    se_damage1 = id("se_damage1");
+    se_damage2 = id("se_damage2");
+    se_eat = id("se_eat");
+    bgm_main = id("bgm_main");
+    bgm_clear = id("bgm_clear");
+    bgm_boss = id("bgm_boss");
+    bgm_rescued = id("bgm_rescued");
+}
 
 std::string JV::scoreText(int value) { return jvFormat(kTagScoreText, {value}); }
 std::string JV::hiScoreText(int value) { return jvFormat(kTagHiScoreText, {value}); }
