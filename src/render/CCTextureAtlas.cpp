@@ -96,7 +96,10 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex)
     if (atIndex < 0 || atIndex >= capacity_ || totalQuads_ >= capacity_) return;
     int32_t old = totalQuads_++;
     auto q = quads_.begin();
-    std::copy_backward(q + atIndex, q + old, q + old + 1);
+    if (atIndex < old)
+        std::copy_backward(q + atIndex, q + old, q + old + 1);
+    else
+        totalQuads_ = atIndex + 1;  // past the end: the slots between stay stale
     quads_[size_t(atIndex)] = quad;
 }
 
