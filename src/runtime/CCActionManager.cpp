@@ -1,0 +1,227 @@
+#include "runtime/CCActionManager.h"
+
+#include "foundation/NSException.h"
+
+namespace Scene2D {
+
+JV_SELECTOR_TABLE(CCActionManager, NSObject) { JV_SEL(CCActionManager, tick); }
+
+namespace {
+Ref<CCActionManager>& sharedRef() {
+    static auto* r = new Ref<CCActionManager>();
+    return *r;
+}
+bool creatingShared = false;
+}  // namespace
+
+CCActionManager::CCActionManager() = default;
+
+CCActionManager::~CCActionManager() { CC::ccHashSetFree(targets); }
+
+CCActionManager* CCActionManager::sharedManager() {
+    auto& r = sharedRef();
+    if (!r) {
+        creatingShared = true;
+        Ref<CCActionManager> m = alloc();
+        creatingShared = false;
+        r = m;
+        m->init();
+    }
+    return r.get();
+}
+
+void CCActionManager::purgeSharedManager() {
+    Ref<CCActionManager> old = std::move(sharedRef());
+    sharedRef() = nullptr;
+    if (!old) return;
+    if (CCScheduler* s = CCScheduler::existingScheduler())
+        if (old->tickTimer_ && s->isScheduled(old->tickTimer_.get())) s->unscheduleTimer(old->tickTimer_.get());
+    old->removeAllActions();
+}
+
+Ref<CCActionManager> CCActionManager::alloc() {
+    NS::NSAssert(creatingShared || !sharedRef(), "Attempted to allocate a second instance of a singleton.");
+    return makeRef<CCActionManager>();
+}
+
+CCActionManager* CCActionManager::init() {
+    NSObject::init();
+    if (!targets) targets = CC::ccHashSetNew(131, &CCActionManager::targetSetEql);
+    if (!tickTimer_) {
+        tickTimer_ = CCTimer::timerWithTarget(this, "tick");
+        CCScheduler::sharedScheduler()->scheduleTimer(tickTimer_.get());
+    }
+    return this;
+}
+
+// The stored element against a probe: another element or the target itself.
+bool CCActionManager::targetSetEql(NSObject* a, NSObject* b) {
+    auto* stored = static_cast<tHashElement*>(a);
+    if (auto* probe = dynamic_cast<tHashElement*>(b)) return stored->target == probe->target;
+    return stored->target.get() == b;
+}
+
+tHashElement* CCActionManager::findElement(CCNode* target) {
+    if (!target || !targets) return nullptr;
+    return static_cast<tHashElement*>(CC::ccHashSetFind(targets, CC::CC_HASH_INT(target), target));
+}
+
+void CCActionManager::actionAllocWithHashElement(tHashElement* element) {
+    if (!element->actions) element->actions = NSMutableArray<Ref<CCAction>>::arrayWithCapacity(4);
+}
+
+void CCActionManager::deleteHashElement(tHashElement* element) {
+    Ref<tHashElement> keep(element);
+    element->removed = true;
+    element->actions = nullptr;
+    CC::ccHashSetRemove(targets, CC::CC_HASH_INT(element->target.get()), element);
+    // Dropped last: the manager may have been the target's only owner.
+    Ref<CCNode> target = std::move(element->target);
+    element->target = nullptr;
+}
+
+void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
+    NS::NSAssert(action != nullptr, "Argument action must be non-nil");
+    NS::NSAssert(target != nullptr, "Argument target must be non-nil");
+    Ref<CCAction> a(action);
+    tHashElement* element = findElement(target);
+    if (!element) {
+        auto e = makeRef<tHashElement>();
+        e->paused = paused;
+        e->target = Ref<CCNode>(target);
+        CC::ccHashSetInsert(targets, CC::CC_HASH_INT(target), e.get(), nullptr);
+        element = e.get();
+    }
+    actionAllocWithHashElement(element);
+    NS::NSAssert(!element->actions->containsObject(a), "runAction: Action already running");
+    element->actions->addObject(a);
+    action->startWithTarget(target);
+}
+
+void CCActionManager::removeAllActions() {
+    std::vector<Ref<CCNode>> all;
+    for (const auto& bucket : targets->table)
+        for (ccHashSetBin* b = bucket.value; b; b = b->next)
+            all.push_back(static_cast<tHashElement*>(b->elt.get())->target);
+    for (const auto& t : all) removeAllActionsFromTarget(t.get());
+}
+
+void CCActionManager::removeAllActionsFromTarget(CCNode* target) {
+    tHashElement* element = findElement(target);
+    if (!element) return;
+    Ref<tHashElement> keep(element);
+    if (element->currentAction && !element->currentActionSalvaged && element->actions &&
+        element->actions->containsObject(element->currentAction))
+        element->currentActionSalvaged = true;
+    if (element->actions) element->actions->removeAllObjects();
+    if (currentTarget == element)
+        currentTargetSalvaged = true;
+    else
+        deleteHashElement(element);
+}
+
+void CCActionManager::removeAction(CCAction* action) {
+    if (!action) return;
+    tHashElement* element = findElement(action->originalTarget());
+    if (!element || !element->actions) return;
+    Ref<tHashElement> keep(element);
+    int i = element->actions->indexOfObject(Ref<CCAction>(action));
+    if (i == NS::NSNotFound) return;
+    if (element->currentAction == action && !element->currentActionSalvaged) element->currentActionSalvaged = true;
+    removeActionAtIndex(i, element);
+}
+
+void CCActionManager::removeActionByTag(int aTag, CCNode* target) {
+    NS::NSAssert(aTag != CC::kActionTagInvalid, "Invalid tag");
+    NS::NSAssert(target != nullptr, "Target should be ! nil");
+    tHashElement* element = findElement(target);
+    if (!element || !element->actions) return;
+    Ref<tHashElement> keep(element);
+    int n = element->actions->count();
+    for (int i = 0; i < n; ++i) {
+        Ref<CCAction> a = element->actions->objectAtIndex(i);
+        if (a->tag() == aTag && a->originalTarget() == target) {
+            if (element->currentAction == a && !element->currentActionSalvaged) element->currentActionSalvaged = true;
+            removeActionAtIndex(i, element);
+            return;
+        }
+    }
+}
+
+Ref<CCAction> CCActionManager::getActionByTag(int aTag, CCNode* target) {
+    NS::NSAssert(aTag != CC::kActionTagInvalid, "Invalid tag");
+    tHashElement* element = findElement(target);
+    if (!element || !element->actions) return nullptr;
+    for (const auto& a : *element->actions)
+        if (a->tag() == aTag) return a;
+    return nullptr;
+}
+
+int CCActionManager::numberOfRunningActionsInTarget(CCNode* target) {
+    tHashElement* element = findElement(target);
+    return element && element->actions ? element->actions->count() : 0;
+}
+
+void CCActionManager::pauseAllActionsForTarget(CCNode* target) {
+    if (tHashElement* element = findElement(target)) element->paused = true;
+}
+
+void CCActionManager::resumeAllActionsForTarget(CCNode* target) {
+    if (tHashElement* element = findElement(target)) element->paused = false;
+}
+
+bool CCActionManager::isTargetPaused(CCNode* target) {
+    tHashElement* element = findElement(target);
+    return element && element->paused;
+}
+
+void CCActionManager::removeActionAtIndex(int index, tHashElement* element) {
+    Ref<CCAction> removed = element->actions->objectAtIndex(index);
+    element->actions->removeObjectAtIndex(index);
+    // The running tick must not skip the action that moved into this index.
+    if (element->actionIndex >= index) element->actionIndex--;
+    if (element->actions->count() == 0) {
+        if (currentTarget == element)
+            currentTargetSalvaged = true;
+        else
+            deleteHashElement(element);
+    }
+}
+
+void CCActionManager::tick(float dt) {
+    Ref<CCActionManager> self(this);
+    // Table order, taken before stepping: elements may be deleted (and the table
+    // may grow) while actions run; deleted ones are skipped.
+    std::vector<Ref<tHashElement>> order;
+    order.reserve(static_cast<size_t>(targets->entries));
+    for (const auto& bucket : targets->table)
+        for (ccHashSetBin* b = bucket.value; b; b = b->next) order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
+
+    for (const auto& element : order) {
+        if (element->removed) continue;
+        currentTarget = element.get();
+        currentTargetSalvaged = false;
+        if (!element->paused) {
+            for (element->actionIndex = 0; element->actions && element->actionIndex < element->actions->count();
+                 element->actionIndex++) {
+                Ref<CCAction> action = element->actions->objectAtIndex(element->actionIndex);
+                element->currentAction = action;
+                element->currentActionSalvaged = false;
+                action->step(dt);
+                if (element->currentActionSalvaged) {
+                    // Removed during its own step; that removal stands.
+                } else if (action->isDone()) {
+                    action->stop();
+                    element->currentAction = nullptr;
+                    removeAction(action.get());
+                }
+                element->currentAction = nullptr;
+            }
+        }
+        if (currentTargetSalvaged && (!element->actions || element->actions->count() == 0) && !element->removed)
+            deleteHashElement(element.get());
+    }
+    currentTarget = nullptr;
+}
+
+}  // namespace Scene2D

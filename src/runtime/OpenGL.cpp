@@ -1,0 +1,9 @@
+#include "runtime/OpenGL.h"
+
+#include "foundation/NSException.h"
+
+namespace OpenGL {
+
+void GL::REPORT_ERROR(const std::string& format, const std::string& param) { NS::NSLog(format + param); }
+
+}  // namespace OpenGL
