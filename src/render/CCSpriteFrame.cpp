@@ -136,7 +136,10 @@ CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
 }
 
 void CCSpriteFrameCache::purgeSharedSpriteFrameCache() {
-    if (sharedSpriteFrameCache_) sharedSpriteFrameCache_->release();
+    if (!sharedSpriteFrameCache_) return;
+    sharedSpriteFrameCache_->release();
+    // A released cache has no table; the next user gets a fresh, working one.
+    sharedSpriteFrameCache_ = nullptr;
 }
 
 Ref<CCSpriteFrameCache> CCSpriteFrameCache::alloc() {

@@ -101,7 +101,7 @@ public:
 
     CCSpriteFrameCache* init() override;
     void addSpriteFrame(const Ref<CCSpriteFrame>& frame, const std::string& name);
-    // Null for an unknown name, and for every name once the cache was purged.
+    // Null for an unknown name.
     Ref<CCSpriteFrame> spriteFrameByName(const std::string& name) const;
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
