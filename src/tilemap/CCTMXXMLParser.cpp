@@ -245,6 +245,12 @@ struct Reader {
             const char* src = attr(e, "source");
             if (info.tilesets_.empty()) return error("an image outside a tileset", true);
             if (!src) return error("an image needs a source", true);
+            std::string source = src;
+            // A map a player edited must not reach outside the asset folder.
+            if (source.empty() || source[0] == '/' || source.find('\\') != std::string::npos ||
+                source == ".." || source.rfind("../", 0) == 0 || source.find("/../") != std::string::npos ||
+                (source.size() >= 3 && source.compare(source.size() - 3, 3, "/..") == 0))
+                return error("the tileset image \"" + source + "\" leaves the asset folder", true);
             std::string dir;
             auto slash = info.filename_.rfind('/');
             if (slash != std::string::npos) dir = info.filename_.substr(0, slash + 1);
