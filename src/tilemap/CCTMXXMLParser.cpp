@@ -3,7 +3,10 @@
 #include <tinyxml2.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,15 +30,19 @@ CCTMXLayerInfo* CCTMXLayerInfo::init() {
 
 void CCTMXLayerInfo::setLayerSize(CGSize s) {
     layerSize_ = s;
-    int64_t w = static_cast<int64_t>(s.width), h = static_cast<int64_t>(s.height);
-    tiles_.assign(w > 0 && h > 0 ? static_cast<size_t>(w * h) : 0, 0u);
+    // Sizes past the reader's limit never allocate; the reader refuses them first.
+    bool sane = std::isfinite(s.width) && std::isfinite(s.height) && s.width >= 1 && s.height >= 1 &&
+                s.width <= kTMXMaxTiles && s.height <= kTMXMaxTiles && s.width * s.height <= kTMXMaxTiles;
+    int64_t w = sane ? static_cast<int64_t>(s.width) : 0, h = sane ? static_cast<int64_t>(s.height) : 0;
+    tiles_.assign(static_cast<size_t>(w * h), 0u);
 }
 
 CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
     float w = tileSize_.width, h = tileSize_.height;
     float s = static_cast<float>(spacing_), m = static_cast<float>(margin_);
     float W = imageSize_.width;
-    int n = (w + s) > 0 ? static_cast<int>(std::trunc((W - 2 * m + s) / (w + s))) : 0;
+    double perRow = (w + s) > 0 ? std::trunc((W - 2.0 * m + s) / (w + s)) : 0;
+    int64_t n = std::isfinite(perRow) && perRow > 0 && perRow < 1e6 ? static_cast<int64_t>(perRow) : 0;
     int64_t i = static_cast<int64_t>(gid) - static_cast<int64_t>(firstGid_);
     int64_t row = n > 0 ? i / n : 0;
     int64_t col = i - row * n;
@@ -134,14 +141,21 @@ namespace {
 
 const char* attr(const tinyxml2::XMLElement* e, const char* name) { return e->Attribute(name); }
 
+// Integers beyond ±2^31 are refused, so sizes can be multiplied without overflow.
 bool intAttr(const tinyxml2::XMLElement* e, const char* name, int64_t& out) {
     const char* v = e->Attribute(name);
     if (!v) return false;
     char* end = nullptr;
+    errno = 0;
     long long n = std::strtoll(v, &end, 10);
-    if (end == v) return false;
+    if (end == v || errno == ERANGE || n > INT32_MAX || n < INT32_MIN) return false;
     out = n;
     return true;
+}
+
+int64_t clampToInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 struct Reader {
@@ -282,10 +296,10 @@ struct Reader {
             o["type"] = type ? type : "";
             float height = h ? std::strtof(h, nullptr) : 0.0f;
             if (!std::isfinite(height)) height = 0;
-            o["x"] = std::to_string(static_cast<int64_t>(std::trunc(g.positionOffset_.x + static_cast<float>(x))));
+            o["x"] = std::to_string(clampToInt(std::trunc(g.positionOffset_.x + static_cast<float>(x))));
             float mapPixH = info.mapSize_.height * info.tileSize_.height;
             float top = std::trunc(g.positionOffset_.y + static_cast<float>(y));
-            o["y"] = std::to_string(static_cast<int64_t>(std::trunc(mapPixH - top - height)));
+            o["y"] = std::to_string(clampToInt(std::trunc(mapPixH - top - height)));
             o["width"] = w ? w : "0";
             o["height"] = h ? h : "0";
             g.objects_.push_back(std::move(o));
