@@ -9,7 +9,9 @@
 namespace Scene2D {
 
 namespace {
-inline host::Color toHost(const ccColor4B& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+inline host::Color toHost(const ccColor4B& c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 inline host::Vec3 toHost(const ccVertex3F& v) { return {v.x, v.y, v.z}; }
 inline host::Vec2 toHost(const ccTex2F& t) { return {t.u, t.v}; }
 

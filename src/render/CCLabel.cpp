@@ -4,7 +4,8 @@
 
 namespace Scene2D {
 
-Ref<CCLabel> CCLabel::labelWithString(const std::string& string_, const std::string& fontName, float fontSize) {
+Ref<CCLabel> CCLabel::labelWithString(const std::string& string_, const std::string& fontName,
+                                      float fontSize) {
     Ref<CCLabel> l = alloc();
     l->initWithString(string_, fontName, fontSize);
     return l;
@@ -43,7 +44,8 @@ void CCLabel::setAlignment(int anchor) {
 }
 
 void CCLabel::draw() {
-    NS::NSAssert(!usesSpriteSheet_, "If CCSprite is being rendered by CCSpriteSheet, CCSprite#draw SHOULD NOT be called");
+    NS::NSAssert(!usesSpriteSheet_,
+                 "If CCSprite is being rendered by CCSpriteSheet, CCSprite#draw SHOULD NOT be called");
     if (!hostDraw_) return;
     hostDraw_->SetMatrix(matrixForRender_);
     hostDraw_->SetOrder(zOrder_);

@@ -18,7 +18,8 @@ public:
 
     // No init: a label is made only by initWithString.
     static Ref<CCLabel> alloc() { return makeRef<CCLabel>(); }
-    static Ref<CCLabel> labelWithString(const std::string& string_, const std::string& fontName, float fontSize);
+    static Ref<CCLabel> labelWithString(const std::string& string_, const std::string& fontName,
+                                        float fontSize);
     ~CCLabel() override;
 
     CCLabel* initWithString(const std::string& string_, const std::string& fontName, float fontSize);

@@ -23,7 +23,7 @@ struct Affine {
     }
     // This map applied first, then n.
     Affine then(const Affine& n) const {
-        return {n.a * a + n.c * b, n.b * a + n.d * b, n.a * c + n.c * d,
+        return {n.a * a + n.c * b, n.b * a + n.d * b,          n.a * c + n.c * d,
                 n.b * c + n.d * d, n.a * tx + n.c * ty + n.tx, n.b * tx + n.d * ty + n.ty};
     }
 };
@@ -79,7 +79,8 @@ Ref<CCSprite> CCSprite::spriteWithTexture(const Ref<CCTexture2D>& texture, const
     return s;
 }
 
-Ref<CCSprite> CCSprite::spriteWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect, CGPoint offset) {
+Ref<CCSprite> CCSprite::spriteWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect,
+                                          CGPoint offset) {
     return spriteWithSpriteFrame(CCSpriteFrame::frameWithTexture(texture, rect, offset, rect.size));
 }
 
@@ -298,7 +299,8 @@ void CCSprite::updateBlendFunc() {
 }
 
 void CCSprite::setTexture(const Ref<CCTexture2D>& texture) {
-    NS::NSAssert(!usesSpriteSheet_, "CCSprite: setTexture doesn't work when the sprite is rendered using a CCSpriteSheet");
+    NS::NSAssert(!usesSpriteSheet_,
+                 "CCSprite: setTexture doesn't work when the sprite is rendered using a CCSpriteSheet");
     texture_ = texture;
     updateBlendFunc();
 }
@@ -358,20 +360,23 @@ CCNode* CCSprite::addChild(const Ref<CCNode>& child, int z, int tag) {
     CCNode::addChild(child, z, tag);
     auto* sprite = dynamic_cast<CCSprite*>(child.get());
     if (usesSpriteSheet_ && spriteSheet_) {
-        NS::NSAssert(sprite != nullptr, "CCSprite only supports CCSprites as children when using SpriteSheet");
+        NS::NSAssert(sprite != nullptr,
+                     "CCSprite only supports CCSprites as children when using SpriteSheet");
         NS::NSAssert(!sprite || !sprite->texture() || !textureAtlas_->texture() ||
                          sprite->texture()->name() == textureAtlas_->texture()->name(),
                      "CCSprite is not using the same texture id");
-        if (sprite) spriteSheet_->insertChild(Ref<CCSprite>(sprite), spriteSheet_->atlasIndexForChild(sprite, z));
+        if (sprite)
+            spriteSheet_->insertChild(Ref<CCSprite>(sprite), spriteSheet_->atlasIndexForChild(sprite, z));
     }
     hasChildren_ = true;
     return this;
 }
 
 void CCSprite::reorderChild(const Ref<CCNode>& child, int z) {
-    NS::NSAssert(!usesSpriteSheet_,
-                 "reorderChild not implemented while using Spritesheet. Please open a bug, and if possible attach the "
-                 "patch. Thanks");
+    NS::NSAssert(
+        !usesSpriteSheet_,
+        "reorderChild not implemented while using Spritesheet. Please open a bug, and if possible attach the "
+        "patch. Thanks");
     CCNode::reorderChild(child, z);
 }
 
@@ -462,7 +467,8 @@ void CCSprite::setVisible(bool v) {
 // ---- drawing --------------------------------------------------------------------
 
 void CCSprite::draw() {
-    NS::NSAssert(!usesSpriteSheet_, "If CCSprite is being rendered by CCSpriteSheet, CCSprite#draw SHOULD NOT be called");
+    NS::NSAssert(!usesSpriteSheet_,
+                 "If CCSprite is being rendered by CCSpriteSheet, CCSprite#draw SHOULD NOT be called");
     if (!visible_) return;
     if (!hostDraw_) hostDraw_ = CCHostDraw::alloc(nullptr, "");
     hostDraw_->SetMatrix(matrixForRender_);

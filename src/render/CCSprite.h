@@ -42,7 +42,8 @@ public:
     static Ref<CCSprite> node() { return alloc(); }
     static Ref<CCSprite> spriteWithTexture(const Ref<CCTexture2D>& texture);
     static Ref<CCSprite> spriteWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect);
-    static Ref<CCSprite> spriteWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect, CGPoint offset);
+    static Ref<CCSprite> spriteWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect,
+                                           CGPoint offset);
     static Ref<CCSprite> spriteWithSpriteFrame(const Ref<CCSpriteFrame>& frame);
     static Ref<CCSprite> spriteWithSpriteFrameName(const std::string& name);
     // Null when the host has no such image.

@@ -29,12 +29,13 @@ Ref<CCSpriteFrame> CCSpriteFrame::frameWithTexture(const Ref<CCTexture2D>& textu
 
 CCSpriteFrame::~CCSpriteFrame() { texture_ = nullptr; }
 
-CCSpriteFrame* CCSpriteFrame::initWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect, CGPoint offset) {
+CCSpriteFrame* CCSpriteFrame::initWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect,
+                                              CGPoint offset) {
     return initWithTexture(texture, rect, offset, rect.size);
 }
 
-CCSpriteFrame* CCSpriteFrame::initWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect, CGPoint offset,
-                                              CGSize originalSize) {
+CCSpriteFrame* CCSpriteFrame::initWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect,
+                                              CGPoint offset, CGSize originalSize) {
     NSObject::init();
     texture_ = texture;
     rect_ = rect;
@@ -51,9 +52,9 @@ Ref<NSObject> CCSpriteFrame::copy() { return copyFrame(); }
 
 std::string CCSpriteFrame::description() {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "<%s = %08X | TextureName=%d, Rect = (%.2f,%.2f,%.2f,%.2f)>", "CCSpriteFrame",
-                  getHashUInt(), texture_ ? texture_->name() : 0, double(rect_.origin.x), double(rect_.origin.y),
-                  double(rect_.size.width), double(rect_.size.height));
+    std::snprintf(buf, sizeof buf, "<%s = %08X | TextureName=%d, Rect = (%.2f,%.2f,%.2f,%.2f)>",
+                  "CCSpriteFrame", getHashUInt(), texture_ ? texture_->name() : 0, double(rect_.origin.x),
+                  double(rect_.origin.y), double(rect_.size.width), double(rect_.size.height));
     return buf;
 }
 
@@ -81,7 +82,8 @@ CCAnimation* CCAnimation::initWithName(const std::string& t, float delay) {
     return initWithName(t, delay, CCSpriteFrameList());
 }
 
-CCAnimation* CCAnimation::initWithName(const std::string& name, float delay, const CCSpriteFrameList& frames) {
+CCAnimation* CCAnimation::initWithName(const std::string& name, float delay,
+                                       const CCSpriteFrameList& frames) {
     NSObject::init();
     name_ = name;
     delay_ = delay;
@@ -117,8 +119,8 @@ void CCAnimation::addFrameWithFilename(const std::string& filename) {
 
 std::string CCAnimation::description() {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "<%s = %08X | name=%s, frames=%d>", "CCAnimation", getHashUInt(), name_.c_str(),
-                  frameCount());
+    std::snprintf(buf, sizeof buf, "<%s = %08X | name=%s, frames=%d>", "CCAnimation", getHashUInt(),
+                  name_.c_str(), frameCount());
     return buf;
 }
 
@@ -143,7 +145,8 @@ void CCSpriteFrameCache::purgeSharedSpriteFrameCache() {
 }
 
 Ref<CCSpriteFrameCache> CCSpriteFrameCache::alloc() {
-    NS::NSAssert(sharedSpriteFrameCache_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+    NS::NSAssert(sharedSpriteFrameCache_ == nullptr,
+                 "Attempted to allocate a second instance of a singleton.");
     return makeRef<CCSpriteFrameCache>();
 }
 
@@ -184,8 +187,8 @@ void CCSpriteFrameCache::release() {
 
 std::string CCSpriteFrameCache::description() {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<%s = %08X | num of sprite frames =  %i>", "CCSpriteFrameCache", getHashUInt(),
-                  spriteFrames ? spriteFrames->count() : 0);
+    std::snprintf(buf, sizeof buf, "<%s = %08X | num of sprite frames =  %i>", "CCSpriteFrameCache",
+                  getHashUInt(), spriteFrames ? spriteFrames->count() : 0);
     return buf;
 }
 

@@ -92,7 +92,8 @@ CCNode* CCSpriteSheet::addChild(const Ref<CCNode>& child, int z, int tag) {
     NS::NSAssert(child != nullptr, "Argument must be non-nil");
     CCSprite* sprite = asSprite(child);
     NS::NSAssert(sprite != nullptr, "CCSpriteSheet only supports CCSprites as children");
-    NS::NSAssert(!sprite || sameTexture(sprite, textureAtlas_.get()), "CCSprite is not using the same texture id");
+    NS::NSAssert(!sprite || sameTexture(sprite, textureAtlas_.get()),
+                 "CCSprite is not using the same texture id");
     CCNode::addChild(child, z, tag);
     // Anything but a sprite is a caller error; it stays a plain child and is never drawn.
     if (sprite) insertChild(Ref<CCSprite>(sprite), atlasIndexForChild(sprite, z));
@@ -203,7 +204,8 @@ void CCSpriteSheet::insertChild(const Ref<CCSprite>& sprite, int32_t inAtlasAtIn
     if (const Ref<CCNode::ChildList>& kids = sprite->children()) {
         std::vector<Ref<CCNode>> copy = kids->list();
         for (const Ref<CCNode>& c : copy)
-            if (CCSprite* child = asSprite(c)) insertChild(Ref<CCSprite>(child), atlasIndexForChild(child, child->zOrder()));
+            if (CCSprite* child = asSprite(c))
+                insertChild(Ref<CCSprite>(child), atlasIndexForChild(child, child->zOrder()));
     }
 }
 
@@ -255,7 +257,8 @@ void CCSpriteSheet::addQuadFromSprite(const Ref<CCSprite>& sprite, int32_t quadI
     NS::NSAssert(sprite != nullptr, "Argument must be non-nil");
     NS::NSAssert(sprite != nullptr, "CCSpriteSheet only supports CCSprites as children");
     if (!sprite || quadIndex < 0) return;
-    while (quadIndex >= textureAtlas_->capacity() || textureAtlas_->capacity() == textureAtlas_->totalQuads()) {
+    while (quadIndex >= textureAtlas_->capacity() ||
+           textureAtlas_->capacity() == textureAtlas_->totalQuads()) {
         int32_t before = textureAtlas_->capacity();
         increaseAtlasCapacity();
         if (textureAtlas_->capacity() <= before) return;  // out of memory: nothing to add to
@@ -272,7 +275,8 @@ CCNode* CCSpriteSheet::addSpriteWithoutQuad(const Ref<CCSprite>& child, int z, i
     if (!child) return this;
     child->setAtlasIndex(z);
     auto& list = descendants_->list();
-    auto it = std::find_if(list.begin(), list.end(), [z](const Ref<CCSprite>& s) { return s->atlasIndex() >= z; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [z](const Ref<CCSprite>& s) { return s->atlasIndex() >= z; });
     list.insert(it, child);
     return CCNode::addChild(child, z, tag);
 }

@@ -62,6 +62,8 @@ public:
 
     // ---- atlas-index bookkeeping (also used by sheet-rendered sprites) ----
     int32_t atlasIndexForChild(CCSprite* sprite, int atZ);
+    // Not the node's insertChild(child, z): this one takes an atlas slot.
+    using CCNode::insertChild;
     void insertChild(const Ref<CCSprite>& sprite, int32_t inAtlasAtIndex);
     void removeSpriteFromAtlas(CCSprite* sprite);
     int32_t highestAtlasIndexInChild(CCSprite* sprite);

@@ -26,8 +26,9 @@ CCTexture2D* CCTexture2D::initWithTexture2D(host::ImageRef texture2D) {
 
 std::string CCTexture2D::description() {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "<%s = %08X | Name = %i | Dimensions = %ix%i | Coordinates = (%.2f, %.2f)>",
-                  "CCTexture2D", getHashUInt(), _name, _width, _height, double(_maxS), double(_maxT));
+    std::snprintf(buf, sizeof buf,
+                  "<%s = %08X | Name = %i | Dimensions = %ix%i | Coordinates = (%.2f, %.2f)>", "CCTexture2D",
+                  getHashUInt(), _name, _width, _height, double(_maxS), double(_maxT));
     return buf;
 }
 

@@ -171,7 +171,9 @@ void CCTextureAtlas::destroyDrawer() {
     hostDraw_ = nullptr;
 }
 
-void CCTextureAtlas::setMatrix(const float value[16]) { std::memcpy(matrixForRender_, value, sizeof matrixForRender_); }
+void CCTextureAtlas::setMatrix(const float value[16]) {
+    std::memcpy(matrixForRender_, value, sizeof matrixForRender_);
+}
 
 void CCTextureAtlas::setQuads(const ccV3F_C4B_T2F_Quad* value, int32_t count) {
     int32_t n = std::min(count, capacity_);
@@ -180,7 +182,8 @@ void CCTextureAtlas::setQuads(const ccV3F_C4B_T2F_Quad* value, int32_t count) {
 
 std::string CCTextureAtlas::description() {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<%s = %08X | totalQuads =  %i>", "CCTextureAtlas", getHashUInt(), totalQuads_);
+    std::snprintf(buf, sizeof buf, "<%s = %08X | totalQuads =  %i>", "CCTextureAtlas", getHashUInt(),
+                  totalQuads_);
     return buf;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,7 +18,8 @@ namespace render_test {
 inline std::string freshAssetDir() {
     static int n = 0;
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / ("jv_render_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::path dir = fs::path(testing::TempDir()) /
+                   ("jv_render_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();

@@ -50,7 +50,8 @@ TEST_F(SceneDrawing, EachDrawableOrdersByItsOwnZAndLeavesWithItsScene) {
     Ref<CCNode> layer = CCNode::node();
     scene->addChild(layer, 1);
     Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithFile("all_texture", 0);
-    sheet->addChild(CCSprite::spriteWithTexture(tex, CGRect(0, 0, 8, 8)), 50);  // z inside the sheet: no effect
+    sheet->addChild(CCSprite::spriteWithTexture(tex, CGRect(0, 0, 8, 8)),
+                    50);  // z inside the sheet: no effect
     layer->addChild(sheet, 2);
     layer->addChild(CCSprite::spriteWithTexture(tex, CGRect(8, 0, 8, 8)), -3);
     layer->addChild(CCLabel::labelWithString("hint", "Helvetica", 16), 9);

@@ -30,7 +30,8 @@ TEST_F(Frames, ConstructorsDefaultTheOffsetAndOriginalSize) {
 TEST_F(Frames, AnimationOwnsItsFrameList) {
     Ref<CCTexture2D> t = texture("t", 64, 64);
     auto list = NSMutableArray<Ref<CCSpriteFrame>>::alloc();
-    for (int i = 0; i < 5; ++i) list->addObject(CCSpriteFrame::frameWithTexture(t, CGRect(float(i), 0, 1, 1)));
+    for (int i = 0; i < 5; ++i)
+        list->addObject(CCSpriteFrame::frameWithTexture(t, CGRect(float(i), 0, 1, 1)));
     Ref<CCAnimation> a = CCAnimation::animationWithName("fire", 0.05f, *list->toNSArray());
     list->removeAllObjects();
     EXPECT_EQ(a->frames()->count(), 5);

@@ -143,8 +143,9 @@ TEST_F(Sheets, CapacityGrowsByAThirdAndLogsIt) {
     s->addChild(sprite('B'), 0);
     EXPECT_EQ(s->textureAtlas()->capacity(), 40);
     const auto& log = host_.logLines();
-    EXPECT_NE(std::find(log.begin(), log.end(), "scene2d: Resizing TextureAtlas capacity, from [29] to [40]."),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "scene2d: Resizing TextureAtlas capacity, from [29] to [40]."),
+        log.end());
 
     Ref<CCSpriteSheet> z = sheet(0);
     std::vector<int> caps;

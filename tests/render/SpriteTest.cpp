@@ -60,7 +60,8 @@ TEST_F(Sprites, LocalQuadAndDisplayFrameOffset) {
     EXPECT_EQ(q.tr.vertices, (ccVertex3F{16, 16, 0}));
     EXPECT_EQ(s->anchorPointInPixels(), CGPoint(8, 8));  // applied by the node transform
 
-    Ref<CCSpriteFrame> f = CCSpriteFrame::frameWithTexture(t, CGRect(0, 0, 20, 30), CGPoint(1, -1), CGSize(32, 32));
+    Ref<CCSpriteFrame> f =
+        CCSpriteFrame::frameWithTexture(t, CGRect(0, 0, 20, 30), CGPoint(1, -1), CGSize(32, 32));
     s->setDisplayFrame(f);
     EXPECT_EQ(s->offsetPosition(), CGPoint(7, 0));
     EXPECT_EQ(s->contentSize(), CGSize(32, 32));

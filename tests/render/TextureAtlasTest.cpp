@@ -39,8 +39,8 @@ TEST_F(Atlas, InsertRemoveAndMoveKeepTheOrderOfTheOthers) {
         int a, b;
         const char* expect;
     } cases[] = {
-        {"ABC", 4, 'i', 1, 0, "AXBC"},   {"ABC", 4, 'i', 3, 0, "ABCX"},   {"ABCD", 4, 'r', 1, 0, "ACD"},
-        {"ABCD", 4, 'r', 3, 0, "ABC"},   {"ABCDE", 5, 'm', 3, 1, "ADBCE"}, {"ABCDE", 5, 'm', 1, 3, "ACDBE"},
+        {"ABC", 4, 'i', 1, 0, "AXBC"},    {"ABC", 4, 'i', 3, 0, "ABCX"},    {"ABCD", 4, 'r', 1, 0, "ACD"},
+        {"ABCD", 4, 'r', 3, 0, "ABC"},    {"ABCDE", 5, 'm', 3, 1, "ADBCE"}, {"ABCDE", 5, 'm', 1, 3, "ACDBE"},
         {"ABCDE", 5, 'm', 2, 2, "ABCDE"}, {"ABCDE", 5, 'm', 0, 4, "BCDEA"}, {"ABCDE", 5, 'm', 4, 0, "EABCD"},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,8 @@ static void BM_SpriteSheetFrame(benchmark::State& state) {
         root->addChild(sheet);
         std::vector<Ref<CCSprite>> sprites;
         for (int i = 0; i < count; ++i) {
-            Ref<CCSprite> s = CCSprite::spriteWithSpriteSheet(sheet.get(), CGRect(float(i % 16) * 16, 0, 16, 16));
+            Ref<CCSprite> s =
+                CCSprite::spriteWithSpriteSheet(sheet.get(), CGRect(float(i % 16) * 16, 0, 16, 16));
             s->setPosition(CGPoint(float(i % 40) * 9, float(i / 40) * 12));
             sheet->addChild(s);
             sprites.push_back(s);
