@@ -1,0 +1,79 @@
+// The desktop platform: an SDL2 window with an OpenGL context, the mouse and
+// touch screens as fingers, OpenAL Soft for the cue sheet, SQLite for saves.
+// Portrait and letterboxed in any window size; F11 toggles full screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/DrawWorld.h"
+#include "host/Host.h"
+
+namespace host {
+
+class DesktopHost {
+public:
+    struct Options {
+        int width = 540, height = 960;  // window, in screen coordinates
+        bool fullscreen = false;
+        std::string assetRoot;
+        uint64_t seed = 1;
+        std::string dataDir;  // empty: $XDG_DATA_HOME/jovarin or ~/.local/share/jovarin
+        bool verbose = false;  // the debug log goes to stderr
+        Language language = Language::Unknown;  // Unknown: from LC_ALL / LC_MESSAGES / LANG
+        bool audio = true;  // false: no audio device is opened (tests)
+    };
+
+    explicit DesktopHost(const Options& opt);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window, the GL context, the audio device and the store. False
+    // with a message when no display can be opened.
+    bool open(std::string& error);
+    Host& host() { return host_; }
+    void install() { host::install(&host_); }
+
+    // One frame: the window's events become the frame's touches and the
+    // handlers' calls, every per-frame step runs, the draw world is drawn and
+    // shown, then the frame waits out the rest of its time. False once the
+    // window was closed (after the quitting handler ran).
+    bool runFrame();
+    // Writes what the window shows now as a PNG.
+    bool screenshot(const std::string& pngPath);
+    // What the window shows now: RGBA8, rows top to bottom.
+    bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
+
+    DrawWorld& draw() { return draw_; }
+    uint64_t frame() const;
+    // Draw calls of the last frame drawn.
+    int drawCalls() const;
+    std::string glVersion() const;
+    // The most recent lines of the debug log.
+    std::vector<std::string> logLines() const;
+    void toggleFullscreen();
+    // The window's size in screen coordinates.
+    void windowSize(int& w, int& h) const;
+    // Queues a left-button press or release at a window point (y down), taken
+    // through the same path as the real mouse's.
+    void simulateMouse(bool down, float windowX, float windowY);
+    // Queues the window-closed event: the next frame raises quitting and ends.
+    void requestQuit();
+
+    static Language languageFromLocale(const std::string& locale);
+    // The language of the first set variable of LC_ALL, LC_MESSAGES, LANG.
+    static Language languageFromEnvironment();
+    static std::string defaultDataDir();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Host host_;
+    DrawWorld draw_;
+};
+
+}  // namespace host

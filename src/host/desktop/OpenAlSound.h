@@ -1,0 +1,50 @@
+// The cue-sheet sound system on OpenAL Soft: the sheet's WAV files are decoded
+// into buffers at load, one pool of sources serves every category player.
+// Without an audio device it logs once and every call does nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+namespace host {
+
+// PCM decoded from a RIFF WAVE file.
+struct WavData {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;  // 8 or 16
+    std::vector<uint8_t> samples;
+};
+// Reads PCM WAVE (8 or 16 bit, mono or stereo, any rate, extra chunks
+// skipped); false with a reason for anything else or a truncated file.
+bool decodeWav(const std::string& bytes, WavData& out, std::string& error);
+
+// Pitch in cents as a playback-rate factor.
+float pitchFactor(float cents);
+
+class OpenAlSound : public SoundSystem {
+public:
+    OpenAlSound(std::string assetRoot, System* log);
+    ~OpenAlSound() override;
+    OpenAlSound(const OpenAlSound&) = delete;
+    OpenAlSound& operator=(const OpenAlSound&) = delete;
+
+    // Opens the default device; false (and silent from then on) without one.
+    bool open();
+    bool available() const;
+
+    bool loadCueSheet(const std::string& name) override;
+    std::vector<CueInfo> cues() const override;
+    std::unique_ptr<SoundPlayer> createPlayer(int category) override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace host

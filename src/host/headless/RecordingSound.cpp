@@ -1,0 +1,160 @@
+#include "host/headless/RecordingSound.h"
+
+#include <algorithm>
+
+#include "host/common/FileAssets.h"
+
+namespace host {
+
+struct RecordingSound::State {
+    std::vector<CueInfo> cues;
+    std::vector<Event> events;
+    std::map<uint64_t, Playback> playbacks;
+    uint64_t nextId = 0;
+
+    const CueInfo* cue(const std::string& name) const {
+        for (const auto& c : cues)
+            if (c.name == name) return &c;
+        return nullptr;
+    }
+};
+
+namespace {
+
+class RecordingPlayer : public SoundPlayer {
+public:
+    RecordingPlayer(std::shared_ptr<RecordingSound::State> s, int category) : s_(std::move(s)), category_(category) {}
+
+    void setCue(const std::string& cueName) override {
+        cue_ = cueName;
+        record(RecordingSound::Call::SetCue);
+    }
+    void setPitch(float cents) override {
+        pitch_ = cents;
+        record(RecordingSound::Call::SetPitch);
+    }
+    void setVolume(float volume) override {
+        volume_ = volume;
+        record(RecordingSound::Call::SetVolume);
+    }
+    uint64_t start() override {
+        RecordingSound::Playback p;
+        p.id = ++s_->nextId;
+        p.player = category_;
+        p.cue = cue_;
+        p.pitch = pitch_;
+        p.volume = volume_;
+        const CueInfo* info = s_->cue(cue_);
+        p.loop = info && info->loop;
+        bool known = !cue_.empty() && (info || s_->cues.empty());
+        p.status = known ? PlaybackStatus::Playing : PlaybackStatus::Removed;
+        s_->playbacks[p.id] = p;
+        record(RecordingSound::Call::Start, p.id, p.loop);
+        return p.id;
+    }
+    void stop() override {
+        for (auto& [id, p] : s_->playbacks)
+            if (p.player == category_ && p.status == PlaybackStatus::Playing) p.status = PlaybackStatus::Removed;
+        record(RecordingSound::Call::Stop);
+    }
+    void stopPlayback(uint64_t playbackId) override {
+        auto it = s_->playbacks.find(playbackId);
+        // A playback handle is the system's, whichever player asks.
+        if (it != s_->playbacks.end() && it->second.status == PlaybackStatus::Playing)
+            it->second.status = PlaybackStatus::Removed;
+        record(RecordingSound::Call::StopPlayback, playbackId);
+    }
+    PlaybackStatus status(uint64_t playbackId) const override {
+        auto it = s_->playbacks.find(playbackId);
+        return it == s_->playbacks.end() ? PlaybackStatus::Removed : it->second.status;
+    }
+    void updateAll() override {
+        for (auto& [id, p] : s_->playbacks) {
+            if (p.player != category_ || p.status != PlaybackStatus::Playing) continue;
+            p.pitch = pitch_;
+            p.volume = volume_;
+        }
+        record(RecordingSound::Call::UpdateAll);
+    }
+
+private:
+    void record(RecordingSound::Call call, uint64_t playback = 0, bool loop = false) {
+        s_->events.push_back({call, category_, cue_, pitch_, volume_, loop, playback});
+    }
+    std::shared_ptr<RecordingSound::State> s_;
+    int category_;
+    std::string cue_;
+    float pitch_ = 0, volume_ = 1;
+};
+
+}  // namespace
+
+RecordingSound::RecordingSound(std::string assetRoot, System* log)
+    : state_(std::make_shared<State>()), root_(std::move(assetRoot)), log_(log) {}
+
+RecordingSound::~RecordingSound() = default;
+
+bool RecordingSound::loadCueSheet(const std::string& name) {
+    sheets_.push_back(name);
+    if (root_.empty()) return !state_->cues.empty();
+    FileAssets files(root_);
+    auto text = FileAssets::safeRelative(name) ? files.readFile(name + ".cues") : std::nullopt;
+    if (!text) {
+        if (log_) log_->log("sound: cue sheet \"" + name + "\" missing");
+        return false;
+    }
+    std::vector<CueSheetEntry> entries;
+    std::string error;
+    if (!parseCueSheet(*text, entries, error)) {
+        if (log_) log_->log("sound: cue sheet \"" + name + "\": " + error);
+        return false;
+    }
+    state_->cues.clear();
+    for (auto& e : entries) state_->cues.push_back(e.info);
+    return true;
+}
+
+std::vector<CueInfo> RecordingSound::cues() const { return state_->cues; }
+
+std::unique_ptr<SoundPlayer> RecordingSound::createPlayer(int category) {
+    return std::make_unique<RecordingPlayer>(state_, category);
+}
+
+void RecordingSound::setCues(std::vector<CueInfo> cues) { state_->cues = std::move(cues); }
+
+const std::vector<RecordingSound::Event>& RecordingSound::events() const { return state_->events; }
+
+void RecordingSound::clearEvents() { state_->events.clear(); }
+
+std::vector<RecordingSound::Event> RecordingSound::starts() const {
+    std::vector<Event> out;
+    std::copy_if(state_->events.begin(), state_->events.end(), std::back_inserter(out),
+                 [](const Event& e) { return e.call == Call::Start; });
+    return out;
+}
+
+const RecordingSound::Playback* RecordingSound::playback(uint64_t id) const {
+    auto it = state_->playbacks.find(id);
+    return it == state_->playbacks.end() ? nullptr : &it->second;
+}
+
+std::vector<uint64_t> RecordingSound::playing() const {
+    std::vector<uint64_t> out;
+    for (const auto& [id, p] : state_->playbacks)
+        if (p.status == PlaybackStatus::Playing) out.push_back(id);
+    return out;
+}
+
+bool RecordingSound::finish(uint64_t id) {
+    auto it = state_->playbacks.find(id);
+    if (it == state_->playbacks.end() || it->second.status != PlaybackStatus::Playing) return false;
+    it->second.status = PlaybackStatus::PlayEnd;
+    return true;
+}
+
+void RecordingSound::finishOneShots() {
+    for (auto& [id, p] : state_->playbacks)
+        if (p.status == PlaybackStatus::Playing && !p.loop) p.status = PlaybackStatus::PlayEnd;
+}
+
+}  // namespace host

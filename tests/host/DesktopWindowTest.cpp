@@ -1,0 +1,198 @@
+// Draws through a real window and GL context and reads the pixels back. Runs
+// only with a display (xvfb-run gives one); skips itself otherwise.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/common/FileAssets.h"
+#include "host/common/PixelFont.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/GlRenderer.h"
+
+namespace fs = std::filesystem;
+using host::Color;
+using host::DrawKind;
+using host::DrawObject;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 && std::abs(b - o.b) <= 2; }
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+        char tmpl[] = "/tmp/jv-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        host::DesktopHost::Options o;
+        o.width = 480;  // wider than the canvas: bars left and right
+        o.height = 640;
+        o.dataDir = dir;
+        o.assetRoot = dir;
+        o.audio = false;
+        h = std::make_unique<host::DesktopHost>(o);
+        std::string error;
+        ASSERT_TRUE(h->open(error)) << error;
+        h->install();
+        h->host().screen->setResolution(360, 640, true);
+        h->draw().setLogicalSize(360, 640);
+    }
+    void TearDown() override {
+        h.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    DrawObject* rect(const char* name, float x0, float y0, float x1, float y1, Color c, int queue) {
+        DrawObject* o = h->draw().create(name, DrawKind::Mesh);
+        // The bridge's one-quad layout: corners tl, tr, bl, br and the outline (0, 1, 3, 2).
+        o->mesh.positions = {{x0, y1, 0}, {x1, y1, 0}, {x0, y0, 0}, {x1, y0, 0}};
+        o->mesh.uvs = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        o->mesh.indices = {0, 1, 3, 2};
+        o->mesh.topology = host::Topology::Quads;
+        o->material.color = c;
+        o->setOrder(queue);
+        return o;
+    }
+
+    void grab() {
+        ASSERT_TRUE(h->readPixels(w, hgt, px));
+        box = host::fitLetterbox(w, hgt, 360, 640);
+    }
+    // The colour at a logical point (y up), through the letterbox.
+    Rgb at(float lx, float ly) const {
+        int x = box.x + static_cast<int>(lx * float(box.w) / 360.0f);
+        int yUp = box.y + static_cast<int>(ly * float(box.h) / 640.0f);
+        return rawAt(x, hgt - 1 - yUp);
+    }
+    Rgb rawAt(int x, int yDown) const {
+        size_t i = (static_cast<size_t>(yDown) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+
+    std::string dir;
+    std::unique_ptr<host::DesktopHost> h;
+    int w = 0, hgt = 0;
+    std::vector<uint8_t> px;
+    host::Letterbox box;
+};
+
+TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
+    const Rgb black{0, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    // 2 × 2 image, rows top to bottom: red green / blue white.
+    auto img = std::make_shared<host::MemoryImage>(
+        "checker", 2, 2,
+        std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    DrawObject* tex = rect("tex", 0, 0, 200, 200, {1, 1, 1, 1}, 3000);
+    tex->material.texture = img;
+    DrawObject* add = rect("add", 0, 100, 100, 300, {0, 0, 1, 1}, 3001);
+    add->material.blendSrc = 1;  // ONE, ONE: adds
+    add->material.blendDst = 1;
+    DrawObject* high1 = rect("high1", 250, 0, 350, 100, {0, 1, 0, 1}, 3000);
+    rect("high2", 300, 0, 350, 100, {0, 0, 1, 1}, 3000);
+    rect("low", 250, 0, 350, 100, {1, 0, 0, 1}, 2999);
+    DrawObject* tint = h->draw().create("tint", DrawKind::Mesh);
+    tint->mesh.positions = {{250, 200, 0}, {350, 200, 0}, {250, 300, 0}, {350, 300, 0}};
+    tint->mesh.colors.assign(4, Color{1, 0.5f, 0, 1});
+    tint->mesh.indices = {0, 1, 2, 2, 1, 3};
+    tint->material.color = {1, 1, 1, 0.5f};  // half over black
+    DrawObject* hidden = rect("hidden", 0, 560, 360, 640, {1, 0, 0, 1}, 3005);
+    hidden->active = false;
+    DrawObject* text = h->draw().create("text", DrawKind::Text);
+    text->text.text = "HI";
+    text->text.fontSize = 32;
+    text->text.alignment = 4;
+    text->placement.tx = 180;
+    text->placement.ty = 500;
+    text->material.color = {1, 1, 0, 1};
+    text->setOrder(3002);
+    high1->setOrder(3000);  // updated last among the ties: drawn over high2
+
+    ASSERT_TRUE(h->runFrame());
+    grab();
+    EXPECT_EQ(at(50, 150), Rgb({255, 0, 255}));  // red texel + blue added
+    EXPECT_EQ(at(150, 150), green);               // the image's top row is at the top
+    EXPECT_EQ(at(50, 50), blue);
+    EXPECT_EQ(at(150, 50), white);
+    EXPECT_EQ(at(50, 250), blue);  // added onto black
+    EXPECT_EQ(at(275, 50), green);  // the low queue is covered
+    EXPECT_EQ(at(325, 50), green);  // the later-updated tie wins
+    EXPECT_EQ(at(300, 250), Rgb({128, 64, 0}));
+    EXPECT_EQ(at(180, 600), black);  // inactive
+    EXPECT_EQ(rawAt(box.x / 2, hgt / 2), black);  // the bars
+    EXPECT_EQ(rawAt(box.x + box.w + box.x / 2, hgt / 2), black);
+
+    // Consecutive objects with the same texture and blend share a draw call:
+    // low | tex | high2 tint high1 | add | text.
+    EXPECT_EQ(h->drawCalls(), 5);
+
+    if (!host::PixelFont::findSystemFont().empty()) {
+        // "HI" at size 32 is 32 × 32 units centred on (180, 500).
+        int inside = 0, outside = 0;
+        for (int y = 460; y < 540; ++y)
+            for (int x = 140; x < 220; ++x) {
+                bool yellow = at(float(x) + 0.5f, float(y) + 0.5f) == Rgb({255, 255, 0});
+                bool in = x >= 164 && x < 196 && y >= 484 && y < 516;
+                (in ? inside : outside) += yellow;
+            }
+        EXPECT_GT(inside, 40);
+        EXPECT_EQ(outside, 0);
+    }
+
+    std::string png = dir + "/shot.png";
+    ASSERT_TRUE(h->screenshot(png));
+    std::ifstream in(png, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    int pw = 0, ph = 0;
+    std::vector<uint8_t> decoded;
+    std::string err;
+    ASSERT_TRUE(host::decodePng(bytes.str(), pw, ph, decoded, err)) << err;
+    EXPECT_EQ(pw, w);
+    EXPECT_EQ(ph, hgt);
+    EXPECT_EQ(decoded, px);
+    if (const char* keep = std::getenv("JOVARIN_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+}
+
+TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
+    std::vector<host::Touch> seen;
+    h->host().frames->add([&] {
+        for (const auto& t : h->host().touches->touches()) seen.push_back(t);
+    });
+    int ww = 0, wh = 0;
+    h->windowSize(ww, wh);
+    host::Letterbox b = host::fitLetterbox(ww, wh, 360, 640);  // in window units
+    auto press = [&](bool down, float cx, float cy) {
+        h->simulateMouse(down, float(b.x) + cx * float(b.w) / 360.0f, float(wh - b.y) - cy * float(b.h) / 640.0f);
+    };
+    press(true, 100, 200);
+    press(false, 100, 200);
+    ASSERT_TRUE(h->runFrame());
+    ASSERT_TRUE(h->runFrame());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].fingerId, 0);
+    EXPECT_EQ(seen[0].phase, host::TouchPhase::Began);
+    EXPECT_NEAR(seen[0].x, 100, 1.5);
+    EXPECT_NEAR(seen[0].y, 200, 1.5);
+    EXPECT_EQ(seen[1].phase, host::TouchPhase::Ended);
+    EXPECT_EQ(h->host().screen->width(), 360);
+    EXPECT_EQ(h->host().screen->height(), 640);
+
+    bool quitting = false;
+    h->host().events->onQuitting([&] { quitting = true; });
+    h->requestQuit();
+    EXPECT_FALSE(h->runFrame());
+    EXPECT_TRUE(quitting);
+    EXPECT_FALSE(h->runFrame());
+}
+
+}  // namespace

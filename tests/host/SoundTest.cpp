@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/common/CueSheet.h"
+#include "host/headless/RecordingSound.h"
+
+namespace fs = std::filesystem;
+using host::PlaybackStatus;
+using host::RecordingSound;
+
+namespace {
+
+const char* kSheet =
+    "cuesheet 1\n"
+    "# id, name, categories, loop, volume, file\n"
+    "0\tse_select\t0\t0\t1.000\taudio/se_select.wav\n"
+    "\n"
+    "3  se_lightning_ball  3,5  1  0.5  audio/ball.wav\r\n"
+    "9\tbgm_main\t4\t1\t0.800\taudio/bgm_main.wav\n";
+
+TEST(CueSheet, ReadsTheCuesInOrder) {
+    std::vector<host::CueSheetEntry> cues;
+    std::string error;
+    ASSERT_TRUE(host::parseCueSheet(kSheet, cues, error)) << error;
+    ASSERT_EQ(cues.size(), 3u);
+    EXPECT_EQ(cues[1].info.id, 3);
+    EXPECT_EQ(cues[1].info.name, "se_lightning_ball");
+    EXPECT_EQ(cues[1].categories, (std::vector<int>{3, 5}));
+    EXPECT_EQ(cues[1].info.category, 3);
+    EXPECT_TRUE(cues[1].info.loop);
+    EXPECT_FLOAT_EQ(cues[1].info.volume, 0.5f);
+    EXPECT_EQ(cues[1].file, "audio/ball.wav");
+    EXPECT_FALSE(cues[0].info.loop);
+    EXPECT_FLOAT_EQ(cues[2].info.volume, 0.8f);
+}
+
+TEST(CueSheet, RefusesMalformedSheetsNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"0 a 0 0 1 a.wav\n", "line 1: expected \"cuesheet 1\""},
+        {"cuesheet 2\n", "version 2"},
+        {"cuesheet 1\n0 a 0 0 1\n", "line 2: expected 6 fields"},
+        {"cuesheet 1\n0 a 7 0 1 a.wav\n", "category"},
+        {"cuesheet 1\n0 a 0, 0 1 a.wav\n", "category list"},
+        {"cuesheet 1\n-1 a 0 0 1 a.wav\n", "cue id"},
+        {"cuesheet 1\n0 a 0 0 1 a.wav\n0 b 0 0 1 b.wav\n", "line 3: duplicate cue id"},
+        {"cuesheet 1\n0 a 0 0 1 a.wav\n1 a 0 0 1 b.wav\n", "duplicate cue name"},
+        {"cuesheet 1\n0 a-b 0 0 1 a.wav\n", "cue name"},
+        {"cuesheet 1\n0 a 0 2 1 a.wav\n", "loop"},
+        {"cuesheet 1\n0 a 0 0 1.5 a.wav\n", "volume"},
+        {"cuesheet 1\n0 a 0 0 nan a.wav\n", "volume"},
+        {"cuesheet 1\n0 a 0 0 1 ../a.wav\n", "leaves"},
+        {"cuesheet 1\n0 a 0 0 1 /etc/passwd\n", "leaves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<host::CueSheetEntry> cues;
+        std::string error;
+        EXPECT_FALSE(host::parseCueSheet(c.text, cues, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(cues.empty());
+    }
+}
+
+class RecordingSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/jv-sound-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        std::ofstream(root + "/CueSheet_0.cues") << kSheet;
+    }
+    void TearDown() override { fs::remove_all(root); }
+    std::string root;
+};
+
+TEST_F(RecordingSoundTest, RecordsEveryCallAndKeepsPlaybacksUntilTold) {
+    RecordingSound sound(root);
+    ASSERT_TRUE(sound.loadCueSheet("CueSheet_0"));
+    ASSERT_EQ(sound.cues().size(), 3u);
+    auto bgm = sound.createPlayer(4);
+    auto se = sound.createPlayer(3);
+
+    bgm->setCue("bgm_main");
+    bgm->setPitch(0);
+    bgm->setVolume(1);
+    uint64_t music = bgm->start();
+    se->setCue("se_lightning_ball");
+    se->setPitch(500);
+    uint64_t hum = se->start();
+    se->setCue("se_select");
+    uint64_t blip = se->start();
+
+    auto starts = sound.starts();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0].cue, "bgm_main");
+    EXPECT_EQ(starts[0].player, 4);
+    EXPECT_TRUE(starts[0].loop);
+    EXPECT_EQ(starts[1].cue, "se_lightning_ball");
+    EXPECT_FLOAT_EQ(starts[1].pitch, 500);
+    EXPECT_FALSE(starts[2].loop);
+    EXPECT_EQ(sound.playing(), (std::vector<uint64_t>{music, hum, blip}));
+
+    // The test ends the one-shots; loops go on until stopped.
+    sound.finishOneShots();
+    EXPECT_EQ(se->status(blip), PlaybackStatus::PlayEnd);
+    EXPECT_EQ(se->status(hum), PlaybackStatus::Playing);
+    EXPECT_FALSE(sound.finish(blip));
+
+    // Re-pitching reaches only the running playbacks of that player.
+    bgm->setPitch(-300);
+    bgm->setVolume(0.25f);
+    bgm->updateAll();
+    EXPECT_FLOAT_EQ(sound.playback(music)->pitch, -300);
+    EXPECT_FLOAT_EQ(sound.playback(music)->volume, 0.25f);
+    EXPECT_FLOAT_EQ(sound.playback(hum)->pitch, 500);
+
+    bgm->stopPlayback(music);
+    EXPECT_EQ(bgm->status(music), PlaybackStatus::Removed);
+    se->stop();
+    EXPECT_EQ(se->status(hum), PlaybackStatus::Removed);
+    EXPECT_TRUE(sound.playing().empty());
+    EXPECT_EQ(sound.events().back().call, RecordingSound::Call::Stop);
+    EXPECT_EQ(sound.events().back().player, 3);
+}
+
+TEST_F(RecordingSoundTest, UnknownCuesAndMissingSheets) {
+    RecordingSound sound(root);
+    EXPECT_FALSE(sound.loadCueSheet("CueSheet_9"));
+    EXPECT_FALSE(sound.loadCueSheet("../CueSheet_0"));
+    ASSERT_TRUE(sound.loadCueSheet("CueSheet_0"));
+    auto p = sound.createPlayer(0);
+    p->setCue("no_such_cue");
+    uint64_t id = p->start();
+    EXPECT_EQ(p->status(id), PlaybackStatus::Removed);  // recorded, but nothing plays
+    EXPECT_EQ(sound.starts().size(), 1u);
+    EXPECT_EQ(p->status(12345), PlaybackStatus::Removed);
+
+    // Without a sheet, a test's own cues serve; with none every named cue plays.
+    RecordingSound bare;
+    auto q = bare.createPlayer(1);
+    q->setCue("anything");
+    EXPECT_EQ(q->status(q->start()), PlaybackStatus::Playing);
+    bare.setCues({{7, "only", 1, true, 1}});
+    EXPECT_EQ(q->status(q->start()), PlaybackStatus::Removed);
+    q->setCue("only");
+    uint64_t only = q->start();
+    EXPECT_TRUE(bare.playback(only)->loop);
+}
+
+}  // namespace
