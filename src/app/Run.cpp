@@ -25,6 +25,18 @@
 #include "host/common/SqliteStore.h"
 #define JOVARIN_WITH_SQLITE 1
 #endif
+#if __has_include("screens/Screens.h")
+#include "screens/Screens.h"
+#define JOVARIN_WITH_SCREENS 1
+#endif
+#if __has_include("screens/FlowScreens.h")
+#include "screens/FlowScreens.h"
+#define JOVARIN_WITH_FLOW 1
+#endif
+#if __has_include("game/FieldScene.h")
+#include "game/FieldScene.h"
+#define JOVARIN_WITH_FIELD 1
+#endif
 #if __has_include("app/Driver.h")
 #include "app/Driver.h"
 #define JOVARIN_WITH_DRIVER 1
@@ -54,7 +66,23 @@ uint64_t clockSeed() {
 }
 
 // Starts the game on the installed host, the way the host's first scene does.
+void registerScenes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+#ifdef JOVARIN_WITH_SCREENS
+    registerScreens();
+#endif
+#ifdef JOVARIN_WITH_FLOW
+    registerFlowScreens();
+#endif
+#ifdef JOVARIN_WITH_FIELD
+    registerFieldScene();
+#endif
+}
+
 Ref<OpenPlayer> startGame(const Options& o) {
+    registerScenes();
     if (!o.lang.empty()) NS::setLanguageOverride(o.lang);
     // The sound component sits in the host's first scene beside the start-up one.
     Ref<OpenPlayer> op = OpenPlayer::create();
