@@ -1,0 +1,76 @@
+#include "records/AchievementDescriptions.h"
+
+#include "foundation/NSException.h"
+#include "host/Host.h"
+#include "records/PrefsText.h"
+
+namespace records {
+
+namespace {
+
+std::string unescapeLineBreaks(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<AchievementDescription> parseAchievementDescriptions(std::string_view text) {
+    std::vector<AchievementDescription> out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t lf = text.find('\n', pos);
+        std::string_view raw =
+            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        pos = lf == std::string_view::npos ? text.size() + 1 : lf + 1;
+
+        std::string line;
+        line.reserve(raw.size());
+        for (char c : raw)
+            if (c != '"') line += c;
+        // A file saved with CRLF line ends keeps its last field readable.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        std::vector<std::string> fields;
+        size_t start = 0;
+        while (fields.size() <= 5) {
+            size_t comma = line.find(',', start);
+            fields.push_back(
+                line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (fields.size() != 5) continue;
+
+        AchievementDescription d;
+        d.identifier = fields[0];
+        d.title = fields[1];
+        d.helpAfter = unescapeLineBreaks(fields[2]);
+        d.help = unescapeLineBreaks(fields[3]);
+        d.hidden = parseBool(fields[4]).value_or(false);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::string achievementDescriptionsAssetName() {
+    return NS::NSLocalizedString() == "E" ? "achievementse" : "achievements";
+}
+
+std::vector<AchievementDescription> loadAchievementDescriptions() {
+    if (!host::installed() || !host::current().assets) return {};
+    std::optional<std::string> text = host::current().assets->loadText(achievementDescriptionsAssetName());
+    if (!text) return {};
+    return parseAchievementDescriptions(*text);
+}
+
+}  // namespace records
