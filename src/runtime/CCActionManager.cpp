@@ -35,7 +35,8 @@ void CCActionManager::purgeSharedManager() {
     sharedRef() = nullptr;
     if (!old) return;
     if (CCScheduler* s = CCScheduler::existingScheduler())
-        if (old->tickTimer_ && s->isScheduled(old->tickTimer_.get())) s->unscheduleTimer(old->tickTimer_.get());
+        if (old->tickTimer_ && s->isScheduled(old->tickTimer_.get()))
+            s->unscheduleTimer(old->tickTimer_.get());
     old->removeAllActions();
 }
 
@@ -127,7 +128,8 @@ void CCActionManager::removeAction(CCAction* action) {
     Ref<tHashElement> keep(element);
     int i = element->actions->indexOfObject(Ref<CCAction>(action));
     if (i == NS::NSNotFound) return;
-    if (element->currentAction == action && !element->currentActionSalvaged) element->currentActionSalvaged = true;
+    if (element->currentAction == action && !element->currentActionSalvaged)
+        element->currentActionSalvaged = true;
     removeActionAtIndex(i, element);
 }
 
@@ -141,7 +143,8 @@ void CCActionManager::removeActionByTag(int aTag, CCNode* target) {
     for (int i = 0; i < n; ++i) {
         Ref<CCAction> a = element->actions->objectAtIndex(i);
         if (a->tag() == aTag && a->originalTarget() == target) {
-            if (element->currentAction == a && !element->currentActionSalvaged) element->currentActionSalvaged = true;
+            if (element->currentAction == a && !element->currentActionSalvaged)
+                element->currentActionSalvaged = true;
             removeActionAtIndex(i, element);
             return;
         }
@@ -195,14 +198,16 @@ void CCActionManager::tick(float dt) {
     std::vector<Ref<tHashElement>> order;
     order.reserve(static_cast<size_t>(targets->entries));
     for (const auto& bucket : targets->table)
-        for (ccHashSetBin* b = bucket.value; b; b = b->next) order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
+        for (ccHashSetBin* b = bucket.value; b; b = b->next)
+            order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
 
     for (const auto& element : order) {
         if (element->removed) continue;
         currentTarget = element.get();
         currentTargetSalvaged = false;
         if (!element->paused) {
-            for (element->actionIndex = 0; element->actions && element->actionIndex < element->actions->count();
+            for (element->actionIndex = 0;
+                 element->actions && element->actionIndex < element->actions->count();
                  element->actionIndex++) {
                 Ref<CCAction> action = element->actions->objectAtIndex(element->actionIndex);
                 element->currentAction = action;
@@ -218,7 +223,8 @@ void CCActionManager::tick(float dt) {
                 element->currentAction = nullptr;
             }
         }
-        if (currentTargetSalvaged && (!element->actions || element->actions->count() == 0) && !element->removed)
+        if (currentTargetSalvaged && (!element->actions || element->actions->count() == 0) &&
+            !element->removed)
             deleteHashElement(element.get());
     }
     currentTarget = nullptr;

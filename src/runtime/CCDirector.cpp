@@ -172,10 +172,14 @@ CGPoint CCDirector::convertToUI(CGPoint glPoint) const {
     CGSize s = winSize();
     float x = glPoint.x, y = glPoint.y;
     switch (deviceOrientation_) {
-        case CCDeviceOrientationPortrait: return CGPoint(x, y);
-        case CCDeviceOrientationPortraitUpsideDown: return CGPoint(std::trunc(s.width - x), std::trunc(s.height - y));
-        case CCDeviceOrientationLandscapeLeft: return CGPoint(y, std::trunc(s.width - x));
-        case CCDeviceOrientationLandscapeRight: return CGPoint(std::trunc(s.height - y), x);
+        case CCDeviceOrientationPortrait:
+            return CGPoint(x, y);
+        case CCDeviceOrientationPortraitUpsideDown:
+            return CGPoint(std::trunc(s.width - x), std::trunc(s.height - y));
+        case CCDeviceOrientationLandscapeLeft:
+            return CGPoint(y, std::trunc(s.width - x));
+        case CCDeviceOrientationLandscapeRight:
+            return CGPoint(std::trunc(s.height - y), x);
     }
     return CGPointZero;
 }
@@ -190,7 +194,8 @@ void CCDirector::setDeviceOrientation(ccDeviceOrientation o) {
 void CCDirector::setProjection(ccDirectorProjection p) {
     CGSize s = displaySize();
     if (p == CCDirectorProjection3D) {
-        OpenGL::GL::gluLookAt(s.width / 2, s.height / 2, s.height / 1.1566f, s.width / 2, s.height / 2, 0, 0, 1, 0);
+        OpenGL::GL::gluLookAt(s.width / 2, s.height / 2, s.height / 1.1566f, s.width / 2, s.height / 2, 0, 0,
+                              1, 0);
     }
     projection_ = p;
 }
@@ -308,7 +313,8 @@ void CCTimerDirector::startAnimation() {
     NS::NSAssert(animationTimer_ == nullptr, "animationTimer must be nil. Calling startAnimation twice?");
     // A second timer would run the main loop twice per interval.
     if (animationTimer_) animationTimer_->invalidate();
-    animationTimer_ = NSTimer::scheduledTimerWithTimeInterval(animationInterval_, this, "mainLoop", nullptr, true);
+    animationTimer_ =
+        NSTimer::scheduledTimerWithTimeInterval(animationInterval_, this, "mainLoop", nullptr, true);
 }
 
 void CCTimerDirector::stopAnimation() {

@@ -17,7 +17,13 @@
 
 namespace Scene2D {
 
-enum tPixelFormat : int32_t { kPixelFormatRGB565, kPixelFormatRGBA8888, kPixelFormatDefault, kRGB565, kRGBA8 };
+enum tPixelFormat : int32_t {
+    kPixelFormatRGB565,
+    kPixelFormatRGBA8888,
+    kPixelFormatDefault,
+    kRGB565,
+    kRGBA8
+};
 enum tDepthBufferFormat : int32_t { kDepthBufferNone, kDepthBuffer16, kDepthBuffer24 };
 enum ccDirectorProjection : int32_t {
     CCDirectorProjection2D,

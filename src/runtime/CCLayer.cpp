@@ -32,7 +32,9 @@ CCLayer* CCLayer::init() {
     return this;
 }
 
-void CCLayer::registerWithTouchDispatcher() { CCTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0); }
+void CCLayer::registerWithTouchDispatcher() {
+    CCTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0);
+}
 
 void CCLayer::setIsTouchEnabled(bool enabled) {
     if (isTouchEnabled_ == enabled) return;

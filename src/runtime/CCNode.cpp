@@ -394,7 +394,8 @@ void CCNode::deactivateTimers() {
 CGAffineTransform CCNode::nodeToParentTransform() {
     if (isTransformDirty_) {
         CGAffineTransform t = CGAffineTransformIdentity;
-        if (!isRelativeAnchorPoint_) t = CGAffineTransformTranslate(t, anchorPointInPixels_.x, anchorPointInPixels_.y);
+        if (!isRelativeAnchorPoint_)
+            t = CGAffineTransformTranslate(t, anchorPointInPixels_.x, anchorPointInPixels_.y);
         t = CGAffineTransformTranslate(t, position_.x, position_.y);
         t = CGAffineTransformRotate(t, -CC_DEGREES_TO_RADIANS(rotation_));
         t = CGAffineTransformScale(t, scaleX_, scaleY_);

@@ -1,6 +1,7 @@
 #include "runtime/CCScheduler.h"
 
 #include "foundation/NSException.h"
+#include "runtime/ccDebugText.h"
 
 namespace Scene2D {
 
@@ -61,7 +62,9 @@ bool creatingShared = false;
 }  // namespace
 
 CCScheduler::CCScheduler()
-    : scheduledMethods_(TimerList::alloc()), methodsToRemove_(TimerList::alloc()), methodsToAdd_(TimerList::alloc()) {}
+    : scheduledMethods_(TimerList::alloc()),
+      methodsToRemove_(TimerList::alloc()),
+      methodsToAdd_(TimerList::alloc()) {}
 
 CCScheduler::~CCScheduler() = default;
 
@@ -128,8 +131,7 @@ void CCScheduler::scheduleTimer(CCTimer* t) {
         return;
     }
     if (scheduledMethods_->containsObject(timer) || methodsToAdd_->containsObject(timer)) {
-        NS::NSLog("Scheduler.schedulerTimer: timer " + std::to_string(reinterpret_cast<uintptr_t>(t)) +
-                  " already scheduled");
+        NS::NSLog("Scheduler.schedulerTimer: timer <CCTimer = " + ccAddress(t) + "> already scheduled");
         NSException::raise("SchedulerTimerAlreadyScheduled", "Scheduler.scheduleTimer already scheduled");
     }
     if (!t->keepTarget_ && t->target && t->target->refCount() > 0) t->keepTarget_ = Ref<NSObject>(t->target);

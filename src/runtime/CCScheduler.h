@@ -22,8 +22,8 @@ public:
     NSObject* target = nullptr;
     std::string selector;  // not set by the constructors; only impMethod is used
     const SelectorEntry* impMethod = nullptr;
-    float interval = 0;   // seconds; 0 means every tick
-    float elapsed = -1;   // -1 until the first tick after creation
+    float interval = 0;  // seconds; 0 means every tick
+    float elapsed = -1;  // -1 until the first tick after creation
 
     static Ref<CCTimer> alloc() { return makeRef<CCTimer>(); }
     static Ref<CCTimer> timerWithTarget(NSObject* t, const std::string& sel);

@@ -34,7 +34,8 @@ Ref<CCTargetedTouchHandler> CCTargetedTouchHandler::handlerWithDelegate(NSObject
     return h;
 }
 
-CCTargetedTouchHandler* CCTargetedTouchHandler::initWithDelegate(NSObject* aDelegate, int priority, bool swallow) {
+CCTargetedTouchHandler* CCTargetedTouchHandler::initWithDelegate(NSObject* aDelegate, int priority,
+                                                                 bool swallow) {
     CCTouchHandler::initWithDelegate(aDelegate, priority);
     claimedTouches_ = makeRef<NSMutableSet<Ref<UITouch>>>();
     swallowsTouches_ = swallow;
@@ -112,7 +113,8 @@ CCTouchDispatcher* CCTouchDispatcher::init() {
     handlerHelperData[ccTouchBegan] = {"ccTouchesBegan", "ccTouchBegan", ccTouchSelectorBeganBit};
     handlerHelperData[ccTouchMoved] = {"ccTouchesMoved", "ccTouchMoved", ccTouchSelectorMovedBit};
     handlerHelperData[ccTouchEnded] = {"ccTouchesEnded", "ccTouchEnded", ccTouchSelectorEndedBit};
-    handlerHelperData[ccTouchCancelled] = {"ccTouchesCancelled", "ccTouchCancelled", ccTouchSelectorCancelledBit};
+    handlerHelperData[ccTouchCancelled] = {"ccTouchesCancelled", "ccTouchCancelled",
+                                           ccTouchSelectorCancelledBit};
     return this;
 }
 
@@ -127,7 +129,8 @@ void CCTouchDispatcher::addStandardDelegate(NSObject* delegat, int priority) {
 }
 
 void CCTouchDispatcher::addTargetedDelegate(NSObject* delegat, int priority, bool swallowsTouches) {
-    Ref<CCTouchHandler> handler = CCTargetedTouchHandler::handlerWithDelegate(delegat, priority, swallowsTouches);
+    Ref<CCTouchHandler> handler =
+        CCTargetedTouchHandler::handlerWithDelegate(delegat, priority, swallowsTouches);
     if (!locked) {
         forceAddHandler(handler.get(), targetedHandlers.get());
     } else {
@@ -177,7 +180,8 @@ void CCTouchDispatcher::removeAllDelegates() {
 }
 
 void CCTouchDispatcher::forceRemoveAllDelegates() {
-    std::vector<Ref<CCTouchHandler>> dropped(standardHandlers->list().begin(), standardHandlers->list().end());
+    std::vector<Ref<CCTouchHandler>> dropped(standardHandlers->list().begin(),
+                                             standardHandlers->list().end());
     dropped.insert(dropped.end(), targetedHandlers->list().begin(), targetedHandlers->list().end());
     standardHandlers->removeAllObjects();
     targetedHandlers->removeAllObjects();

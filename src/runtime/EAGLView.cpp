@@ -35,7 +35,9 @@ void EAGLView::setTouchDelegate(CCTouchDispatcher* dispatcher) {
     }
 }
 
-CCTouchDispatcher* EAGLView::touchDelegate() const { return static_cast<CCTouchDispatcher*>(dispatcher_.get()); }
+CCTouchDispatcher* EAGLView::touchDelegate() const {
+    return static_cast<CCTouchDispatcher*>(dispatcher_.get());
+}
 
 void EAGLView::removeFromSuperview() {
     UIView::removeFromSuperview();
@@ -59,11 +61,20 @@ void EAGLView::frameStep() {
     touchesCancelled_.clear();
     for (const host::Touch& t : host::current().touches->touches()) {
         switch (t.phase) {
-            case host::TouchPhase::Began: touchesBegan_.push_back(UITouch::withHostTouch(t)); break;
-            case host::TouchPhase::Moved: touchesMoved_.push_back(UITouch::withHostTouch(t)); break;
-            case host::TouchPhase::Ended: touchesEnded_.push_back(UITouch::withHostTouch(t)); break;
-            case host::TouchPhase::Cancelled: touchesCancelled_.push_back(UITouch::withHostTouch(t)); break;
-            case host::TouchPhase::Stationary: break;
+            case host::TouchPhase::Began:
+                touchesBegan_.push_back(UITouch::withHostTouch(t));
+                break;
+            case host::TouchPhase::Moved:
+                touchesMoved_.push_back(UITouch::withHostTouch(t));
+                break;
+            case host::TouchPhase::Ended:
+                touchesEnded_.push_back(UITouch::withHostTouch(t));
+                break;
+            case host::TouchPhase::Cancelled:
+                touchesCancelled_.push_back(UITouch::withHostTouch(t));
+                break;
+            case host::TouchPhase::Stationary:
+                break;
         }
     }
     Ref<NSObject> keep = dispatcher_;

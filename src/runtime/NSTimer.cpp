@@ -1,6 +1,7 @@
 #include "runtime/NSTimer.h"
 
-Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, NSObject* target, const std::string& selector,
+Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, NSObject* target,
+                                                     const std::string& selector,
                                                      const Ref<NSObject>& userInfo, bool repeats) {
     auto t = alloc();
     t->init(interval, target, selector, userInfo, repeats);
@@ -9,8 +10,8 @@ Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, NSObject* 
 
 NSTimer::~NSTimer() { unregisterStep(); }
 
-NSTimer* NSTimer::init(double interval, NSObject* target, const std::string& selector, const Ref<NSObject>& userInfo,
-                       bool repeats) {
+NSTimer* NSTimer::init(double interval, NSObject* target, const std::string& selector,
+                       const Ref<NSObject>& userInfo, bool repeats) {
     NSObject::init();
     interval_ = interval;
     target_ = Ref<NSObject>(target && target->refCount() > 0 ? target : nullptr);

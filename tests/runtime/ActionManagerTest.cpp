@@ -8,7 +8,8 @@ class ProbeAction : public CCFiniteTimeAction {
 public:
     ProbeAction(std::vector<std::string>* log, std::string name, int doneAfter)
         : log_(log), name_(std::move(name)), doneAfter_(doneAfter) {}
-    static Ref<ProbeAction> make(std::vector<std::string>* log, const std::string& name, int doneAfter = 1000) {
+    static Ref<ProbeAction> make(std::vector<std::string>* log, const std::string& name,
+                                 int doneAfter = 1000) {
         auto a = makeRef<ProbeAction>(log, name, doneAfter);
         a->init();
         return a;
@@ -100,7 +101,7 @@ TEST_F(ActionManagerTest, RemovalDuringASteps) {
         node->runAction(b);
         node->runAction(cc);
         tick();
-        EXPECT_EQ(log, c.firstTick);  // no action skipped
+        EXPECT_EQ(log, c.firstTick);        // no action skipped
         EXPECT_EQ(a->stops + b->stops, 0);  // removal never calls stop
         a->onStep = nullptr;
         node->stopAllActions();

@@ -12,7 +12,8 @@ class LogScene : public CCScene {
 public:
     LogScene(std::vector<std::string>* log, std::string name, bool transition = false)
         : log_(log), name_(std::move(name)), transition_(transition) {}
-    static Ref<LogScene> make(std::vector<std::string>* log, const std::string& name, bool transition = false) {
+    static Ref<LogScene> make(std::vector<std::string>* log, const std::string& name,
+                              bool transition = false) {
         auto s = makeRef<LogScene>(log, name, transition);
         s->init();
         return s;
@@ -59,7 +60,9 @@ protected:
         RuntimeTest::TearDown();
         window = nullptr;
     }
-    int count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+    int count(const std::string& entry) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), entry));
+    }
 
     std::vector<std::string> log;
     Ref<UIWindow> window;

@@ -68,7 +68,8 @@ TEST_F(NodeTest, VisitOrderAndVisibility) {
     root->addChild(zero, 0);
     zero->addChild(grand, -5);
     root->visit();
-    EXPECT_EQ(log, (std::vector<std::string>{"neg:draw", "root:draw", "grand:draw", "zero:draw", "pos:draw"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"neg:draw", "root:draw", "grand:draw", "zero:draw", "pos:draw"}));
 
     // A hidden node draws nothing below it, whatever the children's own flags.
     log.clear();

@@ -50,7 +50,9 @@ inline int& liveNodes() {
 class LogNode : public CCNode {
     JV_SELECTORS(LogNode)
 public:
-    LogNode(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) { ++liveNodes(); }
+    LogNode(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {
+        ++liveNodes();
+    }
     ~LogNode() override { --liveNodes(); }
 
     static Ref<LogNode> make(std::vector<std::string>* log, const std::string& name) {
@@ -100,6 +102,5 @@ private:
     std::vector<std::string>* log_;
     std::string name_;
 };
-
 
 }  // namespace rt
