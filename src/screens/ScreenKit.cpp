@@ -1,0 +1,87 @@
+#include "screens/ScreenKit.h"
+
+#include "actions/CCTransitionScene.h"
+#include "foundation/NSException.h"
+#include "game/JV.h"
+#include "game/SceneRegistry.h"
+#include "media/OpenPlayer.h"
+#include "render/CCTextureCache.h"
+#include "runtime/CCDirector.h"
+
+#if __has_include("game/jvCharaPlayer.h")
+#include "game/jvCharaPlayer.h"
+#define JOVARIN_HAS_PLAYERS 1
+#endif
+
+using namespace Scene2D;
+
+namespace screenkit {
+
+Ref<CCTexture2D> allTexture() { return CCTextureCache::sharedTextureCache()->addImage("all_texture"); }
+
+Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
+    Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(tex);
+    if (parent) parent->addChild(sheet);
+    return sheet;
+}
+
+Ref<CCSprite> atlasSprite(const CGRect& rect) {
+    Ref<CCSprite> s = CCSprite::spriteWithTexture(allTexture(), rect);
+    s->setScale(2 * JV::screenScale);
+    return s;
+}
+
+CGPoint glLocation(const UITouch* touch) {
+    if (!touch) return CGPointZero;
+    return CCDirector::sharedDirector()->convertToGL(touch->locationInView());
+}
+
+UITouch* firstTouch(CCTouchSet* touches) {
+    if (!touches || touches->count() == 0) return nullptr;
+    return touches->objectAtIndex(0).get();
+}
+
+void playSE(int id) {
+    if (id < 0 || !JV::op) return;
+    JV::op->play(id);
+}
+
+Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {
+#ifdef JOVARIN_HAS_PLAYERS
+    Ref<jvCharaPlayer> c = second ? Ref<jvCharaPlayer>(makeRef<jvCharaPlayer2P>()) : makeRef<jvCharaPlayer>();
+    c->init();
+    c->initWithPosition(pos, second ? jvCharaPlayer2P::loadAnimPattern() : jvCharaPlayer::loadAnimPattern());
+    c->setCharaTargetPosition(target);
+    return c;
+#else
+    (void)target;
+    CGPoint block = second ? (JV::isUra ? JV::texPonytailRamPink : JV::texPonytailPink)
+                           : (JV::isUra ? JV::texPonytailRam : JV::texPonytail);
+    Ref<CCSprite> s = atlasSprite(CGRect(block.x, block.y, 32, 32));
+    s->setPosition(pos);
+    return s;
+#endif
+}
+
+bool changeScene(const Ref<CCScene>& scene) {
+    if (!scene) return false;
+    CCDirector::sharedDirector()->replaceScene(CCFadeTransition::transitionWithDuration(1, scene));
+    return true;
+}
+
+bool changeSceneByName(const std::string& name) {
+    Ref<CCScene> scene = SceneRegistry::make(name);
+    if (!scene) {
+        NS::NSLog("no scene registered as " + name);
+        return false;
+    }
+    return changeScene(scene);
+}
+
+Ref<CCScene> sceneWith(const Ref<CCNode>& layer) {
+    Ref<CCScene> scene = CCScene::node();
+    scene->addChild(layer);
+    return scene;
+}
+
+}  // namespace screenkit

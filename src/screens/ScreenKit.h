@@ -1,0 +1,45 @@
+// Pieces every menu screen builds the same way: the sheet of "all_texture",
+// touch positions in runtime coordinates, sound effects that tolerate a missing
+// sound player, the player figures used as selection cursors, and the fade
+// through black that every scene change uses.
+#pragma once
+
+#include <string>
+
+#include "foundation/UITouch.h"
+#include "render/CCSprite.h"
+#include "render/CCSpriteSheet.h"
+#include "render/CCTexture2D.h"
+#include "runtime/CCScene.h"
+#include "runtime/CCTouchDispatcher.h"
+
+namespace screenkit {
+
+// The shared atlas (null when the host has no such image).
+Ref<Scene2D::CCTexture2D> allTexture();
+// A sheet of the atlas, added to parent.
+Ref<Scene2D::CCSpriteSheet> addAllSheet(Scene2D::CCNode* parent, const Ref<Scene2D::CCTexture2D>& tex);
+// A sprite of one atlas rectangle at twice its size.
+Ref<Scene2D::CCSprite> atlasSprite(const CGRect& rect);
+
+// The touch's location in runtime coordinates.
+CGPoint glLocation(const UITouch* touch);
+// The first touch of the set, or null.
+UITouch* firstTouch(Scene2D::CCTouchSet* touches);
+
+// Plays a sound effect id of JV; nothing without a sound player or an id.
+void playSE(int id);
+
+// A standing player figure (the second player's colours when second), at pos,
+// facing target. It stays a plain sprite when the player classes are missing.
+Ref<Scene2D::CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target);
+
+// replaceScene with the one-second fade; false (and nothing happens) for a null scene.
+bool changeScene(const Ref<Scene2D::CCScene>& scene);
+// The scene registered under name, through the fade; false when it is not registered.
+bool changeSceneByName(const std::string& name);
+
+// A scene holding layer.
+Ref<Scene2D::CCScene> sceneWith(const Ref<Scene2D::CCNode>& layer);
+
+}  // namespace screenkit

@@ -1,0 +1,219 @@
+#include "screens/TitleScene.h"
+
+#include <cmath>
+
+#include "actions/CCIntervalAction.h"
+#include "actions/CCNodeActions.h"
+#include "foundation/ccMacros.h"
+#include "game/JV.h"
+#include "game/jvScreenHelpers.h"
+#include "screens/ScreenKit.h"
+#include "screens/SelectScene.h"
+
+#if __has_include("game/jvLightningBall.h") && __has_include("game/jvLightning.h")
+#include "game/jvLightning.h"
+#include "game/jvLightningBall.h"
+#define JOVARIN_HAS_LIGHTNING 1
+#endif
+
+using namespace Scene2D;
+
+JV_SELECTOR_TABLE(TitleScene, CCLayer) { JV_SEL(TitleScene, moveCharaAll); }
+
+namespace {
+constexpr int kPatternZ = 1910;
+constexpr int kLightningZ = 1900;
+
+int randomInt(float range) { return static_cast<int>(CCRANDOM_0_1() * range); }
+
+// One 8 × 8 cell of the 16 × 16 pattern block.
+CGRect patternCell(int column, int row) {
+    return CGRect(JV::texRomCheck.x + 8 * float(column), JV::texRomCheck.y + 8 * float(row), 8, 8);
+}
+}  // namespace
+
+Ref<CCScene> TitleScene::scene() { return screenkit::sceneWith(node()); }
+
+Ref<TitleScene> TitleScene::node() {
+    Ref<TitleScene> t = makeRef<TitleScene>();
+    t->init();
+    return t;
+}
+
+TitleScene::~TitleScene() = default;
+
+Ref<jvFont> TitleScene::showScore(CCNode* obj, int score) { return jvScreenHelpers::showScore(obj, score); }
+Ref<jvFont> TitleScene::showHiScore(CCNode* obj) { return jvScreenHelpers::showHiScore(obj); }
+void TitleScene::addRaster(CCNode* parent) { jvScreenHelpers::addRaster(parent); }
+
+TitleScene* TitleScene::init() {
+    CCLayer::init();
+    setIsTouchEnabled(true);
+    allTexture_ = screenkit::allTexture();
+    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    addRaster(this);
+
+    romCheckCount_ = kRomCheckFrames;
+    isDispROMCheck_ = dispROMCheck();
+    if (!isDispROMCheck_) {
+        romCheckCount_ = -1;
+        dispTitle();
+    }
+
+    schedule("moveCharaAll");
+    JV::score = 0;
+    tapInterval_ = 0;
+    tapCount_ = 0;
+    return this;
+}
+
+bool TitleScene::dispROMCheck() {
+    if (!JV::isFirstBoot) return false;
+    JV::isFirstBoot = false;
+
+    const float s = JV::screenScale;
+    const float W = JV::screenSize.width, H = JV::screenSize.height;
+    for (int i = 0; float(i) < H / (16 * s); ++i) {
+        for (int j = 0; float(j) < W / (16 * s); ++j) {
+            int k = randomInt(255);
+            Ref<CCSprite> cell = CCSprite::spriteWithTexture(allTexture_, patternCell(k % 16, k / 16));
+            cell->setAnchorPoint(CGPointZero);
+            cell->setPosition(CGPoint(16 * float(j) * s, 16 * float(i) * s));
+            cell->setScale(2 * s);
+            allSheet_->addChild(cell, kPatternZ);
+            checkPatternSprites_->addObject(cell);
+        }
+    }
+    return true;
+}
+
+void TitleScene::removePattern() {
+    for (const Ref<CCSprite>& cell : checkPatternSprites_->list())
+        if (cell->parent()) allSheet_->removeChild(cell, true);
+    checkPatternSprites_->removeAllObjects();
+}
+
+void TitleScene::dispTitle() {
+    const float s = JV::screenScale;
+    const float W = JV::screenSize.width, H = JV::screenSize.height;
+    const float a = std::trunc(W / 2);
+    const float b = std::trunc(H / 2) + 64 * s;
+
+    Ref<CCSprite> shadow = screenkit::atlasSprite(JV::rectTitleShadow);
+    shadow->setColor(ccColor3B{20, 50, 70});
+    shadow->setPosition(CGPoint(a + 28 * s, b - 28 * s));
+    shadow->runAction(CCMoveTo::actionWithDuration(1, CGPoint(a + 18 * s, b - 18 * s)));
+    allSheet_->addChild(shadow);
+
+    titleSprite_ = screenkit::atlasSprite(JV::isUra ? JV::rectTitleRam : JV::rectTitle);
+    titleSprite_->setPosition(CGPoint(a + 28 * s, b - 28 * s));
+    titleSprite_->runAction(CCMoveTo::actionWithDuration(1, CGPoint(a, b)));
+    allSheet_->addChild(titleSprite_);
+
+    tapText_ = jvFont::fontWithText("TAP TO START");
+    tapText_->setCentering(CGPoint(a, std::trunc(b - 128 * s)));
+    tapText_->setColor(JV::kGrayColor);
+    allSheet_->addChild(tapText_->sprite());
+    tapText_->sprite()->runAction(CCRepeatForever::actionWithAction(CCBlink::actionWithDuration(2, 1)));
+
+    Ref<CCSprite> credit = screenkit::atlasSprite(JV::rectCopyright);
+    credit->setPosition(CGPoint(a, 16 * s + s * JV::safeBottom));
+    credit->setColor(JV::kGrayColor);
+    allSheet_->addChild(credit);
+
+    addLightning(CGPoint(a, b - 8 * s), CGPoint(a, b));
+    lightningTiming_ = 20;
+
+    hiScoreText_ = showHiScore(allSheet_.get());
+}
+
+void TitleScene::addLightning(CGPoint ballAt, CGPoint boltAt) {
+#ifdef JOVARIN_HAS_LIGHTNING
+    Ref<jvLightningBall> ball = jvLightningBall::alloc();
+    ball->initWithPosition(ballAt);
+    ball->sprite->setOpacity(255);
+    addChild(ball->sprite, kLightningZ);
+    Ref<jvLightning> bolt = jvLightning::alloc();
+    bolt->initWithPosition(boltAt, CGPoint(480, 0));
+    addChild(bolt->sprite, kLightningZ);
+    lightningBall_ = ball;
+    lightning_ = bolt;
+#else
+    (void)ballAt;
+    (void)boltAt;
+#endif
+}
+
+void TitleScene::moveLightning() {
+#ifdef JOVARIN_HAS_LIGHTNING
+    auto* ball = static_cast<jvLightningBall*>(lightningBall_.get());
+    auto* bolt = static_cast<jvLightning*>(lightning_.get());
+    if (!ball || !bolt) return;
+    const float s = JV::screenScale;
+    ball->sprite->setScale((CCRANDOM_0_1() * 0.5f + 0.5f * s) * 3);
+    bolt->moveChara(bolt->position);
+    if (--lightningTiming_ <= 0) {
+        lightningTiming_ = randomInt(360) + 20;
+        CGPoint to(JV::screenSize.width * CCRANDOM_0_1(), JV::screenSize.height * CCRANDOM_0_1());
+        bolt->startLightning(bolt->position, to, 20);
+    }
+#else
+    --lightningTiming_;
+#endif
+}
+
+void TitleScene::moveCharaAll(float) {
+    if (isTransition_) return;
+    if (tapInterval_ > 0) {
+        --tapInterval_;
+        if (tapInterval_ == 0 && tapCount_ > 0 && !JV::isUra) {
+            goNext();
+            return;
+        }
+    }
+    if (romCheckCount_ > 0) {
+        --romCheckCount_;
+        if (romCheckCount_ == 0) {
+            romCheckCount_ = -1;
+            removePattern();
+            dispTitle();
+        }
+    }
+    for (const Ref<CCSprite>& cell : checkPatternSprites_->list())
+        if (randomInt(10) == 0) cell->setTextureRect(patternCell(randomInt(15), randomInt(15)));
+    if (titleSprite_) moveLightning();
+}
+
+bool TitleScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
+    if (!touches || isTransition_) return true;
+    for (const Ref<UITouch>& t : touches->array()) tapCount_ = std::max(tapCount_, t->tapCount());
+
+    if (!JV::isUra) {
+        if (tapCount_ <= 4) {
+            tapInterval_ = 10;
+            if (tapCount_ >= 3) {
+                screenkit::playSE(JV::se_hit);
+                tapInterval_ = 30;
+            }
+        } else if (romCheckCount_ <= 0) {
+            screenkit::playSE(JV::se_lightning);
+            tapInterval_ = 60;
+            JV::isUra = true;
+            if (titleSprite_) titleSprite_->setTextureRect(JV::rectTitleRam);
+        } else {
+            // The boot pattern still stands: the hidden mode waits for the title.
+            screenkit::playSE(JV::se_hit);
+            tapInterval_ = 30;
+        }
+    }
+    if (JV::isUra && tapInterval_ == 0) goNext();
+    return true;
+}
+
+void TitleScene::goNext() {
+    if (isTransition_) return;
+    isTransition_ = true;
+    unschedule("moveCharaAll");
+    screenkit::playSE(JV::se_select);
+    screenkit::changeScene(SelectScene::scene());
+}
