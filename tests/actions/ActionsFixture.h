@@ -51,7 +51,11 @@ inline Ref<CCTexture2D> blankTexture(int w = 64, int h = 64) {
 class ActionsTest : public ::testing::Test {
 protected:
     ActionsTest() { h.install(); }
-    ~ActionsTest() override {
+    ~ActionsTest() override { shutDownRuntime(); }
+
+    // Drops every runtime singleton. Fixtures whose scenes log into members call
+    // it in their own destructor, before those members go.
+    void shutDownRuntime() {
         CCDirector::purgeSharedDirector();
         CCScheduler::purgeSharedScheduler();
         CCActionManager::purgeSharedManager();
