@@ -30,14 +30,18 @@ Ref<CCAnimate> CCAnimate::actionWithDuration(float duration, const Ref<CCAnimati
     return a;
 }
 
-CCAnimate* CCAnimate::initWithAnimation(const Ref<CCAnimation>& anim) { return initWithAnimation(anim, true); }
+CCAnimate* CCAnimate::initWithAnimation(const Ref<CCAnimation>& anim) {
+    return initWithAnimation(anim, true);
+}
 
 CCAnimate* CCAnimate::initWithAnimation(const Ref<CCAnimation>& anim, bool restoreOriginalFrame) {
     NS::NSAssert(anim != nullptr, "Animate: argument Animation must be non-nil");
-    return initWithDuration(anim->delay() * static_cast<float>(anim->frameCount()), anim, restoreOriginalFrame);
+    return initWithDuration(anim->delay() * static_cast<float>(anim->frameCount()), anim,
+                            restoreOriginalFrame);
 }
 
-CCAnimate* CCAnimate::initWithDuration(float duration, const Ref<CCAnimation>& anim, bool restoreOriginalFrame) {
+CCAnimate* CCAnimate::initWithDuration(float duration, const Ref<CCAnimation>& anim,
+                                       bool restoreOriginalFrame) {
     NS::NSAssert(anim != nullptr, "Animate: argument Animation must be non-nil");
     CCIntervalAction::initWithDuration(duration);
     restoreOriginalFrame_ = restoreOriginalFrame;
@@ -73,7 +77,8 @@ void CCAnimate::stop() {
 
 Ref<CCFiniteTimeAction> CCAnimate::reverse() {
     std::vector<Ref<CCSpriteFrame>> frames;
-    for (int i = animation_->frameCount() - 1; i >= 0; --i) frames.push_back(animation_->frameAtIndex(i)->copyFrame());
+    for (int i = animation_->frameCount() - 1; i >= 0; --i)
+        frames.push_back(animation_->frameAtIndex(i)->copyFrame());
     auto list = makeRef<CCSpriteFrameList>(std::move(frames));
     auto anim = CCAnimation::animationWithName(animation_->name(), animation_->delay(), *list);
     return actionWithDuration(duration_, anim, restoreOriginalFrame_);

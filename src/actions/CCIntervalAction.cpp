@@ -76,7 +76,8 @@ Ref<CCFiniteTimeAction> CCIntervalAction::reverse() {
 
 // ---- CCSequence -------------------------------------------------------------
 
-Ref<CCSequence> CCSequence::actionOne(const Ref<CCFiniteTimeAction>& one, const Ref<CCFiniteTimeAction>& two) {
+Ref<CCSequence> CCSequence::actionOne(const Ref<CCFiniteTimeAction>& one,
+                                      const Ref<CCFiniteTimeAction>& two) {
     auto s = alloc();
     s->initOne(one, two);
     return s;

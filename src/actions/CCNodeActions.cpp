@@ -173,8 +173,8 @@ Ref<CCFiniteTimeAction> CCJumpTo::reverse() { return CCIntervalAction::reverse()
 namespace {
 
 float bezierAt(float a, float b, float c, float d, float t) {
-    return std::pow(1 - t, 3.0f) * a + 3 * t * std::pow(1 - t, 2.0f) * b + 3 * std::pow(t, 2.0f) * (1 - t) * c +
-           std::pow(t, 3.0f) * d;
+    return std::pow(1 - t, 3.0f) * a + 3 * t * std::pow(1 - t, 2.0f) * b +
+           3 * std::pow(t, 2.0f) * (1 - t) * c + std::pow(t, 3.0f) * d;
 }
 
 }  // namespace
@@ -367,7 +367,8 @@ void CCFadeTo::startWithTarget(CCNode* target) {
 
 void CCFadeTo::update(float t) {
     if (auto* c = rgbaOf(target_))
-        c->setOpacity(truncByte(static_cast<float>(toOpacity_ - fromOpacity_) * t + static_cast<float>(fromOpacity_)));
+        c->setOpacity(
+            truncByte(static_cast<float>(toOpacity_ - fromOpacity_) * t + static_cast<float>(fromOpacity_)));
 }
 
 // ---- Tints ------------------------------------------------------------------
@@ -436,6 +437,8 @@ void CCTintBy::update(float t) {
     c->setColor(ccc3(channel(deltaR_, fromR_), channel(deltaG_, fromG_), channel(deltaB_, fromB_)));
 }
 
-Ref<CCFiniteTimeAction> CCTintBy::reverse() { return actionWithDuration(duration_, -deltaR_, -deltaG_, -deltaB_); }
+Ref<CCFiniteTimeAction> CCTintBy::reverse() {
+    return actionWithDuration(duration_, -deltaR_, -deltaG_, -deltaB_);
+}
 
 }  // namespace Scene2D

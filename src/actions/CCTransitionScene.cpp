@@ -118,7 +118,8 @@ CCFadeTransition* CCFadeTransition::initWithDuration(float d, const Ref<CCScene>
     return initWithDuration(d, scene, ccBLACK);
 }
 
-CCFadeTransition* CCFadeTransition::initWithDuration(float d, const Ref<CCScene>& scene, ccColor3B withColor) {
+CCFadeTransition* CCFadeTransition::initWithDuration(float d, const Ref<CCScene>& scene,
+                                                     ccColor3B withColor) {
     color = ccc4(withColor.r, withColor.g, withColor.b, 0);
     CCTransitionScene::initWithDuration(d, scene);
     return this;
@@ -130,10 +131,10 @@ void CCFadeTransition::onEnter() {
     inScene->setVisible(false);
     addChild(layer, kFadeLayerZ, CC::kSceneFade);
     float half = duration / 2;
-    layer->runAction(CCSequence::actions(CCFadeIn::actionWithDuration(half),
-                                         {CCCallFunc::actionWithTarget(this, "hideOutShowIn"),
-                                          CCFadeOut::actionWithDuration(half),
-                                          CCCallFunc::actionWithTarget(this, "finish")}));
+    layer->runAction(CCSequence::actions(
+        CCFadeIn::actionWithDuration(half),
+        {CCCallFunc::actionWithTarget(this, "hideOutShowIn"), CCFadeOut::actionWithDuration(half),
+         CCCallFunc::actionWithTarget(this, "finish")}));
 }
 
 void CCFadeTransition::onExit() {

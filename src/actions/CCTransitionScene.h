@@ -67,7 +67,8 @@ class CCFadeTransition : public CCTransitionScene {
 public:
     static Ref<CCFadeTransition> alloc() { return makeRef<CCFadeTransition>(); }
     static Ref<CCFadeTransition> transitionWithDuration(float d, const Ref<CCScene>& scene);
-    static Ref<CCFadeTransition> transitionWithDuration(float d, const Ref<CCScene>& scene, ccColor3B withColor);
+    static Ref<CCFadeTransition> transitionWithDuration(float d, const Ref<CCScene>& scene,
+                                                        ccColor3B withColor);
 
     // Black.
     CCFadeTransition* initWithDuration(float d, const Ref<CCScene>& scene) override;

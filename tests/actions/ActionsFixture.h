@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/CCIntervalAction.h"
 #include "host/headless/HeadlessHost.h"
 #include "render/CCSprite.h"
 #include "render/CCSpriteFrame.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
-#include "actions/CCIntervalAction.h"
 #include "runtime/CCActionManager.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCScheduler.h"

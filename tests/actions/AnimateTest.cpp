@@ -14,7 +14,8 @@ namespace {
 class Animate : public actions_test::ActionsTest {
 protected:
     Animate() {
-        for (int i = 0; i < 4; ++i) frames.push_back(CCSpriteFrame::frameWithTexture(tex, CGRect(16.0f * i, 0, 16, 16)));
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(CCSpriteFrame::frameWithTexture(tex, CGRect(16.0f * i, 0, 16, 16)));
         // 1/16 s per frame: the summed frame times are exact.
         anim = CCAnimation::animationWithName("walk", 0.0625f, *makeRef<CCSpriteFrameList>(frames));
         sprite = CCSprite::spriteWithSpriteFrame(CCSpriteFrame::frameWithTexture(tex, kOriginal));
@@ -47,7 +48,8 @@ protected:
 };
 
 TEST_F(Animate, ChoosesTheFrameByProgress) {
-    auto a = CCAnimate::actionWithAnimation(CCAnimation::animationWithName("x", 0.05f, *makeRef<CCSpriteFrameList>(frames)));
+    auto a = CCAnimate::actionWithAnimation(
+        CCAnimation::animationWithName("x", 0.05f, *makeRef<CCSpriteFrameList>(frames)));
     EXPECT_FLOAT_EQ(a->duration(), 0.2f);
     a->startWithTarget(sprite.get());
     struct {
@@ -81,7 +83,8 @@ TEST_F(Animate, RemovedEarlyItKeepsTheFrameItReached) {
 
 TEST_F(Animate, ASequenceMovingPastItRestoresAtThatMoment) {
     manager()->addAction(
-        CCSequence::actionOne(CCAnimate::actionWithAnimation(anim, true), CCDelayTime::actionWithDuration(1)).get(),
+        CCSequence::actionOne(CCAnimate::actionWithAnimation(anim, true), CCDelayTime::actionWithDuration(1))
+            .get(),
         sprite.get(), false);
     std::vector<int> seen;
     for (int i = 0; i < 6; ++i) {

@@ -57,7 +57,8 @@ TEST_F(CallFunc, RemoveChildWithCleanupByName) {
     Ref<CCNode> parent = CCNode::node(), child = CCNode::node();
     parent->addChild(child);
     manager()->addAction(CCDelayTime::actionWithDuration(5).get(), child.get(), false);
-    Ref<CCCallFuncND> remove = CCCallFuncND::actionWithTarget(parent.get(), "removeChild", {Ref<NSObject>(child), true});
+    Ref<CCCallFuncND> remove =
+        CCCallFuncND::actionWithTarget(parent.get(), "removeChild", {Ref<NSObject>(child), true});
     ASSERT_NE(remove->method(), nullptr);
     remove->startWithTarget(parent.get());
     EXPECT_EQ(parent->children()->count(), 0);
@@ -103,9 +104,9 @@ TEST_F(ManagerTick, ActionThatRemovesItsNodeDuringItsOwnStep) {
         parent->addChild(c);
     }
     // Ends by removing the node, as the game's effects do.
-    Ref<CCFiniteTimeAction> seq = CCSequence::actions(
-        CCDelayTime::actionWithDuration(0.25f),
-        {CCCallFuncND::actionWithTarget(child, "removeFromParentAndCleanup", {true})});
+    Ref<CCFiniteTimeAction> seq =
+        CCSequence::actions(CCDelayTime::actionWithDuration(0.25f),
+                            {CCCallFuncND::actionWithTarget(child, "removeFromParentAndCleanup", {true})});
     Ref<Probe> after = Probe::make(&log, "after", 10);
     manager()->addAction(seq.get(), child, false);
     manager()->addAction(after.get(), child, false);
@@ -154,7 +155,8 @@ TEST_F(ManagerTick, ActionsAddedDuringATickRunInThatTick) {
     Ref<CCNode> node = CCNode::node();
     Ref<Probe> a = Probe::make(&log, "a", 1), added = Probe::make(&log, "added", 1);
     a->onStep = [&] {
-        if (manager()->numberOfRunningActionsInTarget(node.get()) == 1) manager()->addAction(added.get(), node.get(), false);
+        if (manager()->numberOfRunningActionsInTarget(node.get()) == 1)
+            manager()->addAction(added.get(), node.get(), false);
     };
     manager()->addAction(a.get(), node.get(), false);
     manager()->tick(0.1f);

@@ -90,8 +90,8 @@ TEST_F(Composite, SequenceWhoseFirstUpdatePassesTheSplitRunsPartOneCompletely) {
 
 TEST_F(Composite, SequenceOfZeroDurationsStillRunsBothParts) {
     Ref<CCSequence> s =
-        CCSequence::actionOne(CCInstantAction::action(), CCSequence::actionOne(Probe::make(&log, "a", 0),
-                                                                               Probe::make(&log, "b", 0)));
+        CCSequence::actionOne(CCInstantAction::action(),
+                              CCSequence::actionOne(Probe::make(&log, "a", 0), Probe::make(&log, "b", 0)));
     EXPECT_GT(s->duration(), 0);
     s->startWithTarget(node.get());
     s->step(0.1f);
@@ -124,8 +124,8 @@ TEST_F(Composite, SequenceActionsFoldsFromTheLeft) {
 
 TEST_F(Composite, SequenceEndingInACallCallsOnceWhenItsSplitIsReached) {
     auto callee = actions_test::Callee::make();
-    Ref<CCFiniteTimeAction> seq = CCSequence::actions(
-        CCDelayTime::actionWithDuration(0.5f), {CCCallFunc::actionWithTarget(callee.get(), "ping")});
+    Ref<CCFiniteTimeAction> seq = CCSequence::actions(CCDelayTime::actionWithDuration(0.5f),
+                                                      {CCCallFunc::actionWithTarget(callee.get(), "ping")});
     manager()->addAction(seq.get(), node.get(), false);
     std::vector<int> pingsAfterFrame;
     for (int i = 0; i < 4; ++i) {

@@ -62,7 +62,8 @@ ccBezierConfig curve(CGPoint c1, CGPoint c2, CGPoint end) {
     return c;
 }
 
-class PropertyActions : public actions_test::ActionsTest, public ::testing::WithParamInterface<PropertyCase> {};
+class PropertyActions : public actions_test::ActionsTest,
+                        public ::testing::WithParamInterface<PropertyCase> {};
 
 TEST_P(PropertyActions, WritesTheInterpolatedValue) {
     const PropertyCase& c = GetParam();
@@ -74,12 +75,14 @@ TEST_P(PropertyActions, WritesTheInterpolatedValue) {
         a->update(s.t);
         Values got = c.read(sprite.get());
         ASSERT_EQ(got.size(), s.expect.size());
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], s.expect[i], 1e-3) << "t = " << s.t << ", value " << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], s.expect[i], 1e-3) << "t = " << s.t << ", value " << i;
     }
 }
 
 const ccBezierConfig kArch = curve(ccp(0, 100), ccp(100, 100), ccp(100, 0));
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, PropertyActions,
     ::testing::Values(
@@ -149,15 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyCase{"tintByReverse", [] { return CCTintBy::actionWithDuration(1, -255, 0, 0)->reverse(); },
                      tinted(0, 255, 255), colour, {{1, {255, 255, 255}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 using NodeActions = actions_test::ActionsTest;
 
 TEST_F(NodeActions, FadesAndTintsLeaveNodesWithoutColourAlone) {
     Ref<CCNode> node = CCNode::node();
-    for (Ref<CCFiniteTimeAction> a :
-         {Ref<CCFiniteTimeAction>(CCFadeIn::actionWithDuration(1)), Ref<CCFiniteTimeAction>(CCFadeTo::actionWithDuration(1, 9)),
-          Ref<CCFiniteTimeAction>(CCTintTo::actionWithDuration(1, 1, 2, 3)),
-          Ref<CCFiniteTimeAction>(CCTintBy::actionWithDuration(1, 1, 2, 3))}) {
+    for (Ref<CCFiniteTimeAction> a : {Ref<CCFiniteTimeAction>(CCFadeIn::actionWithDuration(1)),
+                                      Ref<CCFiniteTimeAction>(CCFadeTo::actionWithDuration(1, 9)),
+                                      Ref<CCFiniteTimeAction>(CCTintTo::actionWithDuration(1, 1, 2, 3)),
+                                      Ref<CCFiniteTimeAction>(CCTintBy::actionWithDuration(1, 1, 2, 3))}) {
         a->startWithTarget(node.get());
         a->update(0.5f);
         a->stop();

@@ -130,7 +130,8 @@ TEST_F(Transition, FadeHalvesSwapAtTheMidpointAndHandOverWithoutASecondEnter) {
     struct {
         int opacity;
         bool outVisible, inVisible;
-    } expected[] = {{0, true, false}, {127, true, false}, {255, false, true}, {127, false, true}, {0, false, true}};
+    } expected[] = {
+        {0, true, false}, {127, true, false}, {255, false, true}, {127, false, true}, {0, false, true}};
     for (const auto& e : expected) {
         manager()->tick(0.25f);
         EXPECT_EQ(layer->opacity(), e.opacity);
