@@ -1,0 +1,212 @@
+#include <cmath>
+
+#include "RecordsFixture.h"
+#include "foundation/NSException.h"
+#include "game/jvFont.h"
+#include "records/AchievementDescriptions.h"
+#include "records/SavedData.h"
+#include "render/CCSprite.h"
+#include "runtime/CCLayer.h"
+
+namespace {
+
+using records_test::RecordsTest;
+using Scene2D::CCNode;
+using Scene2D::CCSprite;
+
+TEST(AchievementDescriptions, LinesOfFiveFields) {
+    auto d = records::parseAchievementDescriptions(
+        "\"AC_A\",\"TITLE A\",\"After\\none\",\"Before\\ntwo\",\"TRUE\"\n"
+        "AC_Four,FOUR,a,b\n"
+        "AC_Six,SIX,a,b,False,x\n"
+        "\n"
+        "AC_B,TITLE\\nB,x,y,yes\n"
+        "AC_C,C,,,false\r\n"
+        "AC_D,D,p,q,False");
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].identifier, "AC_A");
+    EXPECT_EQ(d[0].title, "TITLE A");
+    EXPECT_EQ(d[0].helpAfter, "After\none");
+    EXPECT_EQ(d[0].help, "Before\ntwo");
+    EXPECT_TRUE(d[0].hidden);
+    EXPECT_EQ(d[1].identifier, "AC_B");
+    EXPECT_EQ(d[1].title, "TITLE\\nB");  // only the descriptions break lines
+    EXPECT_FALSE(d[1].hidden);           // neither True nor False
+    EXPECT_EQ(d[2].identifier, "AC_C");
+    EXPECT_EQ(d[2].help, "");
+    EXPECT_EQ(d[3].identifier, "AC_D");  // the last line needs no line feed
+}
+
+TEST(AchievementDescriptions, BakedAssetsListEveryAchievementInTheOrderOfTheList) {
+    for (const char* name : {"achievementse", "achievements"}) {
+        std::ifstream in(std::string(JOVARIN_ASSET_DIR) + "/" + name + ".txt", std::ios::binary);
+        if (!in) GTEST_SKIP() << "assets not built";
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto d = records::parseAchievementDescriptions(text);
+        ASSERT_EQ(d.size(), JV::kAchievementIds.size()) << name;
+        for (size_t i = 0; i < d.size(); ++i) {
+            EXPECT_EQ(d[i].identifier, JV::kAchievementIds[i]) << name;
+            EXPECT_FALSE(d[i].title.empty()) << name << " " << d[i].identifier;
+        }
+    }
+}
+
+class GameCenterTest : public RecordsTest {
+protected:
+    GameCenterTest() {
+        startClient();
+        layer_ = Scene2D::CCLayer::node();
+    }
+    ~GameCenterTest() override {
+        layer_->removeAllChildrenWithCleanup(true);
+        layer_ = nullptr;
+    }
+
+    double percent(const char* id) { return jvGameCenter::getAchivementForIdentifer(id)->percentComplete; }
+
+    // The banner strips on the layer, in the order they were added.
+    std::vector<CCSprite*> strips() {
+        std::vector<CCSprite*> v;
+        if (layer_->children())
+            for (const Ref<CCNode>& n : layer_->children()->list())
+                if (n->zOrder() == 2000) v.push_back(static_cast<CCSprite*>(n.get()));
+        return v;
+    }
+
+    Ref<CCNode> layer_;
+};
+
+TEST_F(GameCenterTest, KeysAndTextsFollowTheAssetOfTheLanguage) {
+    EXPECT_EQ(jvGameCenter::getAchievementsKeys(),
+              (std::vector<std::string>{"AC_Novice_Rescue", "AC_Apprentice_Rescue", "AC_Biologist",
+                                        "AC_Static_Electricity"}));
+    Ref<GKAchievement> novice = jvGameCenter::getAchivementForIdentifer(JV::NOVICE_RESCUE);
+    EXPECT_EQ(novice->title, "NOVICE RESCUER");
+    EXPECT_EQ(novice->helpAfter, "Done.\nWell done!");
+    EXPECT_EQ(novice->help, "Rescue once.");
+    EXPECT_FALSE(novice->hidden);
+
+    // Every other language reads "achievements", here missing: no keys.
+    NS::setLanguageOverride("J");
+    EXPECT_TRUE(jvGameCenter::getAchievementsKeys().empty());
+    records_test::writeFile(dir_ / "achievements.txt", "AC_Jovarin,JOVARIN,a,b,False\n");
+    EXPECT_EQ(jvGameCenter::getAchievementsKeys(), std::vector<std::string>{"AC_Jovarin"});
+    NS::setLanguageOverride("");
+}
+
+TEST_F(GameCenterTest, ProgressIsAFractionCappedAtCompleteAndACompleteOneIgnoresLaterReports) {
+    jvGameCenter::updateAchievementWithIdentifer(JV::APPRENTICE_RESCUE, 0.5, nullptr);
+    EXPECT_EQ(percent(JV::APPRENTICE_RESCUE), 50);
+    jvGameCenter::updateAchievementWithIdentifer(JV::APPRENTICE_RESCUE, 0.2, nullptr);
+    EXPECT_EQ(percent(JV::APPRENTICE_RESCUE), 20);  // a report replaces the progress
+
+    jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 5, nullptr);
+    EXPECT_EQ(percent(JV::NOVICE_RESCUE), 100);
+    EXPECT_TRUE(jvGameCenter::isCompleteAchievementWithIdentifer(JV::NOVICE_RESCUE));
+    jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 0.1, layer_);
+    EXPECT_EQ(percent(JV::NOVICE_RESCUE), 100);
+    EXPECT_TRUE(strips().empty());  // no banner for a report that changes nothing
+
+    // Unavailable: dropped.
+    jvGameCenter::isGameCenterAvailable = false;
+    jvGameCenter::updateAchievementWithIdentifer(JV::BIOLOGIST, 1, layer_);
+    EXPECT_EQ(percent(JV::BIOLOGIST), 0);
+    jvGameCenter::isGameCenterAvailable = true;
+}
+
+TEST_F(GameCenterTest, RefusedReportsWaitInTheQueuesUntilResent) {
+    jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 500);
+    jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 300);
+    jvGameCenter::reportLeaderBoardCallback(false, JV::L_MAX_COMBO, 9);
+    ASSERT_EQ(jvGameCenter::unreportedScores->count(), 2);
+    EXPECT_EQ(jvGameCenter::unreportedScores->objectForKey(JV::L_SCORES)->score, 500);  // the higher stays
+    jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 800);
+    EXPECT_EQ(jvGameCenter::unreportedScores->objectForKey(JV::L_SCORES)->score, 800);
+
+    jvGameCenter::UpdateAchievementCallback(false, JV::BIOLOGIST, 25);
+    jvGameCenter::UpdateAchievementCallback(false, JV::BIOLOGIST, 100);
+    ASSERT_EQ(jvGameCenter::unreportedAchievements->count(), 1);
+    EXPECT_EQ(jvGameCenter::unreportedAchievements->objectForKey(JV::BIOLOGIST)->percentComplete, 100);
+
+    // The saved texts carry the queues.
+    records::saveDataWithTemporaryExit(true);
+    EXPECT_EQ(store().getString("unreportedScores", ""),
+              "LB_Max_Combo:LB_Max_Combo/9,LB_Scores:LB_Scores/800");
+    EXPECT_EQ(store().getString("unreportedAchievements", ""), "AC_Biologist:AC_Biologist/100");
+
+    jvGameCenter::retrieveScoresFromDevice();
+    jvGameCenter::retrieveAchievementsFromDeviceWithParent(layer_);
+    EXPECT_EQ(jvGameCenter::unreportedScores->count(), 0);
+    EXPECT_EQ(jvGameCenter::unreportedAchievements->count(), 0);
+    EXPECT_EQ(strips().size(), 1u);  // the resent completion is announced on the given parent
+}
+
+TEST_F(GameCenterTest, ClearingSetsEveryProgressBackToZeroAndKeepsTheTexts) {
+    jvGameCenter::updateAchievementWithIdentifer(JV::BIOLOGIST, 1, nullptr);
+    jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 5);
+    jvGameCenter::clearAllAchievements();
+    EXPECT_EQ(percent(JV::BIOLOGIST), 0);
+    EXPECT_EQ(jvGameCenter::getAchivementForIdentifer(JV::BIOLOGIST)->title, "BIOLOGIST");
+    EXPECT_EQ(jvGameCenter::unreportedScores->count(), 0);
+    EXPECT_TRUE(logged("clear All Achievements"));
+}
+
+TEST_F(GameCenterTest, BannersStack22PointsApartWithinThreeSeconds) {
+    JV::safeTop = 20;
+    const float H = 640, T = 20;
+    jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 1, layer_);
+    clock_ += 0.5;
+    jvGameCenter::updateAchievementWithIdentifer(JV::APPRENTICE_RESCUE, 1, layer_);
+    clock_ += 2.9;  // 2.9 s after the one before: still the same stack
+    jvGameCenter::updateAchievementWithIdentifer(JV::BIOLOGIST, 1, layer_);
+    clock_ += 4;
+    jvGameCenter::updateAchievementWithIdentifer(JV::STATIC_ELECTRICITY, 1, layer_);
+
+    std::vector<CCSprite*> s = strips();
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_FLOAT_EQ(s[0]->position().y, H - 22 - T);
+    EXPECT_FLOAT_EQ(s[1]->position().y, H - 44 - T);
+    EXPECT_FLOAT_EQ(s[2]->position().y, H - 66 - T);
+    EXPECT_FLOAT_EQ(s[3]->position().y, H - 22 - T);  // a new stack at the top
+    EXPECT_FLOAT_EQ(s[0]->position().x, -5);
+    // The first strip of a stack reaches up over the safe area, the others are one strip high.
+    EXPECT_FLOAT_EQ(s[0]->scaleY(), (T + 1) / 11 + 2);
+    EXPECT_FLOAT_EQ(s[1]->scaleY(), 2);
+    EXPECT_FLOAT_EQ(s[3]->scaleY(), (T + 1) / 11 + 2);
+    EXPECT_FLOAT_EQ(s[0]->scaleX(), 370.0f / 160);
+    EXPECT_EQ(s[0]->opacity(), 128);
+    EXPECT_TRUE(logged("show achievement: BIOLOGIST"));
+
+    // Each banner is strip, cup and a sheet holding the title.
+    EXPECT_EQ(layer_->children()->count(), 12);
+}
+
+TEST_F(GameCenterTest, ABannerShowsItsTitleAndGoesAfterThreeSeconds) {
+    layer_->onEnter();
+    jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 1, layer_);
+    bool titleShown = false;
+    for (jvFont* f : jvFont::liveFonts()) titleShown |= f->text() == "NOVICE RESCUER";
+    EXPECT_TRUE(titleShown);
+
+    for (int frame = 0; frame < 100; ++frame) Scene2D::CCActionManager::sharedManager()->tick(1.0f / 30);
+    EXPECT_TRUE(strips().empty());
+    for (const Ref<CCNode>& n : layer_->children()->list())
+        EXPECT_TRUE(!n->children() || n->children()->count() == 0) << "z " << n->zOrder();
+    for (jvFont* f : jvFont::liveFonts()) EXPECT_NE(f->text(), "NOVICE RESCUER");
+    layer_->onExit();
+}
+
+TEST_F(GameCenterTest, NoBannerWithoutAParentOrForAnIncompleteAchievement) {
+    jvGameCenter::updateAchievementWithIdentifer(JV::APPRENTICE_RESCUE, 0.99, layer_);
+    jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 1, nullptr);
+    EXPECT_TRUE(strips().empty());
+    for (const std::string& l : host_.logLines())
+        EXPECT_EQ(l.find("show achievement"), std::string::npos) << l;
+
+    // setCannotDisplayToNode holds only until the next report.
+    jvGameCenter::setCannotDisplayToNode();
+    jvGameCenter::updateAchievementWithIdentifer(JV::BIOLOGIST, 1, layer_);
+    EXPECT_EQ(strips().size(), 1u);
+}
+
+}  // namespace
