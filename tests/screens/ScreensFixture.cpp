@@ -1,0 +1,151 @@
+#include "ScreensFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "actions/CCTransitionScene.h"
+#include "game/JV.h"
+#include "game/SceneRegistry.h"
+#include "host/common/FileAssets.h"
+#include "records/jvGameCenter.h"
+#include "render/CCSpriteFrame.h"
+#include "render/CCTextureCache.h"
+#include "runtime/CCActionManager.h"
+#include "runtime/CCScheduler.h"
+#include "runtime/CCTouchDispatcher.h"
+#include "screens/OptionScene.h"
+#include "screens/Screens.h"
+
+using namespace Scene2D;
+
+namespace screens_test {
+
+namespace {
+// Plain white stand-ins for the two images the screens load, made once.
+const std::string& assetDir() {
+    static const std::string dir = [] {
+        namespace fs = std::filesystem;
+        fs::path d = fs::path(testing::TempDir()) / ("jv_screens_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        host::writePng((d / "all_texture.png").string(), 1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 255));
+        host::writePng((d / "raster_mini_pad.png").string(), 768, 8, std::vector<uint8_t>(768 * 8 * 4, 255));
+        return d.string();
+    }();
+    return dir;
+}
+
+host::HeadlessHost::Options options() {
+    host::HeadlessHost::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.assetRoot = assetDir();
+    return o;
+}
+
+void registerStub(const std::string& name) {
+    SceneRegistry::add(name, [name] {
+        Ref<StubScene> s = makeRef<StubScene>();
+        s->init();
+        s->name = name;
+        s->stageNumber = JV::stageNumber;
+        ScreensTest::made().push_back({name, JV::stageNumber});
+        return Ref<CCScene>(s);
+    });
+}
+}  // namespace
+
+std::vector<StubMade>& ScreensTest::made() {
+    static std::vector<StubMade> m;
+    return m;
+}
+
+ScreensTest::ScreensTest() : h(options()) {
+    h.install();
+    JV::initScores();
+    JV::op = nullptr;
+    JV::isiPad = false;
+    JV::screenScale = 1;
+    JV::safeTop = JV::safeBottom = 0;
+    OptionScene::blink = false;
+    jvGameCenter::isGameCenterAvailable = false;
+    jvGameCenter::isAuthenticated_ = false;
+    made().clear();
+
+    // The launch's director set-up.
+    window = UIWindow::alloc();
+    window->initWithFrame(CGRect(0, 0, 360, 640));
+    window->setIsUserInteractionEnabled(true);
+    window->setIsMultipleTouchEnabled(true);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setProjection(CCDirectorProjection2D);
+    director->setAnimationInterval(1.0 / 60);
+    director->attachInView(window.get());
+    JV::screenSize = director->winSize();
+    director->setLogicalScreenSize(JV::screenSize);
+
+    registerScreens();
+    for (const char* name : {"StageTransitionScene", "FieldScene", "HintScene"}) registerStub(name);
+}
+
+ScreensTest::~ScreensTest() {
+    CCDirector::purgeSharedDirector();
+    CCScheduler::purgeSharedScheduler();
+    CCActionManager::purgeSharedManager();
+    CCTouchDispatcher::purgeSharedDispatcher();
+    CCTextureCache::purgeSharedTextureCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    window = nullptr;
+    JV::player = {};
+}
+
+void ScreensTest::start(const Ref<CCScene>& scene) {
+    CCDirector::sharedDirector()->runWithScene(scene);
+    frames(1);
+}
+
+void ScreensTest::frames(int n) {
+    for (int i = 0; i < n; ++i) h.runFrame();
+}
+
+bool ScreensTest::runUntil(const std::function<bool()>& pred, int max) {
+    for (int i = 0; i < max; ++i) {
+        if (pred()) return true;
+        h.runFrame();
+    }
+    return pred();
+}
+
+void ScreensTest::touch(host::TouchPhase phase, CGPoint at, int tapCount) {
+    host::Touch t;
+    t.fingerId = 0;
+    t.phase = phase;
+    t.x = at.x;
+    t.y = at.y;
+    t.tapCount = tapCount;
+    h.queueTouch(t);
+    h.runFrame();
+}
+
+void ScreensTest::tap(CGPoint at, int tapCount) {
+    touch(host::TouchPhase::Began, at, tapCount);
+    touch(host::TouchPhase::Ended, at, tapCount);
+}
+
+StubScene* ScreensTest::runningStub() {
+    return dynamic_cast<StubScene*>(CCDirector::sharedDirector()->runningScene().get());
+}
+
+std::vector<std::string> ScreensTest::shownTexts() {
+    std::vector<std::string> out;
+    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
+    return out;
+}
+
+bool ScreensTest::textShown(const std::string& text) {
+    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
+        if (t.text == text) return true;
+    return false;
+}
+
+}  // namespace screens_test

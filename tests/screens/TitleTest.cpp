@@ -1,0 +1,122 @@
+// The title: the first launch's boot pattern, the logo, the taps that leave it
+// and the five taps of the hidden mode.
+#include <gtest/gtest.h>
+
+#include "ScreensFixture.h"
+#include "game/JV.h"
+#include "screens/SelectScene.h"
+#include "screens/TitleScene.h"
+
+using namespace Scene2D;
+
+namespace screens_test {
+namespace {
+
+class TitleTest : public ScreensTest {
+protected:
+    TitleScene* startTitle() {
+        start(TitleScene::scene());
+        return running<TitleScene>();
+    }
+    // Runs until the title is shown (the boot pattern of a first launch is over).
+    void untilTitleShown(TitleScene* t) { ASSERT_TRUE(runUntil([&] { return t->isTitleShown(); }, 100)); }
+    const CGPoint anywhere{180, 200};
+};
+
+TEST_F(TitleTest, FirstLaunchShowsTheBootPatternForNinetyFramesThenTheLogo) {
+    ASSERT_TRUE(JV::isFirstBoot);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(JV::isFirstBoot);
+    EXPECT_TRUE(t->isDispROMCheck());
+    // 23 columns × 40 rows of 16-point cells cover 360 × 640.
+    EXPECT_EQ(t->checkPatternSprites().count(), 23 * 40);
+    EXPECT_FALSE(t->isTitleShown());
+    EXPECT_FALSE(textShown("TAP TO START"));
+
+    int steps = 0;  // the first frame only switched to the scene
+    while (!t->isTitleShown() && steps < 200) {
+        frames(1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, TitleScene::kRomCheckFrames);
+    EXPECT_EQ(t->romCheckCount(), -1);
+    EXPECT_EQ(t->checkPatternSprites().count(), 0);
+    EXPECT_TRUE(textShown("TAP TO START"));
+    EXPECT_TRUE(textShown("HI 0000000000"));
+
+    // The logo slides in from (a + 28, b - 28) to (a, b) in a second.
+    const CGPoint home(180, 384);
+    EXPECT_NE(t->titleSprite()->position(), home);
+    frames(35);
+    EXPECT_EQ(t->titleSprite()->position(), home);
+}
+
+TEST_F(TitleTest, ALaterTitleShowsTheLogoAtOnce) {
+    JV::isFirstBoot = false;
+    TitleScene* t = startTitle();
+    EXPECT_FALSE(t->isDispROMCheck());
+    EXPECT_TRUE(t->isTitleShown());
+    EXPECT_EQ(t->romCheckCount(), -1);
+    EXPECT_EQ(t->checkPatternSprites().count(), 0);
+    EXPECT_TRUE(textShown("TAP TO START"));
+}
+
+TEST_F(TitleTest, TapToStartBlinksOnceEveryTwoSeconds) {
+    JV::isFirstBoot = false;
+    startTitle();
+    int shown = 0, hidden = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        (textShown("TAP TO START") ? shown : hidden) += 1;
+    }
+    EXPECT_GT(shown, 20);
+    EXPECT_GT(hidden, 20);
+}
+
+TEST_F(TitleTest, OneTapOpensTheModeMenuTenFramesLater) {
+    JV::isFirstBoot = false;
+    TitleScene* t = startTitle();
+    tap(anywhere);  // touch-down frame, then the release frame
+    EXPECT_EQ(t->tapCount(), 1);
+    EXPECT_FALSE(t->isLeaving());
+    frames(7);
+    EXPECT_FALSE(t->isLeaving());
+    frames(2);
+    EXPECT_TRUE(t->isLeaving());
+    SelectScene* menu = waitFor<SelectScene>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->selectedItem(), JV::kMenuStoryMode);
+    EXPECT_FALSE(JV::isUra);
+}
+
+TEST_F(TitleTest, FiveTapsDuringTheBootPatternDoNotSwitchMode) {
+    TitleScene* t = startTitle();
+    for (int n = 1; n <= 5; ++n) touch(host::TouchPhase::Began, anywhere, n);
+    EXPECT_FALSE(JV::isUra);
+    EXPECT_EQ(t->tapInterval(), 30 - 1);  // the tap frame's own step counted one
+    EXPECT_NE(waitFor<SelectScene>(), nullptr);
+    EXPECT_FALSE(JV::isUra);
+}
+
+TEST_F(TitleTest, FiveTapsOnTheShownTitleSwitchToTheHiddenModeAndWaitForAnotherTap) {
+    TitleScene* t = startTitle();
+    untilTitleShown(t);
+    for (int n = 1; n <= 5; ++n) touch(host::TouchPhase::Began, anywhere, n);
+    EXPECT_TRUE(JV::isUra);
+    EXPECT_EQ(t->titleSprite()->textureRect(), JV::rectTitleRam);
+    EXPECT_EQ(t->tapInterval(), 60 - 1);
+
+    frames(30);
+    tap(anywhere);  // too early: still within the 60 frames
+    frames(100);
+    EXPECT_FALSE(t->isLeaving());
+    EXPECT_EQ(running<TitleScene>(), t);
+
+    tap(anywhere);
+    EXPECT_TRUE(t->isLeaving());
+    EXPECT_NE(waitFor<SelectScene>(), nullptr);
+}
+
+}  // namespace
+}  // namespace screens_test
