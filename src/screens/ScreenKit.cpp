@@ -48,8 +48,7 @@ void playSE(int id) {
 
 Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {
 #ifdef JOVARIN_HAS_PLAYERS
-    Ref<jvCharaPlayer> c = second ? Ref<jvCharaPlayer>(makeRef<jvCharaPlayer2P>()) : makeRef<jvCharaPlayer>();
-    c->init();
+    Ref<jvCharaPlayer> c = second ? Ref<jvCharaPlayer>(jvCharaPlayer2P::alloc()) : jvCharaPlayer::alloc();
     c->initWithPosition(pos, second ? jvCharaPlayer2P::loadAnimPattern() : jvCharaPlayer::loadAnimPattern());
     c->setCharaTargetPosition(target);
     return c;

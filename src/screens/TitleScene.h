@@ -45,6 +45,10 @@ public:
     bool isLeaving() const { return isTransition_; }
     bool isDispROMCheck() const { return isDispROMCheck_; }
     const Ref<Scene2D::CCSprite>& titleSprite() const { return titleSprite_; }
+    int lightningTiming() const { return lightningTiming_; }
+    // The decoration's ball and bolt (null in a build without the weapons).
+    const Ref<NSObject>& lightningBall() const { return lightningBall_; }
+    const Ref<NSObject>& lightning() const { return lightning_; }
     const NSMutableArray<Ref<Scene2D::CCSprite>>& checkPatternSprites() const { return *checkPatternSprites_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "actions/CCTransitionScene.h"
 #include "game/JV.h"
@@ -22,6 +23,13 @@ using namespace Scene2D;
 namespace screens_test {
 
 namespace {
+// Four achievements: a plain one, a hidden one, another hidden one, one without a title.
+constexpr const char* kAchievementDescriptions =
+    "\"AC_A\",\"First one\",\"Done A\\nand more\",\"Do A\",\"False\"\n"
+    "AC_B,Secret,Done B,Do B,True\n"
+    "AC_C,Hidden done,Done C,Do C,True\n"
+    "AC_D,,Done D,Do D,False\n";
+
 // Plain white stand-ins for the two images the screens load, made once.
 const std::string& assetDir() {
     static const std::string dir = [] {
@@ -30,6 +38,7 @@ const std::string& assetDir() {
         fs::create_directories(d);
         host::writePng((d / "all_texture.png").string(), 1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 255));
         host::writePng((d / "raster_mini_pad.png").string(), 768, 8, std::vector<uint8_t>(768 * 8 * 4, 255));
+        std::ofstream((d / "achievementse.txt").string()) << kAchievementDescriptions;
         return d.string();
     }();
     return dir;

@@ -7,6 +7,11 @@
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 
+#if __has_include("game/jvLightning.h")
+#include "game/jvLightning.h"
+#define WITH_LIGHTNING 1
+#endif
+
 using namespace Scene2D;
 
 namespace screens_test {
@@ -60,6 +65,26 @@ TEST_F(TitleTest, ALaterTitleShowsTheLogoAtOnce) {
     EXPECT_EQ(t->romCheckCount(), -1);
     EXPECT_EQ(t->checkPatternSprites().count(), 0);
     EXPECT_TRUE(textShown("TAP TO START"));
+}
+
+TEST_F(TitleTest, LightningFiresFromTheLogoAtRandomIntervals) {
+    JV::isFirstBoot = false;
+    TitleScene* t = startTitle();
+    EXPECT_EQ(t->lightningTiming(), 20);
+#ifdef WITH_LIGHTNING
+    auto* bolt = static_cast<jvLightning*>(t->lightning().get());
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->sprite->parent(), t);
+    EXPECT_EQ(bolt->sprite->zOrder(), 1900);
+    EXPECT_TRUE(bolt->isDead);
+    frames(20);
+    EXPECT_FALSE(bolt->isDead);
+    EXPECT_FLOAT_EQ(bolt->lifeTime, 20);  // strength 20
+#else
+    frames(20);
+#endif
+    EXPECT_GE(t->lightningTiming(), 20);
+    EXPECT_LT(t->lightningTiming(), 380);
 }
 
 TEST_F(TitleTest, TapToStartBlinksOnceEveryTwoSeconds) {
