@@ -99,9 +99,9 @@ TEST(Letterbox, KeepsTheCanvasAspectCentred) {
     };
     const Case cases[] = {
         {540, 960, 540, 960, {0, 0, 540, 960}},
-        {1080, 960, 540, 960, {270, 0, 540, 960}},   // wide window: bars left and right
-        {540, 1920, 540, 960, {0, 480, 540, 960}},   // tall window: bars above and below
-        {540, 960, 528, 960, {6, 0, 528, 960}},      // the 16-pixel rounding of the canvas
+        {1080, 960, 540, 960, {270, 0, 540, 960}},  // wide window: bars left and right
+        {540, 1920, 540, 960, {0, 480, 540, 960}},  // tall window: bars above and below
+        {540, 960, 528, 960, {6, 0, 528, 960}},     // the 16-pixel rounding of the canvas
         {1920, 1080, 360, 640, {656, 0, 608, 1080}},
         {500, 500, 0, 0, {0, 0, 500, 500}},
     };
@@ -118,7 +118,8 @@ TEST(Letterbox, KeepsTheCanvasAspectCentred) {
 TEST(BlendCodes, MapToTheGlFactors) {
     // The GL enum values of the factors, in the order of the material's codes.
     const uint32_t gl[] = {0, 1, 0x0306, 0x0300, 0x0307, 0x0302, 0x0301, 0x0304, 0x0305, 0x0308, 0x0303};
-    for (int code = 0; code <= 10; ++code) EXPECT_EQ(host::blendFactorFromCode(float(code), 99), gl[code]) << code;
+    for (int code = 0; code <= 10; ++code)
+        EXPECT_EQ(host::blendFactorFromCode(float(code), 99), gl[code]) << code;
     for (float bad : {-1.0f, 11.0f, 2.5f, NAN}) EXPECT_EQ(host::blendFactorFromCode(bad, 99), 99u) << bad;
 }
 
@@ -129,15 +130,23 @@ TEST(Locale, NamesTheGamesLanguages) {
         L lang;
     };
     const Case cases[] = {
-        {"ja_JP.UTF-8", L::Japanese},       {"zh_CN.UTF-8", L::ChineseSimplified},
-        {"zh_SG", L::ChineseSimplified},    {"zh_TW.UTF-8", L::ChineseTraditional},
-        {"zh_HK.Big5", L::ChineseTraditional}, {"zh", L::Chinese},
-        {"es_MX.UTF-8", L::Spanish},        {"fr_CA", L::French},
-        {"de_DE@euro", L::German},          {"it_IT", L::Italian},
-        {"en_GB.UTF-8", L::English},        {"C.UTF-8", L::English},
-        {"POSIX", L::English},              {"ko_KR.UTF-8", L::Other},
+        {"ja_JP.UTF-8", L::Japanese},
+        {"zh_CN.UTF-8", L::ChineseSimplified},
+        {"zh_SG", L::ChineseSimplified},
+        {"zh_TW.UTF-8", L::ChineseTraditional},
+        {"zh_HK.Big5", L::ChineseTraditional},
+        {"zh", L::Chinese},
+        {"es_MX.UTF-8", L::Spanish},
+        {"fr_CA", L::French},
+        {"de_DE@euro", L::German},
+        {"it_IT", L::Italian},
+        {"en_GB.UTF-8", L::English},
+        {"C.UTF-8", L::English},
+        {"POSIX", L::English},
+        {"ko_KR.UTF-8", L::Other},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::DesktopHost::languageFromLocale(c.locale), c.lang) << c.locale;
+    for (const Case& c : cases)
+        EXPECT_EQ(host::DesktopHost::languageFromLocale(c.locale), c.lang) << c.locale;
 }
 
 std::string wav(uint16_t format, uint16_t channels, uint16_t bits, const std::string& data, bool listChunk) {

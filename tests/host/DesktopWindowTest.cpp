@@ -22,9 +22,13 @@ namespace {
 
 struct Rgb {
     int r, g, b;
-    bool operator==(const Rgb& o) const { return std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 && std::abs(b - o.b) <= 2; }
+    bool operator==(const Rgb& o) const {
+        return std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 && std::abs(b - o.b) <= 2;
+    }
 };
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 class DesktopWindow : public ::testing::Test {
 protected:
@@ -120,14 +124,14 @@ TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
     ASSERT_TRUE(h->runFrame());
     grab();
     EXPECT_EQ(at(50, 150), Rgb({255, 0, 255}));  // red texel + blue added
-    EXPECT_EQ(at(150, 150), green);               // the image's top row is at the top
+    EXPECT_EQ(at(150, 150), green);              // the image's top row is at the top
     EXPECT_EQ(at(50, 50), blue);
     EXPECT_EQ(at(150, 50), white);
-    EXPECT_EQ(at(50, 250), blue);  // added onto black
+    EXPECT_EQ(at(50, 250), blue);   // added onto black
     EXPECT_EQ(at(275, 50), green);  // the low queue is covered
     EXPECT_EQ(at(325, 50), green);  // the later-updated tie wins
     EXPECT_EQ(at(300, 250), Rgb({128, 64, 0}));
-    EXPECT_EQ(at(180, 600), black);  // inactive
+    EXPECT_EQ(at(180, 600), black);               // inactive
     EXPECT_EQ(rawAt(box.x / 2, hgt / 2), black);  // the bars
     EXPECT_EQ(rawAt(box.x + box.w + box.x / 2, hgt / 2), black);
 
@@ -160,7 +164,8 @@ TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
     EXPECT_EQ(pw, w);
     EXPECT_EQ(ph, hgt);
     EXPECT_EQ(decoded, px);
-    if (const char* keep = std::getenv("JOVARIN_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("JOVARIN_KEEP_SCREENSHOT"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
@@ -172,7 +177,8 @@ TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
     h->windowSize(ww, wh);
     host::Letterbox b = host::fitLetterbox(ww, wh, 360, 640);  // in window units
     auto press = [&](bool down, float cx, float cy) {
-        h->simulateMouse(down, float(b.x) + cx * float(b.w) / 360.0f, float(wh - b.y) - cy * float(b.h) / 640.0f);
+        h->simulateMouse(down, float(b.x) + cx * float(b.w) / 360.0f,
+                         float(wh - b.y) - cy * float(b.h) / 640.0f);
     };
     press(true, 100, 200);
     press(false, 100, 200);

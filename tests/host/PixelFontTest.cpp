@@ -53,18 +53,22 @@ TEST(PixelFont, LinesBreakOnlyAtNewlinesAndAlignInTheBlock) {
     auto px = f.rasterize("A\nAAA", 2, w, h);  // right-aligned lines
     ASSERT_EQ(w, 24);
     ASSERT_EQ(h, 32);
-    auto alpha = [&](int x, int y) { return px[(static_cast<size_t>(y) * 24 + static_cast<size_t>(x)) * 4 + 3]; };
+    auto alpha = [&](int x, int y) {
+        return px[(static_cast<size_t>(y) * 24 + static_cast<size_t>(x)) * 4 + 3];
+    };
     EXPECT_EQ(alpha(0, 0), 0);     // the short first line sits at the right
     EXPECT_EQ(alpha(16, 0), 255);  // its top row
     EXPECT_EQ(alpha(16, 1), 255);  // its left column
     EXPECT_EQ(alpha(17, 1), 0);
-    EXPECT_EQ(alpha(0, 16), 255);  // the second line starts at the left
+    EXPECT_EQ(alpha(0, 16), 255);         // the second line starts at the left
     EXPECT_EQ(px[0 + 16 * 24 * 4], 255);  // ink is white
 }
 
 TEST(PixelFont, WideGlyphsMissingGlyphsAndBrokenUtf8) {
     PixelFont f = smallFont();
-    EXPECT_EQ(f.lineWidths("\xE3\x81\x82" "A"), std::vector<int>{24});
+    EXPECT_EQ(f.lineWidths("\xE3\x81\x82"
+                           "A"),
+              std::vector<int>{24});
     // Unknown code points and malformed bytes both show the replacement box.
     EXPECT_EQ(f.lineWidths("Z\xC3"), std::vector<int>{16});
     EXPECT_EQ(f.layout("", 18, 7).width, 0);
@@ -83,12 +87,12 @@ TEST(PixelFont, UnifontCoversEveryLanguageOfTheGame) {
     };
     const Case cases[] = {
         {"SCENE 7", 56},
-        {"Caf\xC3\xA9 \xC3\xBC\xC3\xB1", 56},               // Café üñ: accents keep the 8-pixel cell
-        {"e\xCC\x81", 8},                                    // a combining accent takes no room
+        {"Caf\xC3\xA9 \xC3\xBC\xC3\xB1", 56},  // Café üñ: accents keep the 8-pixel cell
+        {"e\xCC\x81", 8},                      // a combining accent takes no room
         {"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", 80},  // こんにちは
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", 32},                   // 你好
-        {"\xE8\xAA\xAA\xE6\x98\x8E", 32},                   // 說明
-        {"\xEF\xBC\x81", 16},                                // a full-width exclamation mark
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", 32},                                      // 你好
+        {"\xE8\xAA\xAA\xE6\x98\x8E", 32},                                      // 說明
+        {"\xEF\xBC\x81", 16},  // a full-width exclamation mark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

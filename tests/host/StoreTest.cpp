@@ -137,10 +137,7 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         void (*damage)(const std::string& path);
     };
     const Case cases[] = {
-        {"not a database",
-         [](const std::string& path) {
-             std::ofstream(path) << std::string(5000, 'x');
-         }},
+        {"not a database", [](const std::string& path) { std::ofstream(path) << std::string(5000, 'x'); }},
         {"pages overwritten",
          [](const std::string& path) {
              {

@@ -171,8 +171,9 @@ const PixelFont& PixelFont::shared(System* log) {
         if (path.empty() || !font.load(path)) {
             font.loadHexText("");  // sets up the fallback glyph
             if (log)
-                log->log(path.empty() ? "font: GNU Unifont (unifont.hex) not found; install the unifont package"
-                                      : "font: cannot read " + path);
+                log->log(path.empty()
+                             ? "font: GNU Unifont (unifont.hex) not found; install the unifont package"
+                             : "font: cannot read " + path);
         }
     }
     return font;
@@ -244,7 +245,8 @@ std::vector<uint8_t> PixelFont::rasterize(const std::string& utf8, int alignment
                     if (!(bits & (0x8000u >> c))) continue;
                     int x = x0 + c;
                     if (x < 0 || x >= w) continue;
-                    size_t i = (static_cast<size_t>(top + r) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                    size_t i =
+                        (static_cast<size_t>(top + r) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
                     px[i] = px[i + 1] = px[i + 2] = px[i + 3] = 255;
                 }
             }

@@ -28,8 +28,8 @@ public:
     static constexpr int kGlyphHeight = 16;
 
     struct Glyph {
-        uint8_t width = 0;                // 8 or 16
-        int8_t offset = 0;                // combining marks are drawn shifted and take no room
+        uint8_t width = 0;  // 8 or 16
+        int8_t offset = 0;  // combining marks are drawn shifted and take no room
         bool combining = false;
         std::array<uint16_t, 16> rows{};  // bit 15 is the leftmost pixel
     };

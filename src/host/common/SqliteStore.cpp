@@ -85,7 +85,8 @@ bool SqliteStore::openFile(std::string& error) {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = std::string("cannot open (") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")";
-        damaged_ = (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+        damaged_ =
+            (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
         return false;
     }
     auto fail = [&](const char* what) {
@@ -113,9 +114,11 @@ bool SqliteStore::openFile(std::string& error) {
         error = "corrupt (the integrity check failed)";
         return false;
     }
-    if (!exec("CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v) WITHOUT ROWID")) return fail("unusable");
+    if (!exec("CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v) WITHOUT ROWID"))
+        return fail("unusable");
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT k, v FROM kv", -1, &all, nullptr) != SQLITE_OK) return fail("unreadable");
+    if (sqlite3_prepare_v2(db_, "SELECT k, v FROM kv", -1, &all, nullptr) != SQLITE_OK)
+        return fail("unreadable");
     int step;
     while ((step = sqlite3_step(all)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(all, 0);
@@ -177,7 +180,8 @@ void SqliteStore::write(const std::string& key, const Value* v) {
         if (auto s = std::get_if<std::string>(v))
             sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     }
-    if (sqlite3_step(st) != SQLITE_DONE) problem("save.db: write failed (" + std::string(sqlite3_errmsg(db_)) + ")");
+    if (sqlite3_step(st) != SQLITE_DONE)
+        problem("save.db: write failed (" + std::string(sqlite3_errmsg(db_)) + ")");
     sqlite3_reset(st);
 }
 
@@ -226,12 +230,14 @@ void SqliteStore::deleteKey(const std::string& key) {
 
 void SqliteStore::deleteAll() {
     values_.clear();
-    if (db_ && !exec("DELETE FROM kv")) problem("save.db: delete failed (" + std::string(sqlite3_errmsg(db_)) + ")");
+    if (db_ && !exec("DELETE FROM kv"))
+        problem("save.db: delete failed (" + std::string(sqlite3_errmsg(db_)) + ")");
 }
 
 void SqliteStore::beginSave() {
     if (saveDepth_++ > 0 || !db_) return;
-    if (!exec("BEGIN IMMEDIATE")) problem("save.db: cannot start a save (" + std::string(sqlite3_errmsg(db_)) + ")");
+    if (!exec("BEGIN IMMEDIATE"))
+        problem("save.db: cannot start a save (" + std::string(sqlite3_errmsg(db_)) + ")");
 }
 
 void SqliteStore::commitSave() {

@@ -134,8 +134,12 @@ class LocalAchievements : public AchievementsService {
 public:
     explicit LocalAchievements(System& sys) : sys_(sys) {}
     bool isSignedIn() const override { return false; }
-    void showLeaderboards() override { sys_.log("achievements: leaderboards are not available on this desktop"); }
-    void showAchievements() override { sys_.log("achievements: the achievements screen is not available on this desktop"); }
+    void showLeaderboards() override {
+        sys_.log("achievements: leaderboards are not available on this desktop");
+    }
+    void showAchievements() override {
+        sys_.log("achievements: the achievements screen is not available on this desktop");
+    }
     void reportScore(const std::string&, int64_t) override {}
     void reportAchievement(const std::string&, double) override {}
 
@@ -147,7 +151,11 @@ private:
 
 struct DesktopHost::Impl : public Screen {
     explicit Impl(const Options& o, DrawWorld& d)
-        : opt(o), draw(d), assets(o.assetRoot, &system), sound(o.assetRoot, &system), ads(later),
+        : opt(o),
+          draw(d),
+          assets(o.assetRoot, &system),
+          sound(o.assetRoot, &system),
+          ads(later),
           achievements(system) {}
 
     Options opt;
@@ -191,7 +199,8 @@ struct DesktopHost::Impl : public Screen {
     std::vector<Resolution> resolutions() const override {
         SDL_DisplayMode mode;
         int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-        if (sdlVideo && SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0) return {{mode.w, mode.h}};
+        if (sdlVideo && SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0)
+            return {{mode.w, mode.h}};
         return {{canvasW(), canvasH()}};
     }
     SafeArea safeArea() const override { return {0, 0, float(canvasW()), float(canvasH())}; }
@@ -304,8 +313,8 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Jovarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(opt.width, 64),
-                              std::max(opt.height, 64), flags);
+    window = SDL_CreateWindow("Jovarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(opt.width, 64), std::max(opt.height, 64), flags);
     if (!window) {
         error = std::string("cannot create a window: ") + SDL_GetError();
         return false;
@@ -408,8 +417,8 @@ bool DesktopHost::Impl::pumpEvents() {
                 openController(e.cdevice.which);
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
-                if (system.controller &&
-                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(system.controller)) == e.cdevice.which) {
+                if (system.controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                             system.controller)) == e.cdevice.which) {
                     SDL_GameControllerClose(system.controller);
                     system.controller = nullptr;
                 }
@@ -458,7 +467,7 @@ DesktopHost::~DesktopHost() {
     m.destroyWindow();
     if (m.system.controller) SDL_GameControllerClose(m.system.controller);
     m.system.controller = nullptr;
-    if (m.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    if (m.sdlVideo) SDL_Quit();  // the whole library: SDL_QuitSubSystem leaves its D-Bus connection behind
 }
 
 bool DesktopHost::open(std::string& error) {
@@ -472,24 +481,34 @@ bool DesktopHost::open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) m.openController(i);
     }
-    std::string desktopError;
-    if (!m.createWindow(false, desktopError)) {
-        // Some drivers give ES only; on X11 that takes EGL, set before the window exists.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-        std::string esError;
-        if (!m.createWindow(true, esError)) {
-            error = desktopError + "; " + esError;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-            m.sdlVideo = false;
-            return false;
-        }
+    // Desktop GL 2.1 first; some drivers give ES only, which on X11 takes EGL
+    // (a hint read when the window is made). JOVARIN_GLES=1 tries ES first.
+    const char* preferEs = std::getenv("JOVARIN_GLES");
+    bool esFirst = preferEs && std::string(preferEs) == "1";
+    std::string errors;
+    bool made = false;
+    for (bool gles : {esFirst, !esFirst}) {
+        if (gles) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        std::string e;
+        if ((made = m.createWindow(gles, e))) break;
+        errors += (errors.empty() ? "" : "; ") + e;
     }
-    m.system.log("desktop: OpenGL " + m.renderer.glVersion());
+    if (!made) {
+        error = errors;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        m.sdlVideo = false;
+        return false;
+    }
+    m.system.log("desktop: GL " + m.renderer.glVersion());
 
     std::string dir = m.opt.dataDir.empty() ? defaultDataDir() : m.opt.dataDir;
     m.store = std::make_unique<SqliteStore>(dir, &m.system);
     host_.store = m.store.get();
-    if (m.opt.audio) m.sound.open();
+    if (m.opt.audio) {
+        // OpenAL Soft reports a missing device on stderr itself; we log it once.
+        if (!m.opt.verbose) setenv("ALSOFT_LOGLEVEL", "0", 0);
+        m.sound.open();
+    }
     return true;
 }
 
@@ -586,7 +605,8 @@ void DesktopHost::requestQuit() {
 }
 
 Language DesktopHost::languageFromLocale(const std::string& locale) {
-    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return Language::English;
+    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0)
+        return Language::English;
     // language[_territory][.codeset][@modifier]
     std::string base = locale.substr(0, locale.find_first_of(".@"));
     std::string lang = base.substr(0, base.find_first_of("_-"));
@@ -597,7 +617,8 @@ Language DesktopHost::languageFromLocale(const std::string& locale) {
     if (lang == "ja") return Language::Japanese;
     if (lang == "zh") {
         if (region == "CN" || region == "SG" || region == "HANS") return Language::ChineseSimplified;
-        if (region == "TW" || region == "HK" || region == "MO" || region == "HANT") return Language::ChineseTraditional;
+        if (region == "TW" || region == "HK" || region == "MO" || region == "HANT")
+            return Language::ChineseTraditional;
         return Language::Chinese;
     }
     if (lang == "es") return Language::Spanish;

@@ -20,10 +20,10 @@ public:
         bool fullscreen = false;
         std::string assetRoot;
         uint64_t seed = 1;
-        std::string dataDir;  // empty: $XDG_DATA_HOME/jovarin or ~/.local/share/jovarin
-        bool verbose = false;  // the debug log goes to stderr
+        std::string dataDir;                    // empty: $XDG_DATA_HOME/jovarin or ~/.local/share/jovarin
+        bool verbose = false;                   // the debug log goes to stderr
         Language language = Language::Unknown;  // Unknown: from LC_ALL / LC_MESSAGES / LANG
-        bool audio = true;  // false: no audio device is opened (tests)
+        bool audio = true;                      // false: no audio device is opened (tests)
     };
 
     explicit DesktopHost(const Options& opt);

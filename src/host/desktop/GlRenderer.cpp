@@ -13,47 +13,47 @@ namespace host {
 
 // Every entry point is loaded by name, so the same code runs on a desktop
 // context (GLX) and an ES one (EGL) without linking either library's symbols.
-#define JV_GL_FUNCTIONS(X)                                                                  \
-    X(void, Clear, (GLbitfield))                                                            \
-    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                               \
-    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                     \
-    X(void, Enable, (GLenum))                                                               \
-    X(void, Disable, (GLenum))                                                              \
-    X(void, BlendFunc, (GLenum, GLenum))                                                    \
-    X(void, GenTextures, (GLsizei, GLuint*))                                                \
-    X(void, DeleteTextures, (GLsizei, const GLuint*))                                       \
-    X(void, BindTexture, (GLenum, GLuint))                                                  \
-    X(void, ActiveTexture, (GLenum))                                                        \
+#define JV_GL_FUNCTIONS(X)                                                                            \
+    X(void, Clear, (GLbitfield))                                                                      \
+    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
+    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                               \
+    X(void, Enable, (GLenum))                                                                         \
+    X(void, Disable, (GLenum))                                                                        \
+    X(void, BlendFunc, (GLenum, GLenum))                                                              \
+    X(void, GenTextures, (GLsizei, GLuint*))                                                          \
+    X(void, DeleteTextures, (GLsizei, const GLuint*))                                                 \
+    X(void, BindTexture, (GLenum, GLuint))                                                            \
+    X(void, ActiveTexture, (GLenum))                                                                  \
     X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
-    X(void, TexParameteri, (GLenum, GLenum, GLint))                                         \
-    X(void, PixelStorei, (GLenum, GLint))                                                   \
-    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))            \
-    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                           \
-    X(GLenum, GetError, ())                                                                 \
-    X(const GLubyte*, GetString, (GLenum))                                                  \
-    X(void, GetIntegerv, (GLenum, GLint*))                                                  \
-    X(GLuint, CreateShader, (GLenum))                                                       \
-    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))            \
-    X(void, CompileShader, (GLuint))                                                        \
-    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                          \
-    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                         \
-    X(void, DeleteShader, (GLuint))                                                         \
-    X(GLuint, CreateProgram, ())                                                            \
-    X(void, AttachShader, (GLuint, GLuint))                                                 \
-    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                            \
-    X(void, LinkProgram, (GLuint))                                                          \
-    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                         \
-    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                        \
-    X(void, UseProgram, (GLuint))                                                           \
-    X(void, DeleteProgram, (GLuint))                                                        \
-    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                   \
-    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                         \
-    X(void, Uniform1i, (GLint, GLint))                                                      \
-    X(void, GenBuffers, (GLsizei, GLuint*))                                                 \
-    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                        \
-    X(void, BindBuffer, (GLenum, GLuint))                                                   \
-    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                          \
-    X(void, EnableVertexAttribArray, (GLuint))                                              \
+    X(void, TexParameteri, (GLenum, GLenum, GLint))                                                   \
+    X(void, PixelStorei, (GLenum, GLint))                                                             \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
+    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                     \
+    X(GLenum, GetError, ())                                                                           \
+    X(const GLubyte*, GetString, (GLenum))                                                            \
+    X(void, GetIntegerv, (GLenum, GLint*))                                                            \
+    X(GLuint, CreateShader, (GLenum))                                                                 \
+    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                      \
+    X(void, CompileShader, (GLuint))                                                                  \
+    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                                    \
+    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                   \
+    X(void, DeleteShader, (GLuint))                                                                   \
+    X(GLuint, CreateProgram, ())                                                                      \
+    X(void, AttachShader, (GLuint, GLuint))                                                           \
+    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                                      \
+    X(void, LinkProgram, (GLuint))                                                                    \
+    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                                   \
+    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                  \
+    X(void, UseProgram, (GLuint))                                                                     \
+    X(void, DeleteProgram, (GLuint))                                                                  \
+    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                             \
+    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                   \
+    X(void, Uniform1i, (GLint, GLint))                                                                \
+    X(void, GenBuffers, (GLsizei, GLuint*))                                                           \
+    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                                  \
+    X(void, BindBuffer, (GLenum, GLuint))                                                             \
+    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                    \
+    X(void, EnableVertexAttribArray, (GLuint))                                                        \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))
 
 struct GlRenderer::Gl {
@@ -145,11 +145,11 @@ void GlRenderer::logOnce(const std::string& key, const std::string& line) {
 
 bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::string& error) {
     log_ = log;
-#define JV_GL_LOAD(ret, name, args)                                                          \
-    gl_->name = reinterpret_cast<ret(APIENTRY*) args>(getProc("gl" #name));                   \
-    if (!gl_->name) {                                                                         \
-        error = "the OpenGL function gl" #name " is missing";                                 \
-        return false;                                                                         \
+#define JV_GL_LOAD(ret, name, args)                                         \
+    gl_->name = reinterpret_cast<ret(APIENTRY*) args>(getProc("gl" #name)); \
+    if (!gl_->name) {                                                       \
+        error = "the OpenGL function gl" #name " is missing";               \
+        return false;                                                       \
     }
     JV_GL_FUNCTIONS(JV_GL_LOAD)
 #undef JV_GL_LOAD
@@ -348,7 +348,8 @@ void GlRenderer::appendText(const DrawObject& o) {
     auto corner = [&](float x, float y, float u, float v) {
         return Vertex{p.a * x + p.c * y + p.tx, p.b * x + p.d * y + p.ty, u, v, r, g, b, a};
     };
-    Vertex bl = corner(x0, y0, 0, 0), br = corner(x1, y0, 1, 0), tr = corner(x1, y1, 1, 1), tl = corner(x0, y1, 0, 1);
+    Vertex bl = corner(x0, y0, 0, 0), br = corner(x1, y0, 1, 0), tr = corner(x1, y1, 1, 1),
+           tl = corner(x0, y1, 0, 1);
     const Vertex quad[6] = {bl, br, tr, bl, tr, tl};
     push(tt.id, blendFactorFromCode(o.material.blendSrc, GL_SRC_ALPHA),
          blendFactorFromCode(o.material.blendDst, GL_ONE_MINUS_SRC_ALPHA), quad, 6);
@@ -411,13 +412,15 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Le
     // Orphan last frame's storage, then fill it once.
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), nullptr,
                   GL_STREAM_DRAW);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                  GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                  vertices_.data(), GL_STREAM_DRAW);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, x)));
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, u)));
     gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                            reinterpret_cast<void*>(offsetof(Vertex, r)));
     uint32_t boundTex = 0;

@@ -62,11 +62,12 @@ bool decodeWav(const std::string& b, WavData& out, std::string& error) {
             out.sampleRate = static_cast<int>(le32(b, body + 4));
             blockAlign = le16(b, body + 12);
             out.bitsPerSample = le16(b, body + 14);
-            if ((out.channels != 1 && out.channels != 2) || (out.bitsPerSample != 8 && out.bitsPerSample != 16) ||
-                out.sampleRate < 1000 || out.sampleRate > 384000 ||
-                blockAlign != out.channels * out.bitsPerSample / 8) {
+            if ((out.channels != 1 && out.channels != 2) ||
+                (out.bitsPerSample != 8 && out.bitsPerSample != 16) || out.sampleRate < 1000 ||
+                out.sampleRate > 384000 || blockAlign != out.channels * out.bitsPerSample / 8) {
                 error = "unsupported PCM layout (" + std::to_string(out.channels) + " channels, " +
-                        std::to_string(out.bitsPerSample) + " bits, " + std::to_string(out.sampleRate) + " Hz)";
+                        std::to_string(out.bitsPerSample) + " bits, " + std::to_string(out.sampleRate) +
+                        " Hz)";
                 return false;
             }
             haveFmt = true;
@@ -185,8 +186,9 @@ struct OpenAlSound::State {
     void prune() {
         // Finished records are kept a while so their status can still be asked.
         while (playbacks.size() > 512) {
-            auto it = std::find_if(playbacks.begin(), playbacks.end(),
-                                   [](const auto& kv) { return kv.second.status != PlaybackStatus::Playing; });
+            auto it = std::find_if(playbacks.begin(), playbacks.end(), [](const auto& kv) {
+                return kv.second.status != PlaybackStatus::Playing;
+            });
             if (it == playbacks.end()) break;
             playbacks.erase(it);
         }
@@ -203,7 +205,9 @@ public:
 
     void setCue(const std::string& cueName) override { cue_ = cueName; }
     void setPitch(float cents) override { pitch_ = cents; }
-    void setVolume(float volume) override { volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 4.0f) : 1.0f; }
+    void setVolume(float volume) override {
+        volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 4.0f) : 1.0f;
+    }
 
     uint64_t start() override {
         uint64_t id = ++s_->nextPlayback;
@@ -340,7 +344,8 @@ bool OpenAlSound::loadCueSheet(const std::string& name) {
                                           : (wav.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
         ALuint buf = 0;
         alGenBuffers(1, &buf);
-        alBufferData(buf, format, wav.samples.data(), static_cast<ALsizei>(wav.samples.size()), wav.sampleRate);
+        alBufferData(buf, format, wav.samples.data(), static_cast<ALsizei>(wav.samples.size()),
+                     wav.sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buf);
             if (s.log) s.log->log("sound: cue \"" + c.info.name + "\" could not be given to OpenAL");

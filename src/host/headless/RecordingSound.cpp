@@ -23,7 +23,8 @@ namespace {
 
 class RecordingPlayer : public SoundPlayer {
 public:
-    RecordingPlayer(std::shared_ptr<RecordingSound::State> s, int category) : s_(std::move(s)), category_(category) {}
+    RecordingPlayer(std::shared_ptr<RecordingSound::State> s, int category)
+        : s_(std::move(s)), category_(category) {}
 
     void setCue(const std::string& cueName) override {
         cue_ = cueName;
@@ -54,7 +55,8 @@ public:
     }
     void stop() override {
         for (auto& [id, p] : s_->playbacks)
-            if (p.player == category_ && p.status == PlaybackStatus::Playing) p.status = PlaybackStatus::Removed;
+            if (p.player == category_ && p.status == PlaybackStatus::Playing)
+                p.status = PlaybackStatus::Removed;
         record(RecordingSound::Call::Stop);
     }
     void stopPlayback(uint64_t playbackId) override {

@@ -19,12 +19,12 @@ public:
 
     struct Event {
         Call call;
-        int player = 0;        // the category the player was made for
-        std::string cue;       // the player's cue at the time of the call
-        float pitch = 0;       // cents
-        float volume = 1;      // the player's volume
-        bool loop = false;     // the cue's loop setting (Start)
-        uint64_t playback = 0; // Start: the new playback; StopPlayback: the one asked for
+        int player = 0;         // the category the player was made for
+        std::string cue;        // the player's cue at the time of the call
+        float pitch = 0;        // cents
+        float volume = 1;       // the player's volume
+        bool loop = false;      // the cue's loop setting (Start)
+        uint64_t playback = 0;  // Start: the new playback; StopPlayback: the one asked for
     };
 
     struct Playback {
