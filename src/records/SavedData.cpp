@@ -195,10 +195,16 @@ void loadDataWithResumeTemporaryScore(bool resumeScore) {
     // With every weapon switched on the stored finds do not count.
     if (!JV::_ALL_WEAPON_) readArray(*st, "secretItems", JV::secretItems);
 
-    JV::selectedWeapon[0] = st->getInt("selectedWeapon", 0);
-    JV::selectedWeapon[1] = st->getInt("selectedWeapon2P", 0);
+    // Weapon and difficulty index tables all over the game: a damaged value
+    // falls back to the first-run choice instead.
+    auto weapon = [](int w) { return w >= JV::kItemMono && w <= JV::kItemCharger ? w : JV::kItemMono; };
+    JV::selectedWeapon[0] = weapon(st->getInt("selectedWeapon", 0));
+    JV::selectedWeapon[1] = weapon(st->getInt("selectedWeapon2P", 0));
     JV::gameOverCount = st->getInt("gameOverCount", 0);
-    JV::selectedDifficulty = st->getInt("selectedDifficulty", 0);
+    const int difficulty = st->getInt("selectedDifficulty", 0);
+    JV::selectedDifficulty = difficulty >= JV::kDifficultyEasy && difficulty <= JV::kDifficultyPhantasm
+                                 ? difficulty
+                                 : JV::kDifficultyNormal;
 
     if (!JV::gameCenter) JV::gameCenter = jvGameCenter::gameCenter();
     jvGameCenter::unreportedScores = GetPrefs<Ref<GKScoreDictionary>>("unreportedScores", 0);

@@ -205,6 +205,28 @@ TEST_F(SavedDataTest, SaveRightAfterLoadWritesBackTheSameValues) {
     EXPECT_TRUE(logged("save achievements: " + text));
 }
 
+TEST_F(SavedDataTest, DamagedWeaponOrDifficultyFallsBackToTheFirstRunChoice) {
+    struct Case {
+        int weapon, weapon2P, difficulty;
+        int expectWeapon, expectWeapon2P, expectDifficulty;
+    } cases[] = {
+        {JV::kItemCharger, JV::kItemTwin, JV::kDifficultyPhantasm, JV::kItemCharger, JV::kItemTwin,
+         JV::kDifficultyPhantasm},
+        {0, 11, -1, JV::kItemMono, JV::kItemMono, JV::kDifficultyNormal},
+        {-7, 1000, 5, JV::kItemMono, JV::kItemMono, JV::kDifficultyNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        store().setInt("version", 3);
+        store().setInt("selectedWeapon", c.weapon);
+        store().setInt("selectedWeapon2P", c.weapon2P);
+        store().setInt("selectedDifficulty", c.difficulty);
+        relaunch();
+        EXPECT_EQ(JV::selectedWeapon, (std::array<int, 2>{c.expectWeapon, c.expectWeapon2P}));
+        EXPECT_EQ(JV::selectedDifficulty, c.expectDifficulty);
+    }
+}
+
 TEST_F(SavedDataTest, EveryWriteOfASaveLandsInOneAtomicSave) {
     RecordingStore rec;
     host_.setStore(&rec);
