@@ -116,10 +116,9 @@ void JovarinAppDelegate::applicationDidReceiveMemoryWarning() {
 }
 
 void JovarinAppDelegate::applicationDidBecomeActive() {
-    host::KeyValueStore* store = host::current().store;
-    int v = store ? store->getInt("inGame_isInPlay", 0) : 0;
-    JV::isInPlay = v != 0;
-    if (v != 0 && store) store->setInt("inGame_isInPlay", 0);
+#ifdef JOVARIN_HAS_RECORDS
+    JV::isInPlay = records::readAndClearInPlayMarker();
+#endif
     animationPaused = false;
 }
 
