@@ -23,27 +23,43 @@ Ref<jvChara::AnimationList> jvCharaEnemy::loadAnimPatternWithOffset(CGPoint offs
 
 Ref<jvCharaEnemy> jvCharaEnemy::allocKind(int tkind) {
     switch (tkind) {
-        case JV::Weak: return jvCharaEnemyWeak::alloc();
-        case JV::Big: return jvCharaEnemyBig::alloc();
-        case JV::TibiDeku: return jvCharaEnemyTibiDeku::alloc();
-        case JV::Robo: return jvCharaEnemyRobo::alloc();
-        case JV::Ball: return jvCharaEnemyBall::alloc();
-        case JV::RedHat: return jvCharaEnemyRedHat::alloc();
-        case JV::Shield: return jvCharaEnemyShield::alloc();
-        default: return jvCharaEnemyKuroko::alloc();
+        case JV::Weak:
+            return jvCharaEnemyWeak::alloc();
+        case JV::Big:
+            return jvCharaEnemyBig::alloc();
+        case JV::TibiDeku:
+            return jvCharaEnemyTibiDeku::alloc();
+        case JV::Robo:
+            return jvCharaEnemyRobo::alloc();
+        case JV::Ball:
+            return jvCharaEnemyBall::alloc();
+        case JV::RedHat:
+            return jvCharaEnemyRedHat::alloc();
+        case JV::Shield:
+            return jvCharaEnemyShield::alloc();
+        default:
+            return jvCharaEnemyKuroko::alloc();
     }
 }
 
 Ref<jvChara::AnimationList> jvCharaEnemy::loadAnimPatternOfKind(int tkind) {
     switch (tkind) {
-        case JV::Weak: return jvCharaEnemyWeak::loadAnimPattern();
-        case JV::Big: return jvCharaEnemyBig::loadAnimPattern();
-        case JV::TibiDeku: return jvCharaEnemyTibiDeku::loadAnimPattern();
-        case JV::Robo: return jvCharaEnemyRobo::loadAnimPattern();
-        case JV::Ball: return jvCharaEnemyBall::loadAnimPattern();
-        case JV::RedHat: return jvCharaEnemyRedHat::loadAnimPattern();
-        case JV::Shield: return jvCharaEnemyShield::loadAnimPattern();
-        default: return jvCharaEnemyKuroko::loadAnimPattern();
+        case JV::Weak:
+            return jvCharaEnemyWeak::loadAnimPattern();
+        case JV::Big:
+            return jvCharaEnemyBig::loadAnimPattern();
+        case JV::TibiDeku:
+            return jvCharaEnemyTibiDeku::loadAnimPattern();
+        case JV::Robo:
+            return jvCharaEnemyRobo::loadAnimPattern();
+        case JV::Ball:
+            return jvCharaEnemyBall::loadAnimPattern();
+        case JV::RedHat:
+            return jvCharaEnemyRedHat::loadAnimPattern();
+        case JV::Shield:
+            return jvCharaEnemyShield::loadAnimPattern();
+        default:
+            return jvCharaEnemyKuroko::loadAnimPattern();
     }
 }
 

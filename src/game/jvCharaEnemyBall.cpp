@@ -14,7 +14,8 @@ Ref<jvChara::AnimationList> jvCharaEnemyBall::loadAnimPattern() {
     for (int i = 0; i < 3; ++i) {
         CCSpriteFrameList frames(std::vector<Ref<CCSpriteFrame>>{CCSpriteFrame::frameWithTexture(
             texture, CGRectMake(JV::texBall.x + 32.0f * float(i), JV::texBall.y, 32, 32))});
-        list->addObject(CCAnimate::actionWithAnimation(CCAnimation::animationWithName(kNames[i], 0.2f, frames), false));
+        list->addObject(
+            CCAnimate::actionWithAnimation(CCAnimation::animationWithName(kNames[i], 0.2f, frames), false));
     }
     return list;
 }
@@ -34,7 +35,8 @@ void jvCharaEnemyBall::initValue() {
 
 jvCharaEnemyBall* jvCharaEnemyBall::initWithPosition(CGPoint pos, const Ref<AnimationList>& sequence) {
     animation_sequence = sequence;
-    if (sequence && sequence->count() > 0) initWithSpriteFrame(sequence->objectAtIndex(0)->animation()->frameAtIndex(0));
+    if (sequence && sequence->count() > 0)
+        initWithSpriteFrame(sequence->objectAtIndex(0)->animation()->frameAtIndex(0));
     setScale(0);
     setOpacity(0);
     initValue();

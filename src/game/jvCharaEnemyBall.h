@@ -33,7 +33,7 @@ public:
     // Walks away from pos.
     virtual void setCharaAntiTargetPosition(CGPoint pos);
 
-    int playerNum = -1;   // whose bolt last hit it, -1 for none
-    int introTime = 0;    // frames of the entrance left
+    int playerNum = -1;    // whose bolt last hit it, -1 for none
+    int introTime = 0;     // frames of the entrance left
     float livingTime = 0;  // frames lived after the entrance
 };

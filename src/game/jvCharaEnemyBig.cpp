@@ -6,7 +6,9 @@
 
 using namespace Scene2D;
 
-Ref<jvChara::AnimationList> jvCharaEnemyBig::loadAnimPattern() { return loadAnimPatternWithOffset(JV::texDeku, 64); }
+Ref<jvChara::AnimationList> jvCharaEnemyBig::loadAnimPattern() {
+    return loadAnimPatternWithOffset(JV::texDeku, 64);
+}
 
 int jvCharaEnemyBig::nextSpawnCount() { return int(float(kSpawnCount) + 10 * CCRANDOM_0_1()); }
 

@@ -6,7 +6,9 @@
 
 using namespace Scene2D;
 
-Ref<jvChara::AnimationList> jvCharaEnemyRobo::loadAnimPattern() { return loadAnimPatternWithOffset(JV::texRobo, 32); }
+Ref<jvChara::AnimationList> jvCharaEnemyRobo::loadAnimPattern() {
+    return loadAnimPatternWithOffset(JV::texRobo, 32);
+}
 
 void jvCharaEnemyRobo::initValue() {
     jvCharaEnemy::initValue();
@@ -23,11 +25,16 @@ bool jvCharaEnemyRobo::isInSightOfPosition(CGPoint targetPos) {
     float dx = targetPos.x - position().x;
     float dy = targetPos.y - position().y;
     switch (action_kind) {
-        case JV::kActionGoFront: return dy < 0 && dx < size.width;
-        case JV::kActionGoBack: return dy > 0 && dx < size.width;
-        case JV::kActionGoLeft: return dx < 0 && dy < size.width;
-        case JV::kActionGoRight: return dx > 0 && dy < size.width;
-        default: return false;
+        case JV::kActionGoFront:
+            return dy < 0 && dx < size.width;
+        case JV::kActionGoBack:
+            return dy > 0 && dx < size.width;
+        case JV::kActionGoLeft:
+            return dx < 0 && dy < size.width;
+        case JV::kActionGoRight:
+            return dx > 0 && dy < size.width;
+        default:
+            return false;
     }
 }
 

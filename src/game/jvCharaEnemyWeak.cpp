@@ -2,7 +2,9 @@
 
 #include "game/JV.h"
 
-Ref<jvChara::AnimationList> jvCharaEnemyWeak::loadAnimPattern() { return loadAnimPatternWithOffset(JV::texTibi, 32); }
+Ref<jvChara::AnimationList> jvCharaEnemyWeak::loadAnimPattern() {
+    return loadAnimPatternWithOffset(JV::texTibi, 32);
+}
 
 void jvCharaEnemyWeak::initValue() {
     jvCharaEnemy::initValue();

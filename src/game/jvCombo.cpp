@@ -80,11 +80,14 @@ jvCombo* jvCombo::initWithText(const std::string& string, CGPoint position, bool
 void jvCombo::startAnimation(CCNode* parent) {
     if (!sprite) return;
     CCFiniteTimeActionList rest = {CCFadeOut::actionWithDuration(1)};
-    if (parent) rest.push_back(CCCallFuncND::actionWithTarget(parent, "removeChild", {Ref<NSObject>(sprite), true}));
-    sprite->runAction(CCSequence::actions(CCMoveBy::actionWithDuration(1, CGPoint(0, 32 * JV::screenScale)), rest));
+    if (parent)
+        rest.push_back(CCCallFuncND::actionWithTarget(parent, "removeChild", {Ref<NSObject>(sprite), true}));
+    sprite->runAction(
+        CCSequence::actions(CCMoveBy::actionWithDuration(1, CGPoint(0, 32 * JV::screenScale)), rest));
     for (const Ref<CCSprite>& glyph : spriteArray->list()) {
         if (glyph == sprite) continue;
-        glyph->runAction(CCSequence::actions(CCDelayTime::actionWithDuration(1), {CCFadeOut::actionWithDuration(1)}));
+        glyph->runAction(
+            CCSequence::actions(CCDelayTime::actionWithDuration(1), {CCFadeOut::actionWithDuration(1)}));
     }
 }
 

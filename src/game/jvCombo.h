@@ -21,8 +21,8 @@ public:
     static Ref<jvCombo> alloc() { return makeRef<jvCombo>(); }
 
     // Builds the text, places it at position in parent at z with tag and lets it rise and fade.
-    jvCombo* initWithText(const std::string& string, CGPoint position, bool isNew, Scene2D::CCNode* parent, int z,
-                          int tag);
+    jvCombo* initWithText(const std::string& string, CGPoint position, bool isNew, Scene2D::CCNode* parent,
+                          int z, int tag);
     // Builds the glyph chain; a text shown before is replaced in place.
     void setText(const std::string& string, bool isNew);
     void startAnimation(Scene2D::CCNode* parent);

@@ -43,9 +43,12 @@ Ref<CCSprite> jvHit::makeHitMarkWithPosition(CGPoint pos, CCNode* parent, int z,
 
 // ---- floating score ----------------------------------------------------------------
 
-CGRect jvBabbleScore::rectForStep(int step) { return jvSpriteUtil::cell(JV::texBabbleScore, 0, 9.0f * float(step), 32, 8); }
+CGRect jvBabbleScore::rectForStep(int step) {
+    return jvSpriteUtil::cell(JV::texBabbleScore, 0, 9.0f * float(step), 32, 8);
+}
 
-Ref<CCSprite> jvBabbleScore::makeBabbleScoreWithPosition(CGPoint pos, int score, CCNode* parent, int z, int tag) {
+Ref<CCSprite> jvBabbleScore::makeBabbleScoreWithPosition(CGPoint pos, int score, CCNode* parent, int z,
+                                                         int tag) {
     int step = std::clamp(score, 0, 9);
     Ref<CCSprite> s = effectSprite(rectForStep(step), pos, false);
     if (parent) parent->addChild(s, z, tag);

@@ -14,7 +14,8 @@ public:
     // "hit": 4 frames 32 × 32 from JV::texHit, 0.03 s each.
     static Ref<Scene2D::CCAnimation> loadAnimPattern();
     // Plays the flash once at pos (random rotation) in parent at z with tag.
-    static Ref<Scene2D::CCSprite> makeHitMarkWithPosition(CGPoint pos, Scene2D::CCNode* parent, int z, int tag);
+    static Ref<Scene2D::CCSprite> makeHitMarkWithPosition(CGPoint pos, Scene2D::CCNode* parent, int z,
+                                                          int tag);
 };
 
 class jvBabbleScore {

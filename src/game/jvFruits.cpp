@@ -6,8 +6,8 @@
 
 using namespace Scene2D;
 
-const std::array<std::string, 10> jvItem::itemNames = {"MONO", "TRIDENT", "POWER", "GRAVITY", "TACKLE",
-                                                       "SPEED", "TWIN", "VOLTAGE", "LIFE", "CHARGER"};
+const std::array<std::string, 10> jvItem::itemNames = {"MONO",  "TRIDENT", "POWER",   "GRAVITY", "TACKLE",
+                                                       "SPEED", "TWIN",    "VOLTAGE", "LIFE",    "CHARGER"};
 
 Ref<jvFruits> jvFruits::alloc() {
     Ref<jvFruits> f = makeRef<jvFruits>();

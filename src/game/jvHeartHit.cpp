@@ -7,7 +7,8 @@
 using namespace Scene2D;
 
 jvHeartHit* jvHeartHit::initWithPosition(CGPoint pos) {
-    sprite = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), jvSpriteUtil::cell(JV::texHeartHit, 0, 0, 80, 80));
+    sprite = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(),
+                                         jvSpriteUtil::cell(JV::texHeartHit, 0, 0, 80, 80));
     sprite->setBlendFunc(jvSpriteUtil::additive());
     setCharaPosition(pos);
     sprite->setScale(0);

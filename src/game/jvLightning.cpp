@@ -22,7 +22,8 @@ float flicker() { return 0.5f + 0.5f * CCRANDOM_0_1(); }
 
 // The "lightning" animation: `frames` frames of w × h from block.
 Ref<CCAnimate> animateFrom(CGPoint block, float w, float h, int frames) {
-    Ref<CCAnimation> anim = jvSpriteUtil::strip("lightning", 0.05f, jvSpriteUtil::allTexture(), block, w, h, frames);
+    Ref<CCAnimation> anim =
+        jvSpriteUtil::strip("lightning", 0.05f, jvSpriteUtil::allTexture(), block, w, h, frames);
     return CCAnimate::actionWithAnimation(anim, false);
 }
 
@@ -39,7 +40,8 @@ Ref<CCSprite> boltSprite(const Ref<CCAnimate>& animate, float sx, float sy, CGPo
 }
 
 // A container whose branches hang from its origin at the given rotations.
-Ref<CCSprite> branches(const Ref<CCAnimate>& animate, float sx, float sy, std::initializer_list<float> rotations) {
+Ref<CCSprite> branches(const Ref<CCAnimate>& animate, float sx, float sy,
+                       std::initializer_list<float> rotations) {
     Ref<jvSpriteNull> holder = jvSpriteNull::node();
     for (float r : rotations) {
         Ref<CCSprite> b = boltSprite(animate, sx, sy, CGPoint(0.5f, 1));

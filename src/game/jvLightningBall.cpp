@@ -10,7 +10,8 @@
 using namespace Scene2D;
 
 Ref<CCAnimate> jvLightningBall::loadAnimPatternWithOffset(CGPoint offset) {
-    Ref<CCAnimation> anim = jvSpriteUtil::strip("lightningBall", 0.05f, jvSpriteUtil::allTexture(), offset, 64, 64, 3);
+    Ref<CCAnimation> anim =
+        jvSpriteUtil::strip("lightningBall", 0.05f, jvSpriteUtil::allTexture(), offset, 64, 64, 3);
     return CCAnimate::actionWithAnimation(anim, false);
 }
 
@@ -21,7 +22,8 @@ void jvLightningBall::initSprite(CGPoint pos, CGPoint offset) {
     animation_sequence = loadAnimPattern();
     sprite = CCSprite::spriteWithSpriteFrame(animation_sequence->animation()->frameAtIndex(0));
     sprite->setBlendFunc(jvSpriteUtil::additive());
-    sprite->runAction(CCRepeatForever::actionWithAction(dynamic_ref_cast<CCAnimate>(animation_sequence->copy())));
+    sprite->runAction(
+        CCRepeatForever::actionWithAction(dynamic_ref_cast<CCAnimate>(animation_sequence->copy())));
     isDead = true;
     sprite->setScale(0);
     energy = 0;

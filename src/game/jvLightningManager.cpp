@@ -59,7 +59,9 @@ void jvLightningManager::allocLightning(CGPoint position) {
     }
 }
 
-int jvLightningManager::chargeSound() const { return playerNum == 0 ? JV::se_lightning_ball : JV::se_lightning_ball2P; }
+int jvLightningManager::chargeSound() const {
+    return playerNum == 0 ? JV::se_lightning_ball : JV::se_lightning_ball2P;
+}
 
 int jvLightningManager::shotSound() const { return playerNum == 0 ? JV::se_lightning : JV::se_lightning2P; }
 

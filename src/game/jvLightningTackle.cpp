@@ -12,8 +12,8 @@
 using namespace Scene2D;
 
 Ref<CCAnimate> jvLightningTackle::loadAnimPatternWithFilename() {
-    Ref<CCAnimation> anim =
-        jvSpriteUtil::strip("lightning", 0.05f, jvSpriteUtil::allTexture(), JV::texLightningBallOrange, 64, 64, 3);
+    Ref<CCAnimation> anim = jvSpriteUtil::strip("lightning", 0.05f, jvSpriteUtil::allTexture(),
+                                                JV::texLightningBallOrange, 64, 64, 3);
     return CCAnimate::actionWithAnimation(anim, false);
 }
 
@@ -23,7 +23,8 @@ jvLightningTackle* jvLightningTackle::initWithPosition(CGPoint pos, CGPoint targ
     sprite->setBlendFunc(jvSpriteUtil::additive());
     sprite->setAnchorPoint(CGPoint(0.5f, 0.5f));
     sprite->setScale(0);
-    sprite->runAction(CCRepeatForever::actionWithAction(dynamic_ref_cast<CCAnimate>(animation_sequence->copy())));
+    sprite->runAction(
+        CCRepeatForever::actionWithAction(dynamic_ref_cast<CCAnimate>(animation_sequence->copy())));
     damage = kDamage;
     maxScale = kMaxScale * JV::screenScale;
     currentSize = 0;

@@ -27,8 +27,9 @@ inline CGRect cell(CGPoint block, float dx, float dy, float w, float h) {
 }
 
 // An animation of `count` w × h frames laid side by side from block to the right.
-inline Ref<Scene2D::CCAnimation> strip(const std::string& name, float delay, const Ref<Scene2D::CCTexture2D>& tex,
-                                       CGPoint block, float w, float h, int count) {
+inline Ref<Scene2D::CCAnimation> strip(const std::string& name, float delay,
+                                       const Ref<Scene2D::CCTexture2D>& tex, CGPoint block, float w, float h,
+                                       int count) {
     Ref<Scene2D::CCAnimation> anim = Scene2D::CCAnimation::animationWithName(name, delay);
     for (int i = 0; i < count; ++i) anim->addFrameWithTexture(tex, cell(block, w * float(i), 0, w, h));
     return anim;

@@ -1,7 +1,6 @@
 // The movement every character shares: knock-back strength and decay, the edge
 // clamp that beats enemies, the facing picked from the velocity, invincibility.
 #include "GameRulesFixture.h"
-
 #include "game/jvCharaEnemyBall.h"
 #include "game/jvCharaEnemyShield.h"
 
@@ -80,13 +79,11 @@ TEST_F(CharaMotionTest, FacingIsPickedFromTheVelocity) {
         int facing;
     };
     const Case cases[] = {
-        {CGPoint(0, 0), JV::kActionGoRight},    // standing still
-        {CGPoint(1, 1), JV::kActionGoRight},    // exact diagonals go sideways
-        {CGPoint(-1, 1), JV::kActionGoLeft},
-        {CGPoint(-1, -1), JV::kActionGoLeft},
+        {CGPoint(0, 0), JV::kActionGoRight},  // standing still
+        {CGPoint(1, 1), JV::kActionGoRight},  // exact diagonals go sideways
+        {CGPoint(-1, 1), JV::kActionGoLeft},     {CGPoint(-1, -1), JV::kActionGoLeft},
         {CGPoint(0.5f, 1), JV::kActionGoBack},  // up the screen shows the back
-        {CGPoint(0.5f, -1), JV::kActionGoFront},
-        {CGPoint(-2, 0.1f), JV::kActionGoLeft},
+        {CGPoint(0.5f, -1), JV::kActionGoFront}, {CGPoint(-2, 0.1f), JV::kActionGoLeft},
     };
     Ref<jvCharaEnemy> e = enemy(JV::Kuroko, CGPoint(180, 300));
     for (const Case& c : cases) {

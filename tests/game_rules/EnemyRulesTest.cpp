@@ -1,7 +1,6 @@
 // The rules of the enemy kinds: shared speed-up, jealousy, aiming and dodging,
 // and the special rule of each kind that has one.
 #include "GameRulesFixture.h"
-
 #include "game/jvCharaEnemyBall.h"
 #include "game/jvCharaEnemyBig.h"
 #include "game/jvCharaEnemyRedHat.h"
@@ -163,12 +162,18 @@ TEST_F(EnemyRulesTest, RoboSeesAlongItsFacingWithASignedBand) {
     };
     // Robo at (100, 300), 24 wide.
     const Case cases[] = {
-        {JV::kActionGoRight, CGPoint(300, 300), true},  {JV::kActionGoRight, CGPoint(300, 100), true},  // far below
-        {JV::kActionGoRight, CGPoint(300, 330), false}, {JV::kActionGoRight, CGPoint(50, 300), false},
-        {JV::kActionGoLeft, CGPoint(20, 310), true},    {JV::kActionGoLeft, CGPoint(120, 300), false},
-        {JV::kActionGoFront, CGPoint(110, 200), true},  {JV::kActionGoFront, CGPoint(-400, 200), true},
-        {JV::kActionGoFront, CGPoint(130, 200), false}, {JV::kActionGoFront, CGPoint(100, 400), false},
-        {JV::kActionGoBack, CGPoint(90, 400), true},    {JV::kActionGoBack, CGPoint(100, 200), false},
+        {JV::kActionGoRight, CGPoint(300, 300), true},
+        {JV::kActionGoRight, CGPoint(300, 100), true},  // far below
+        {JV::kActionGoRight, CGPoint(300, 330), false},
+        {JV::kActionGoRight, CGPoint(50, 300), false},
+        {JV::kActionGoLeft, CGPoint(20, 310), true},
+        {JV::kActionGoLeft, CGPoint(120, 300), false},
+        {JV::kActionGoFront, CGPoint(110, 200), true},
+        {JV::kActionGoFront, CGPoint(-400, 200), true},
+        {JV::kActionGoFront, CGPoint(130, 200), false},
+        {JV::kActionGoFront, CGPoint(100, 400), false},
+        {JV::kActionGoBack, CGPoint(90, 400), true},
+        {JV::kActionGoBack, CGPoint(100, 200), false},
     };
     Ref<jvCharaEnemyRobo> r = enemy<jvCharaEnemyRobo>(JV::Robo, CGPoint(100, 300));
     for (const Case& c : cases) {
@@ -227,7 +232,8 @@ TEST_F(EnemyRulesTest, ShieldBlocksHitsFromTheFrontThenTurnsToTheFirstPlayer) {
         s->setDamageFromPosition(source, 1.1f);
         float expected = c.blocked ? 0.15f * 50 : 1.1f * 50;
         EXPECT_NEAR(ccpLength(s->damage_accel), expected, 1e-3) << c.degrees << " degrees";
-        EXPECT_EQ(s->stopFrameLeft, c.blocked ? jvCharaEnemyShield::kStopFrame : 0) << c.degrees << " degrees";
+        EXPECT_EQ(s->stopFrameLeft, c.blocked ? jvCharaEnemyShield::kStopFrame : 0)
+            << c.degrees << " degrees";
     }
 
     Ref<jvCharaEnemyShield> s = enemy<jvCharaEnemyShield>(JV::Shield, CGPoint(180, 300));
@@ -265,7 +271,8 @@ TEST_F(EnemyRulesTest, RedHatLungesAtTheFirstPlayerInBurstsWhileItsBoltFires) {
     for (int frame = 1; frame <= 4; ++frame) {
         CGPoint before = r->position();
         r->moveChara(1);
-        EXPECT_NEAR(ccpDistance(before, r->position()), frame <= 3 ? 2 * 2 * 2 : 2 * 2, 1e-4) << "frame " << frame;
+        EXPECT_NEAR(ccpDistance(before, r->position()), frame <= 3 ? 2 * 2 * 2 : 2 * 2, 1e-4)
+            << "frame " << frame;
     }
 
     // While the bolt fires, each finished burst picks a new point near the

@@ -1,6 +1,5 @@
 // Pickups, life hearts, the players' heart and the one-shot effects.
 #include "GameRulesFixture.h"
-
 #include "actions/CCActions.h"
 #include "game/jvCombo.h"
 #include "game/jvEffects.h"
@@ -36,12 +35,10 @@ TEST_F(FieldEffectsTest, PickupsShowTheirCellOfTheGrid) {
         int kind, shownKind, column, row;
     };
     const Case cases[] = {
-        {false, 1, 1, 1, 0}, {false, 7, 7, 3, 1},
-        {false, 9, 0, 0, 0},   // too big: the question box
-        {false, -2, 0, 0, 0},
-        {true, 0, 0, 0, 0},    {true, 1, 1, 0, 2},
-        {true, 7, 7, 2, 3},    // twin: column 2 of the second item row
-        {true, 10, 10, 1, 4},  {true, 11, 0, 0, 0},
+        {false, 1, 1, 1, 0},  {false, 7, 7, 3, 1}, {false, 9, 0, 0, 0},  // too big: the question box
+        {false, -2, 0, 0, 0}, {true, 0, 0, 0, 0},  {true, 1, 1, 0, 2},
+        {true, 7, 7, 2, 3},  // twin: column 2 of the second item row
+        {true, 10, 10, 1, 4}, {true, 11, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Ref<jvFruits> f = c.item ? Ref<jvFruits>(jvItem::alloc()) : jvFruits::alloc();
@@ -138,7 +135,8 @@ TEST_F(FieldEffectsTest, HeartGrowsForTwentyFramesAndPushesWithinItsRing) {
 TEST_F(FieldEffectsTest, FloatingScoreShowsTheStripOfItsStepRisesAndGoes) {
     Ref<CCSpriteSheet> sheet = runningSheet();
     for (auto [step, shown] : {std::pair{0, 0}, {4, 4}, {9, 9}, {12, 9}, {-3, 0}}) {
-        Ref<CCSprite> s = jvBabbleScore::makeBabbleScoreWithPosition(CGPoint(100, 100), step, sheet.get(), 1900, 1000);
+        Ref<CCSprite> s =
+            jvBabbleScore::makeBabbleScoreWithPosition(CGPoint(100, 100), step, sheet.get(), 1900, 1000);
         EXPECT_EQ(s->textureRect(), CGRect(256, 128 + 9.0f * float(shown), 32, 8)) << step;
         EXPECT_EQ(s->tag(), 1000);
         EXPECT_EQ(s->parent(), sheet.get());

@@ -26,12 +26,14 @@ namespace game_rules_test {
 inline std::string freshAssetDir() {
     static int n = 0;
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / ("jv_rules_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::path dir =
+        fs::path(testing::TempDir()) / ("jv_rules_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Every sprite of the field is cut from this atlas; its pixels do not matter.
     const int w = 1024, h = 1024;
-    EXPECT_TRUE(host::writePng((dir / "all_texture.png").string(), w, h, std::vector<uint8_t>(size_t(w) * h * 4, 255)));
+    EXPECT_TRUE(host::writePng((dir / "all_texture.png").string(), w, h,
+                               std::vector<uint8_t>(size_t(w) * h * 4, 255)));
     return dir.string();
 }
 

@@ -1,7 +1,6 @@
 // The six weapons: frames to charge, bolt lives and strengths from the energy,
 // the charge-fire cycle, and the hit test of each bolt shape.
 #include "GameRulesFixture.h"
-
 #include "game/jvLightning.h"
 #include "game/jvLightningBall.h"
 
@@ -43,9 +42,9 @@ TEST_F(WeaponTest, EachWeaponChargesInItsNumberOfFrames) {
         float chargerBonus;
     };
     const Case cases[] = {
-        {JV::kItemMono, 20, 0},   {JV::kItemTrident, 34, 0}, {JV::kItemPower, 34, 0},
-        {JV::kItemGravity, 41, 0}, {JV::kItemTackle, 17, 0}, {JV::kItemTwin, 25, 0},
-        {JV::kItemSpeed, 20, 0},  // any other number is the normal lightning
+        {JV::kItemMono, 20, 0},    {JV::kItemTrident, 34, 0}, {JV::kItemPower, 34, 0},
+        {JV::kItemGravity, 41, 0}, {JV::kItemTackle, 17, 0},  {JV::kItemTwin, 25, 0},
+        {JV::kItemSpeed, 20, 0},    // any other number is the normal lightning
         {JV::kItemMono, 15, 0.4f},  // two charger items
     };
     for (const Case& c : cases) {
@@ -102,17 +101,12 @@ TEST_F(WeaponTest, BoltLivesGrowWithTheEnergy) {
     };
     // Energy after n frames is n × chargeValue: 0.1 normal, 0.06 power, 0.12 tackle.
     const Case cases[] = {
-        {JV::kItemMono, 20, 10},      // just charged: about 5 × 2
-        {JV::kItemMono, 100, 50},
-        {JV::kItemMono, 160, 80},     // energy 16 gives the maximum
-        {JV::kItemMono, 400, 80},
-        {JV::kItemTrident, 100, 30},  // rays inherit the normal life
-        {JV::kItemPower, 34, 20.4f},  // twice the normal life
-        {JV::kItemPower, 100, 60},
-        {JV::kItemPower, 200, 80},
-        {JV::kItemGravity, 41, 20},   // always 20
-        {JV::kItemGravity, 400, 20},
-        {JV::kItemTackle, 17, 30.2f},  // 20 more than the normal life
+        {JV::kItemMono, 20, 10},                                   // just charged: about 5 × 2
+        {JV::kItemMono, 100, 50},    {JV::kItemMono, 160, 80},     // energy 16 gives the maximum
+        {JV::kItemMono, 400, 80},    {JV::kItemTrident, 100, 30},  // rays inherit the normal life
+        {JV::kItemPower, 34, 20.4f},                               // twice the normal life
+        {JV::kItemPower, 100, 60},   {JV::kItemPower, 200, 80},    {JV::kItemGravity, 41, 20},  // always 20
+        {JV::kItemGravity, 400, 20}, {JV::kItemTackle, 17, 30.2f},  // 20 more than the normal life
         {JV::kItemTackle, 100, 80},
     };
     for (const Case& c : cases) {
@@ -145,13 +139,11 @@ TEST_F(WeaponTest, StrengthsFollowTheWeaponAndTheVoltageBonus) {
         float damage;
     };
     const Case cases[] = {
-        {JV::kItemMono, 20, 0, 1.1f},       {JV::kItemMono, 20, 0.2f, 1.32f},
-        {JV::kItemPower, 34, 0, 2.0f},      {JV::kItemPower, 34, 0.1f, 2.2f},
-        {JV::kItemTrident, 34, 0, 1.1f},    {JV::kItemTwin, 25, 0, 1.1f},
+        {JV::kItemMono, 20, 0, 1.1f},         {JV::kItemMono, 20, 0.2f, 1.32f}, {JV::kItemPower, 34, 0, 2.0f},
+        {JV::kItemPower, 34, 0.1f, 2.2f},     {JV::kItemTrident, 34, 0, 1.1f},  {JV::kItemTwin, 25, 0, 1.1f},
         {JV::kItemGravity, 41, 0, 0.5125f},  // energy 2.05 / 4: about 0.5 just charged
         {JV::kItemGravity, 400, 0, 2.5f},    // capped
-        {JV::kItemGravity, 400, 0.1f, 2.57f},
-        {JV::kItemTackle, 17, 0, 2.0f},
+        {JV::kItemGravity, 400, 0.1f, 2.57f}, {JV::kItemTackle, 17, 0, 2.0f},
     };
     for (const Case& c : cases) {
         JV::playerLightningPowerPlusPercent = c.voltage;
@@ -235,11 +227,11 @@ TEST_F(BoltShapeTest, RayHitsABandAsWideAsTheTargetAlongItsReach) {
     };
     const Case cases[] = {
         {CGPoint(100, 200), box, JV::kHitTrue},
-        {CGPoint(131, 200), box, JV::kHitTrue},                      // band: 2 × the target's width
+        {CGPoint(131, 200), box, JV::kHitTrue},  // band: 2 × the target's width
         {CGPoint(69, 200), box, JV::kHitTrue},
         {CGPoint(133, 200), box, JV::kHitFalseButSameDirection},
         {CGPoint(120, 200), CGSize(8, 40), JV::kHitFalseButSameDirection},  // a narrow target
-        {CGPoint(100, 509), box, JV::kHitTrue},                      // reach 409.6
+        {CGPoint(100, 509), box, JV::kHitTrue},                             // reach 409.6
         {CGPoint(100, 510), box, JV::kHitFalseButSameDirection},
         {CGPoint(100, 100), box, JV::kHitFalseAndAgainstDirection},  // on the origin
         {CGPoint(100, 50), box, JV::kHitFalseAndAgainstDirection},
@@ -282,7 +274,8 @@ TEST_F(BoltShapeTest, TridentAndTwinTestEachBranch) {
     // Branches of the trident at 180, 300 and 420 degrees; of the twin at 210 and 510.
     for (float branch : {180.0f, 300.0f, 420.0f})
         EXPECT_EQ(trident->isHitAtPosition(along(branch, 150), box), JV::kHitTrue) << branch;
-    EXPECT_EQ(twin->isHitAtPosition(along(180, 150), box), JV::kHitFalseButSameDirection) << "between its branches";
+    EXPECT_EQ(twin->isHitAtPosition(along(180, 150), box), JV::kHitFalseButSameDirection)
+        << "between its branches";
     for (float branch : {210.0f, 510.0f}) {
         EXPECT_EQ(twin->isHitAtPosition(along(branch, 150), box), JV::kHitTrue) << branch;
         EXPECT_NE(mono->isHitAtPosition(along(branch, 150), box), JV::kHitTrue) << branch;
