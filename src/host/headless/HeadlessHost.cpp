@@ -91,6 +91,8 @@ public:
     }
     void vibrate() override { ++vibrations; }
     void log(const std::string& line) override {
+        // Long soak runs keep only the most recent lines.
+        if (lines.size() >= 10000) lines.erase(lines.begin(), lines.begin() + 5000);
         lines.push_back(line);
         if (echo) std::fprintf(stderr, "%s\n", line.c_str());
     }
