@@ -15,11 +15,13 @@ Ref<jvButtonSprite> jvButtonManager::spriteOfExit() {
 }
 
 Ref<jvButtonSprite> jvButtonManager::spriteOfPause() {
-    return spriteWithPosition(CGPoint((JV::screenSize.width * 0.5f - 16) * JV::screenScale, topRowY()), JV::rectPause);
+    return spriteWithPosition(CGPoint((JV::screenSize.width * 0.5f - 16) * JV::screenScale, topRowY()),
+                              JV::rectPause);
 }
 
 Ref<jvButtonSprite> jvButtonManager::spriteOfAchievement() {
-    return spriteWithPosition(CGPoint(JV::screenSize.width - 16 * JV::screenScale, topRowY()), JV::rectAchievement);
+    return spriteWithPosition(CGPoint(JV::screenSize.width - 16 * JV::screenScale, topRowY()),
+                              JV::rectAchievement);
 }
 
 Ref<jvButtonSprite> jvButtonManager::spriteOfLeaderBoard() {
@@ -28,5 +30,6 @@ Ref<jvButtonSprite> jvButtonManager::spriteOfLeaderBoard() {
 }
 
 Ref<jvButtonSprite> jvButtonManager::spriteOfOpenFeint() {
-    return spriteWithPosition(CGPoint(JV::screenSize.width - 16 * JV::screenScale, topRowY()), JV::rectOpenFeint);
+    return spriteWithPosition(CGPoint(JV::screenSize.width - 16 * JV::screenScale, topRowY()),
+                              JV::rectOpenFeint);
 }

@@ -20,12 +20,18 @@ int cellOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
     switch (c) {
-        case '!': return 36;
-        case '?': return 37;
-        case '.': return 38;
-        case ',': return 39;
-        case '\'': return 40;
-        default: return kBlankCell;
+        case '!':
+            return 36;
+        case '?':
+            return 37;
+        case '.':
+            return 38;
+        case ',':
+            return 39;
+        case '\'':
+            return 40;
+        default:
+            return kBlankCell;
     }
 }
 
@@ -156,7 +162,8 @@ bool jvFont::isHitByPosition(CGPoint pos) const {
     if (!sprite_) return false;
     CGPoint h = sprite_->position();
     CGSize size = getSize();
-    return h.x - 8 <= pos.x && pos.x <= h.x + size.width - 8 && h.y - 16 <= pos.y && pos.y <= h.y + size.height;
+    return h.x - 8 <= pos.x && pos.x <= h.x + size.width - 8 && h.y - 16 <= pos.y &&
+           pos.y <= h.y + size.height;
 }
 
 CGRect jvFont::getCharacterFromASCIIRect(char ascii) {
@@ -186,7 +193,8 @@ std::vector<jvFont::ScreenText> jvFont::visibleTexts() {
     std::vector<ScreenText> out;
     for (jvFont* f : registry()) {
         CCSprite* head = f->sprite_.get();
-        if (!head || f->spriteArray_->count() == 0 || f->spriteArray_->objectAtIndex(0).get() != head) continue;
+        if (!head || f->spriteArray_->count() == 0 || f->spriteArray_->objectAtIndex(0).get() != head)
+            continue;
         if (!head->isRunning() || !visibleUpwards(head)) continue;
         CGPoint p = head->position();
         if (CCNode* parent = head->parent()) p = parent->convertToWorldSpace(p);

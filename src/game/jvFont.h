@@ -74,7 +74,8 @@ private:
     static void dropGlyph(Scene2D::CCSprite* glyph);
 
     int textCount_ = 0;
-    Ref<NSMutableArray<Ref<Scene2D::CCSprite>>> spriteArray_ = NSMutableArray<Ref<Scene2D::CCSprite>>::alloc();
+    Ref<NSMutableArray<Ref<Scene2D::CCSprite>>> spriteArray_ =
+        NSMutableArray<Ref<Scene2D::CCSprite>>::alloc();
     Ref<Scene2D::CCSprite> sprite_;
     std::string shown_;
     bool registered_ = false;

@@ -23,7 +23,9 @@ Ref<jvFont> placeScore(CCNode* obj, const std::string& text, bool gray) {
 }
 }  // namespace
 
-Ref<jvFont> jvScreenHelpers::showScore(CCNode* obj, int score) { return placeScore(obj, JV::scoreText(score), false); }
+Ref<jvFont> jvScreenHelpers::showScore(CCNode* obj, int score) {
+    return placeScore(obj, JV::scoreText(score), false);
+}
 
 Ref<jvFont> jvScreenHelpers::showHiScore(CCNode* obj) {
     int best = std::max(JV::hiscore[0], JV::hiscore2P[0]);

@@ -62,7 +62,8 @@ AchievementsLayer* AchievementsLayer::init() {
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;
     const float headingY = std::trunc(H - 32 * s - 16 * s);
-    texts_.push_back(ScoreBoardScene::addText("ACHIEVEMENTS", std::trunc(W / 2), headingY, allSheet_.get(), 0));
+    texts_.push_back(
+        ScoreBoardScene::addText("ACHIEVEMENTS", std::trunc(W / 2), headingY, allSheet_.get(), 0));
 
     const float x0 = std::trunc(W / 2 - 140 * s);
     float y = headingY - 48 * s;
@@ -99,8 +100,8 @@ AchievementsLayer* AchievementsLayer::init() {
             label(lines[i], CGPoint(x0 + 14 * s, lineY), kLabelAlignLowerLeft);
         }
         lineY -= 24 * s;
-        Ref<CCLabel> progress = label(jvFormat("{0:0.00}%", {ac.percentComplete}), CGPoint(W / 2 + 140 * s, lineY),
-                                      kLabelAlignLowerRight);
+        Ref<CCLabel> progress = label(jvFormat("{0:0.00}%", {ac.percentComplete}),
+                                      CGPoint(W / 2 + 140 * s, lineY), kLabelAlignLowerRight);
         if (complete) progress->setColor(ccYELLOW);
         y = lineY - 32 * s;
     }

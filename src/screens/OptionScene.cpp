@@ -56,7 +56,8 @@ OptionScene* OptionScene::init() {
         const int kind = itemKindOfEntry(i);
         allSheet_->addChild(pictures::item(secret ? 0 : kind, CGPoint(x0 - 12 * s, y)));
         // Four blank glyphs leave room for the picture.
-        Ref<jvFont> f = jvFont::fontWithText("    " + (secret ? std::string("SECRET") : pictures::itemName(kind)));
+        Ref<jvFont> f =
+            jvFont::fontWithText("    " + (secret ? std::string("SECRET") : pictures::itemName(kind)));
         f->sprite()->setPosition(CGPoint(x0 - 32 * s, y));
         f->setColor(JV::kGrayColor);
         allSheet_->addChild(f->sprite());

@@ -73,14 +73,35 @@ Ref<CCSprite> enemy(int kind, CGPoint pos) {
     float size = 32;
     CGPoint anchor(0.5f, 0.5f);
     switch (kind) {
-        case JV::Weak: block = JV::texTibi; anchor = CGPoint(0.5f, 0.6f); break;
-        case JV::Big: block = JV::texDeku; size = 64; anchor = CGPoint(0.5f, 0.34f); break;
-        case JV::TibiDeku: block = JV::texTibiDeku; anchor = CGPoint(0.5f, 0.6f); break;
-        case JV::Robo: block = JV::texRobo; anchor = CGPoint(0.5f, 0.4f); break;
-        case JV::Ball: block = JV::texBall; break;
-        case JV::RedHat: block = JV::texRedHat; break;
-        case JV::Shield: block = JV::texShield; anchor = CGPoint(0.5f, 0.6f); break;
-        default: break;
+        case JV::Weak:
+            block = JV::texTibi;
+            anchor = CGPoint(0.5f, 0.6f);
+            break;
+        case JV::Big:
+            block = JV::texDeku;
+            size = 64;
+            anchor = CGPoint(0.5f, 0.34f);
+            break;
+        case JV::TibiDeku:
+            block = JV::texTibiDeku;
+            anchor = CGPoint(0.5f, 0.6f);
+            break;
+        case JV::Robo:
+            block = JV::texRobo;
+            anchor = CGPoint(0.5f, 0.4f);
+            break;
+        case JV::Ball:
+            block = JV::texBall;
+            break;
+        case JV::RedHat:
+            block = JV::texRedHat;
+            break;
+        case JV::Shield:
+            block = JV::texShield;
+            anchor = CGPoint(0.5f, 0.6f);
+            break;
+        default:
+            break;
     }
     Ref<CCSprite> s = screenkit::atlasSprite(CGRect(block.x, block.y, size, size));
     s->setAnchorPoint(anchor);

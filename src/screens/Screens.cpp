@@ -24,7 +24,8 @@ void registerScreens() {
     SceneRegistry::add("AchievementsLayer", [] { return AchievementsLayer::scene(); });
 
     SceneRegistry::addOperation("TotalResultScene.syncHiScores", [] { TotalResultScene::syncHiScores(); });
-    SceneRegistry::addOperation("TotalResultScene.checkAchievement", [] { TotalResultScene::checkAchievement(nullptr); });
+    SceneRegistry::addOperation("TotalResultScene.checkAchievement",
+                                [] { TotalResultScene::checkAchievement(nullptr); });
     SceneRegistry::addOperation("TotalResultScene.updateOtherHiScores",
                                 [] { TotalResultScene::updateOtherHiScores(); });
     SceneRegistry::addOperation("TotalResultScene.backUpScore", [] { TotalResultScene::backUpScore(); });

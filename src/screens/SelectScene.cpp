@@ -46,14 +46,9 @@ SelectScene* SelectScene::init() {
     const int count = JV::isiPad ? 8 : 7;
     float c = std::trunc(H / 2 + (JV::isiPad ? 224 : 208) * s);
     const float x = std::trunc(W / 2 - 64 * s);
-    const std::string texts[8] = {"STORY MODE",
-                                  continueText(),
-                                  "SURVIVAL MODE",
-                                  JV::is2P ? "VERSUS MODE" : " ",
-                                  "EQUIPMENT",
-                                  "DIFFICULTY",
-                                  "SCORE BOARD",
-                                  JV::is2P ? "TO 1P MODE" : "ENABLE 2P MODE"};
+    const std::string texts[8] = {
+        "STORY MODE", continueText(), "SURVIVAL MODE", JV::is2P ? "VERSUS MODE" : " ",
+        "EQUIPMENT",  "DIFFICULTY",   "SCORE BOARD",   JV::is2P ? "TO 1P MODE" : "ENABLE 2P MODE"};
     for (int i = 0; i < count; ++i) {
         if (i == 1 || (i == 3 && JV::isiPad))
             c -= 32 * s;
@@ -161,11 +156,20 @@ void SelectScene::performAction(int item) {
             leaveByName("FieldScene");
             break;
         }
-        case JV::kMenuOption: leave(OptionScene::scene()); break;
-        case JV::kMenuDifficulty: leave(DifficultyScene::scene()); break;
-        case JV::kMenuScoreBoard: leave(ScoreBoardScene::scene()); break;
-        case JV::kMenuEnable2P: toggle2P(); break;
-        default: break;
+        case JV::kMenuOption:
+            leave(OptionScene::scene());
+            break;
+        case JV::kMenuDifficulty:
+            leave(DifficultyScene::scene());
+            break;
+        case JV::kMenuScoreBoard:
+            leave(ScoreBoardScene::scene());
+            break;
+        case JV::kMenuEnable2P:
+            toggle2P();
+            break;
+        default:
+            break;
     }
 }
 

@@ -49,7 +49,9 @@ public:
     // The decoration's ball and bolt (null in a build without the weapons).
     const Ref<NSObject>& lightningBall() const { return lightningBall_; }
     const Ref<NSObject>& lightning() const { return lightning_; }
-    const NSMutableArray<Ref<Scene2D::CCSprite>>& checkPatternSprites() const { return *checkPatternSprites_; }
+    const NSMutableArray<Ref<Scene2D::CCSprite>>& checkPatternSprites() const {
+        return *checkPatternSprites_;
+    }
 
 private:
     void addLightning(CGPoint ballAt, CGPoint boltAt);
@@ -60,7 +62,8 @@ private:
     Ref<NSObject> lightning_;      // jvLightning
     int lightningTiming_ = 0;
     bool isDispROMCheck_ = false;
-    Ref<NSMutableArray<Ref<Scene2D::CCSprite>>> checkPatternSprites_ = NSMutableArray<Ref<Scene2D::CCSprite>>::alloc();
+    Ref<NSMutableArray<Ref<Scene2D::CCSprite>>> checkPatternSprites_ =
+        NSMutableArray<Ref<Scene2D::CCSprite>>::alloc();
     int romCheckCount_ = 0;
     int tapCount_ = 0;
     int tapInterval_ = 0;

@@ -36,19 +36,27 @@ void TotalResultScene::backUpScore() {
 
 bool TotalResultScene::addHiScore(int number, bool is2P) { return records::addHiScore(number, is2P); }
 
-bool TotalResultScene::addSurvivaledStage(int number, bool is2P) { return records::addSurvivaledStage(number, is2P); }
+bool TotalResultScene::addSurvivaledStage(int number, bool is2P) {
+    return records::addSurvivaledStage(number, is2P);
+}
 
 int TotalResultScene::countCompletedFruits() { return jvAchievementCheck::countCompletedFruits(); }
 
-int TotalResultScene::countAteFruitsCount() { return static_cast<int>(jvAchievementCheck::countAteFruitsCount()); }
+int TotalResultScene::countAteFruitsCount() {
+    return static_cast<int>(jvAchievementCheck::countAteFruitsCount());
+}
 
-float TotalResultScene::isBeatAllKindOfEnemies() { return float(jvAchievementCheck::isBeatAllKindOfEnemies()); }
+float TotalResultScene::isBeatAllKindOfEnemies() {
+    return float(jvAchievementCheck::isBeatAllKindOfEnemies());
+}
 
 float TotalResultScene::isGotAllKindOfWeapon() { return float(jvAchievementCheck::isGotAllKindOfWeapon()); }
 
 void TotalResultScene::updateOtherHiScores() { jvAchievementCheck::updateOtherHiScores(); }
 
-void TotalResultScene::checkAchievement(CCNode* parent) { jvAchievementCheck::checkAchievement(Ref<CCNode>(parent)); }
+void TotalResultScene::checkAchievement(CCNode* parent) {
+    jvAchievementCheck::checkAchievement(Ref<CCNode>(parent));
+}
 
 // ---- the screen ----
 
@@ -98,7 +106,8 @@ float TotalResultScene::layoutFruits(float line) {
         const int m = std::min(6, n - first);
         const float x0 = W / 2 - 56 * s - spacing * float(m - 1) / 2;
         for (int k = 0; k < m; ++k)
-            allSheet_->addChild(pictures::fruit(fruits_[size_t(first + k)] + 1, CGPoint(x0 + spacing * float(k), rowY)), 0);
+            allSheet_->addChild(
+                pictures::fruit(fruits_[size_t(first + k)] + 1, CGPoint(x0 + spacing * float(k), rowY)), 0);
     }
     Ref<jvFont> count = jvFont::fontWithText(jvFormat("X {0}", {ateFruitsCount_}));
     count->sprite()->setPosition(CGPoint(W / 2 + 72 * s, line));
@@ -121,7 +130,8 @@ void TotalResultScene::layoutItems(float line) {
         if (n < 7) x0 = W / 2 - 24 * s * float(m - 1);  // a single short row is centred
         const float y = line - 33 * float(row);
         for (int k = 0; k < m; ++k)
-            allSheet_->addChild(pictures::item(items[size_t(first + k)], CGPoint(x0 + 48 * s * float(k), y)), 0);
+            allSheet_->addChild(pictures::item(items[size_t(first + k)], CGPoint(x0 + 48 * s * float(k), y)),
+                                0);
         first += m;
     }
 }
@@ -178,8 +188,8 @@ TotalResultScene* TotalResultScene::init() {
         addText(jvFormat("RESCUED COUNT {0}", {JV::rescuedCount - JV::rescuedCountPre}), W / 2, line);
         line -= 32 * s;
     }
-    addText(jvFormat(JV::maxComboIsNew ? "NEW MAX COMBO {0}" : "MAX COMBO {0}", {JV::maxComboCurrent + 1}), W / 2,
-            line);
+    addText(jvFormat(JV::maxComboIsNew ? "NEW MAX COMBO {0}" : "MAX COMBO {0}", {JV::maxComboCurrent + 1}),
+            W / 2, line);
 
     updateOtherHiScores();
     checkAchievement(this);

@@ -120,7 +120,8 @@ bool jvScrollLayer::ccTouchesEnded(CCTouchSet* touches, UIEvent*) {
     addTouchPosition(screenkit::glLocation(t));
     const float s = JV::screenScale;
     if (ccpLength(getNewestSubOfTouchPositionsDuring(2)) > 8 * s)
-        currentTargetPosition = ccpAdd(currentTargetPosition, ccpMult(getNewestAccelOfTouchPositions(), 2 * s));
+        currentTargetPosition =
+            ccpAdd(currentTargetPosition, ccpMult(getNewestAccelOfTouchPositions(), 2 * s));
     return true;
 }
 
@@ -133,7 +134,8 @@ void jvScrollLayer::addTouchPosition(CGPoint pos) {
 
 CGPoint jvScrollLayer::getNewestSubOfTouchPositionsDuring(int count) const {
     count = std::clamp(count, 0, kTouchPositionCount - 1);
-    return ccpSub(touchPositions[kTouchPositionCount - 1], touchPositions[size_t(kTouchPositionCount - 1 - count)]);
+    return ccpSub(touchPositions[kTouchPositionCount - 1],
+                  touchPositions[size_t(kTouchPositionCount - 1 - count)]);
 }
 
 CGPoint jvScrollLayer::getNewestAccelOfTouchPositions() const {

@@ -40,9 +40,9 @@ TEST_F(BoardTest, ScoreBoardListsTablesCountersAndEveryKindButTheBalls) {
     frames(1);
     std::vector<std::string> texts;
     for (const jvFont* f : jvFont::liveFonts()) texts.push_back(f->text());
-    for (const char* t : {"STORY MODE", "1ST % 0000900000 PTS", "2ND % 0000001000 PTS", "SURVIVAL MODE",
-                          "1ST %   12 SCENES", "1P GAME OVER 11", "RESCUED 0", "MAX COMBO 0", "BEATED ENEMIES",
-                          "FRUITS", "ITEMS", "X 3"})
+    for (const char* t :
+         {"STORY MODE", "1ST % 0000900000 PTS", "2ND % 0000001000 PTS", "SURVIVAL MODE", "1ST %   12 SCENES",
+          "1P GAME OVER 11", "RESCUED 0", "MAX COMBO 0", "BEATED ENEMIES", "FRUITS", "ITEMS", "X 3"})
         EXPECT_EQ(count(texts, t), 1) << t;
     EXPECT_EQ(count(texts, "X 4"), 0);
     EXPECT_EQ(count(texts, "2P STORY MODE"), 0);  // two-player tables only with the tablet layout
@@ -97,7 +97,8 @@ TEST_F(BoardTest, AchievementsListShowsHiddenOnesOnlyOnceComplete) {
     EXPECT_EQ(count(labels, "Done D"), 0);
     for (const Ref<CCLabel>& l : list->labels()) {
         if (l->position().x > 180)
-            EXPECT_EQ(l->color() == ccYELLOW, l == list->labels().back()) << "only the complete one is yellow";
+            EXPECT_EQ(l->color() == ccYELLOW, l == list->labels().back())
+                << "only the complete one is yellow";
     }
 
     tap(list->exitButton()->position());

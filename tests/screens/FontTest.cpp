@@ -24,8 +24,20 @@ TEST_F(FontTest, CharactersMapToTheirCellsAndEverythingElseToTheBlank) {
         char c;
         int cell;
     };
-    for (Case k : {Case{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'!', 36}, {'?', 37}, {'.', 38}, {',', 39},
-                   {'\'', 40}, {' ', 41}, {'a', 41}, {':', 41}, {'-', 41}, {'%', 41}})
+    for (Case k : {Case{'0', 0},
+                   {'9', 9},
+                   {'A', 10},
+                   {'Z', 35},
+                   {'!', 36},
+                   {'?', 37},
+                   {'.', 38},
+                   {',', 39},
+                   {'\'', 40},
+                   {' ', 41},
+                   {'a', 41},
+                   {':', 41},
+                   {'-', 41},
+                   {'%', 41}})
         EXPECT_EQ(jvFont::getCharacterFromASCIIRect(k.c), cell(k.cell)) << k.c;
 
     Ref<jvFont> f = jvFont::fontWithText("FULL LIFE BONUS");
@@ -72,7 +84,8 @@ TEST_F(FontTest, ChangeTextSwapsImagesInPlaceAndRebuildsOnlyToGrow) {
     EXPECT_EQ(before[5]->scale(), 0);
 
     // Growing rebuilds at the old head's (rounded) place and colour, without a parent.
-    Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(CCTextureCache::sharedTextureCache()->addImage("all_texture"));
+    Ref<CCSpriteSheet> sheet =
+        CCSpriteSheet::spriteSheetWithTexture(CCTextureCache::sharedTextureCache()->addImage("all_texture"));
     Ref<jvFont> g = jvFont::fontWithText("12");
     g->sprite()->setPosition(CGPoint(100.5f, 41.6f));
     g->setColor(JV::kSelectedColor);
@@ -95,10 +108,8 @@ TEST_F(FontTest, PlacingSnapsGlyphCentresToEvenCoordinates) {
         CGPoint head;
     };
     const Case cases[] = {
-        {"ABCDE", {240, 100.7f}, false, {208, 100}},
-        {"ABCD", {240, 100}, false, {216, 100}},
-        {"ABCD", {241, 100}, false, {218, 100.1f}},
-        {"ABC", {356, 620}, true, {316, 620}},
+        {"ABCDE", {240, 100.7f}, false, {208, 100}}, {"ABCD", {240, 100}, false, {216, 100}},
+        {"ABCD", {241, 100}, false, {218, 100.1f}},  {"ABC", {356, 620}, true, {316, 620}},
         {"ABC", {357, 620}, true, {318, 620.1f}},
     };
     for (const Case& c : cases) {
@@ -126,7 +137,8 @@ TEST_F(FontTest, MenuSelectsOnTheFirstTapAndConfirmsOnTheSecond) {
     Ref<CCSprite> cursor = CCSprite::node();
     Ref<jvMenu> menu = jvMenu::menuWithCursor(cursor);
     EXPECT_FALSE(cursor->visible());
-    Ref<jvFont> items[3] = {jvFont::fontWithText("FIRST"), jvFont::fontWithText("SECOND"), jvFont::fontWithText("OFF")};
+    Ref<jvFont> items[3] = {jvFont::fontWithText("FIRST"), jvFont::fontWithText("SECOND"),
+                            jvFont::fontWithText("OFF")};
     for (int i = 0; i < 3; ++i) {
         items[i]->sprite()->setPosition(CGPoint(100, 300 - 64 * float(i)));
         menu->addItem(items[i], i != 2);

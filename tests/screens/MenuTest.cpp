@@ -95,8 +95,10 @@ TEST_F(MenuTest, ContinueNamesTheStageAndGoesByItsPlaceInTheRunOfSeven) {
         const char* next;
     };
     start(CCScene::node());
-    for (Case c : {Case{3, " CONTINUE 4", "FieldScene"}, {7, " CONTINUE 8", "StageTransitionScene"},
-                   {0, " CONTINUE ", "StageTransitionScene"}, {9, " CONTINUE 10", "StageTransitionScene"},
+    for (Case c : {Case{3, " CONTINUE 4", "FieldScene"},
+                   {7, " CONTINUE 8", "StageTransitionScene"},
+                   {0, " CONTINUE ", "StageTransitionScene"},
+                   {9, " CONTINUE 10", "StageTransitionScene"},
                    {12, " CONTINUE 13", "FieldScene"}}) {
         // A menu that is not running: the scene it asks for is made, the fade never runs.
         JV::stageNumber = c.stage;

@@ -62,8 +62,8 @@ TEST_F(ResultTest, TheScreenListsThePlay) {
     EXPECT_EQ(t->beatEnemiesCount(), 9);
     EXPECT_EQ(t->enemies(), (std::vector<int>{0, 3}));
     EXPECT_EQ(t->ateFruitsCount(), 1);
-    for (const char* text : {"TOTAL RESULT", "HISCORE!", "950000 PTS", "ENEMIES X 9", "X 1", "RESCUED COUNT 1",
-                             "NEW MAX COMBO 12", "HI 0000950000"})
+    for (const char* text : {"TOTAL RESULT", "HISCORE!", "950000 PTS", "ENEMIES X 9", "X 1",
+                             "RESCUED COUNT 1", "NEW MAX COMBO 12", "HI 0000950000"})
         EXPECT_TRUE(textShown(text)) << text;
     EXPECT_EQ(JV::tempScore, 0);
     EXPECT_FALSE(JV::isInPlay);
@@ -87,7 +87,8 @@ TEST_F(ResultTest, SurvivalShowsTheScenesReachedAndResetsTheStage) {
     EXPECT_EQ(JV::survivaledScenes, (std::array<int, 5>{20, 12, 5, 0, 0}));
     // Survival plays show no rescues.
     auto texts = shownTexts();
-    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& s) { return s.rfind("RESCUED", 0) == 0; }));
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const std::string& s) { return s.rfind("RESCUED", 0) == 0; }));
 }
 
 TEST_F(ResultTest, StartOfPlayCopiesTheLifetimeCounters) {

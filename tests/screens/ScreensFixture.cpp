@@ -36,7 +36,8 @@ const std::string& assetDir() {
         namespace fs = std::filesystem;
         fs::path d = fs::path(testing::TempDir()) / ("jv_screens_" + std::to_string(::getpid()));
         fs::create_directories(d);
-        host::writePng((d / "all_texture.png").string(), 1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 255));
+        host::writePng((d / "all_texture.png").string(), 1024, 1024,
+                       std::vector<uint8_t>(1024 * 1024 * 4, 255));
         host::writePng((d / "raster_mini_pad.png").string(), 768, 8, std::vector<uint8_t>(768 * 8 * 4, 255));
         std::ofstream((d / "achievementse.txt").string()) << kAchievementDescriptions;
         return d.string();

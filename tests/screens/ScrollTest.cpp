@@ -53,7 +53,7 @@ TEST_F(ScrollTest, ContentFollowsTheFingerAndRestsWithoutAFlickAfterASlowDrag) {
 
 TEST_F(ScrollTest, AFlickCarriesTheContentOn) {
     drag(CGPoint(180, 200), CGPoint(0, 20), 5);  // 100 points, fast
-    EXPECT_GT(y(), 100);                          // already carried on in the release frame
+    EXPECT_GT(y(), 100);                         // already carried on in the release frame
     frames(60);
     // The 100 points dragged, plus the history's span (the whole drag) doubled.
     EXPECT_NEAR(y(), 300, 1);

@@ -24,7 +24,9 @@ protected:
         return running<TitleScene>();
     }
     // Runs until the title is shown (the boot pattern of a first launch is over).
-    void untilTitleShown(TitleScene* t) { ASSERT_TRUE(runUntil([&] { return t->isTitleShown(); }, 100)); }
+    void untilTitleShown(TitleScene* t) {
+        ASSERT_TRUE(runUntil([&] { return t->isTitleShown(); }, 100));
+    }
     const CGPoint anywhere{180, 200};
 };
 
