@@ -1,5 +1,7 @@
 #include "app/Driver.h"
 
+#include "app/Json.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -64,18 +66,6 @@ std::vector<host::Touch> Driver::touchesFor(uint64_t f) {
 }
 
 namespace {
-void jsonString(std::ostringstream& o, const std::string& s) {
-    o << '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') o << '\\' << c;
-        else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            o << buf;
-        } else o << c;
-    }
-    o << '"';
-}
 template <class A>
 void jsonArray(std::ostringstream& o, const A& a) {
     o << '[';
