@@ -147,6 +147,46 @@ TEST_F(FieldFlowTest, LiftingAnUnchargedFingerFiresNothing) {
     EXPECT_EQ(f->lightningManager[0]->mode, jvLightningManager::Idle);
 }
 
+TEST_F(FieldFlowTest, TheRelativePadShowsTheRingAndAKnobHeldWithinReach) {
+    JV::_controlRelativePad_ = true;
+    FieldScene* f = playing();
+    touch(0, TouchPhase::Began, CGPoint(100, 200));
+    frames(1);
+    EXPECT_EQ(f->controlPadBase->position(), CGPoint(100, 200));
+    EXPECT_EQ(f->controlPadBase->opacity(), 128);
+    touch(0, TouchPhase::Moved, CGPoint(300, 200));
+    frames(1);
+    EXPECT_EQ(f->controlPadTarget->position(), CGPoint(180, 200));  // 80 from where the finger went down
+    EXPECT_EQ(f->controlPadTarget->opacity(), 128);
+    EXPECT_EQ(f->mikoto[0]->targetPosition, CGPoint(300, 200));
+    touch(0, TouchPhase::Ended, CGPoint(300, 200));
+    frames(1);
+    EXPECT_EQ(f->controlPadBase->opacity(), 0);
+    EXPECT_EQ(f->controlPadTarget->opacity(), 0);
+}
+
+TEST_F(FieldFlowTest, SurvivalGoesFromFieldToField) {
+    JV::isSurvivalMode = true;
+    JV::currentLife = {10, 10};
+    FieldScene* f = playing();
+    f->mikoto[0]->mutekiStart(1000);
+    for (int n = 0; n < 300 && f->enemyLeft > 0; ++n) {
+        for (const auto& e : f->enemy)
+            if (!e->isDead) {
+                slamIntoLeftEdge(e.get());
+                break;
+            }
+        frames(1);
+    }
+    ASSERT_EQ(f->enemyLeft, 0);
+    frames(1);
+    EXPECT_EQ(JV::stageNumber, 1);
+    EXPECT_EQ(JV::currentLife[0], 10);
+    EXPECT_NE(FieldScene::current(), f);  // the next field is built and waits for the fade
+    EXPECT_NE(FieldScene::current(), nullptr);
+    EXPECT_EQ(made()["StageClearScene"], 0);
+}
+
 // Two players: the player a new finger goes to, by which fingers are down.
 struct FingerCase {
     bool firstDown, secondDown;

@@ -1,0 +1,115 @@
+// Two players on one field: the one who is out vanishes, their meeting makes
+// the heart, and versus mode adds balls and ends with a winner.
+#include "FieldFixture.h"
+#include "game/jvCharaEnemyBall.h"
+#include "game/jvHeartHit.h"
+
+namespace field_test {
+namespace {
+
+class FieldTwoPlayerTest : public FieldTest {
+protected:
+    // Both players in play, far apart and standing; every enemy parked.
+    FieldScene* playing() {
+        JV::is2P = true;
+        FieldScene* f = start(0);
+        skipIntro();
+        tap(CGPoint(20, 20));
+        place(f->mikoto[0].get(), CGPoint(180, 160));
+        place(f->mikoto[1].get(), CGPoint(180, 480));
+        parkEnemies(f, 0);
+        return f;
+    }
+    // An enemy on the vulnerable player p every frame until p is out or the play stops.
+    void hurtUntilOut(FieldScene* f, int p, jvCharaEnemy* e) {
+        for (int n = 0; n < 100 && f->isStartMove && !f->mikoto[size_t(p)]->isDead && f->life[size_t(p)] > 0; ++n) {
+            f->mikoto[size_t(p)]->mutekiEnd();
+            e->setCharaPosition(f->mikoto[size_t(p)]->position());
+            frames(1);
+        }
+    }
+};
+
+TEST_F(FieldTwoPlayerTest, TheFirstPlayerOutVanishesAndTheOtherPlaysOn) {
+    JV::currentLife = {1, 2};
+    FieldScene* f = playing();
+    ASSERT_EQ(f->enemyMax, 7);  // 5 × 1.5, rounded down
+    hurtUntilOut(f, 0, f->enemy[0].get());
+    EXPECT_TRUE(f->mikoto[0]->isDead);
+    EXPECT_EQ(f->mikoto[0]->parent(), nullptr);
+    EXPECT_FALSE(f->isGameOver);
+    EXPECT_TRUE(f->isStartMove);
+    EXPECT_FALSE(showing("GAME OVER"));
+
+    // Every finger now steers the second player.
+    touch(4, TouchPhase::Began, CGPoint(100, 100));
+    frames(1);
+    EXPECT_EQ(f->mikoto[1]->targetPosition, CGPoint(100, 100));
+    touch(4, TouchPhase::Ended, CGPoint(100, 100));
+    frames(1);
+
+    place(f->mikoto[1].get(), CGPoint(180, 480));
+    hurtUntilOut(f, 1, f->enemy[0].get());
+    EXPECT_TRUE(f->isGameOver);
+    EXPECT_TRUE(showing("GAME OVER"));
+    skipIntro();
+    tap(CGPoint(180, 300));
+    EXPECT_EQ(made()["TotalResultScene"], 1);
+    EXPECT_EQ(JV::currentLife[0], 0);
+    EXPECT_EQ(JV::currentLife[1], 0);
+}
+
+TEST_F(FieldTwoPlayerTest, MeetingMakesTheHeartAndStars) {
+    FieldScene* f = playing();
+    place(f->mikoto[1].get(), CGPoint(220, 160));  // 40 apart: within three boxes
+    frames(1);
+    EXPECT_FALSE(f->heartHit->isDead);
+    // Both knocked apart; the second has already moved in its own pass.
+    EXPECT_TRUE(f->mikoto[0]->isDamage);
+    EXPECT_LT(f->mikoto[0]->damage_accel.x, 0);
+    EXPECT_GT(f->mikoto[1]->position().x, 220);
+    int stars = 0;
+    for (const auto& c : f->children()->list()) stars += c->zOrder() == 1900;
+    EXPECT_EQ(stars, 10);
+    EXPECT_EQ(system_.vibrations, 1);
+    EXPECT_GT(f->bubbleFrame, 0);
+}
+
+TEST_F(FieldTwoPlayerTest, VersusAddsBallsAndEndsWithAWinner) {
+    JV::isVersusMode = true;
+    JV::currentLife = {1, 1};
+    FieldScene* f = playing();
+    EXPECT_EQ(f->enemyKinds, std::vector<int>{JV::Ball});
+    ASSERT_EQ(f->enemyMax, 1);
+    frames(31);  // a ball on every 31st frame of play
+    EXPECT_EQ(f->enemyMax, 2);
+    EXPECT_EQ(f->enemy.size(), 2u);
+    EXPECT_EQ(f->enemyLeft, 1);
+
+    // A ball of the first player's colour does not hurt the first player.
+    auto* ball = dynamic_cast<jvCharaEnemyBall*>(f->enemy[0].get());
+    ASSERT_NE(ball, nullptr);
+    ball->playerNum = 0;
+    for (int n = 0; n < 4; ++n) {
+        f->mikoto[0]->mutekiEnd();
+        ball->setCharaPosition(f->mikoto[0]->position());
+        frames(1);
+    }
+    EXPECT_EQ(f->life[0], 1);
+
+    hurtUntilOut(f, 1, ball);
+    EXPECT_EQ(f->life[1], 0);
+    EXPECT_FALSE(f->isGameOver);
+    EXPECT_FALSE(f->isStartMove);
+    EXPECT_TRUE(showing("BLUE WON!"));
+    frames(30);
+    tap(CGPoint(180, 300));
+    EXPECT_EQ(made()["HintScene"], 0);
+    EXPECT_TRUE(showing("BLUE WON!"));  // the result stays until the touch that leaves
+    skipIntro();
+    tap(CGPoint(180, 300));
+    EXPECT_EQ(made()["HintScene"], 1);
+}
+
+}  // namespace
+}  // namespace field_test
