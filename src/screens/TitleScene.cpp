@@ -50,7 +50,11 @@ TitleScene* TitleScene::init() {
     CCLayer::init();
     setIsTouchEnabled(true);
     allTexture_ = screenkit::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    // Room for the boot pattern's cells from the start when it will be shown.
+    const float cells = std::ceil(JV::screenSize.width / 16) * std::ceil(JV::screenSize.height / 16);
+    allSheet_ = CCSpriteSheet::spriteSheetWithTexture(
+        allTexture_, JV::isFirstBoot ? int32_t(cells) + 32 : CCSpriteSheet::defaultCapacity);
+    addChild(allSheet_);
     addRaster(this);
 
     romCheckCount_ = kRomCheckFrames;

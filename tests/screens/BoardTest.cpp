@@ -95,11 +95,14 @@ TEST_F(BoardTest, AchievementsListShowsHiddenOnesOnlyOnceComplete) {
     EXPECT_EQ(count(labels, "100.00%"), 1);
     EXPECT_EQ(count(labels, "Do B"), 0);
     EXPECT_EQ(count(labels, "Done D"), 0);
+    // Progress labels sit at the right column; only the complete one's (the last) is yellow.
+    int progress = 0;
     for (const Ref<CCLabel>& l : list->labels()) {
-        if (l->position().x > 180)
-            EXPECT_EQ(l->color() == ccYELLOW, l == list->labels().back())
-                << "only the complete one is yellow";
+        if (l->position().x != 320) continue;
+        ++progress;
+        EXPECT_EQ(l->color() == ccYELLOW, l == list->labels().back());
     }
+    EXPECT_EQ(progress, 2);
 
     tap(list->exitButton()->position());
     EXPECT_NE(waitFor<ScoreBoardScene>(), nullptr);

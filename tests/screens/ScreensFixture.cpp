@@ -80,6 +80,9 @@ ScreensTest::ScreensTest() : h(options()) {
     OptionScene::blink = false;
     jvGameCenter::isGameCenterAvailable = false;
     jvGameCenter::isAuthenticated_ = false;
+    jvGameCenter::achievements = makeRef<GKAchievementDictionary>();
+    jvGameCenter::unreportedAchievements = makeRef<GKAchievementDictionary>();
+    jvGameCenter::unreportedScores = makeRef<GKScoreDictionary>();
     made().clear();
 
     // The launch's director set-up.
