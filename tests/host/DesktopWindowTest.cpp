@@ -1,6 +1,8 @@
 // Draws through a real window and GL context and reads the pixels back. Runs
 // only with a display (xvfb-run gives one); skips itself otherwise.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +32,20 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
+// SDL unloads the X11 libraries it opened when it shuts down; allocations
+// they keep for the life of the process would then be reported as leaks with
+// no library name to suppress them by. Pinning every loaded library keeps
+// the names.
+void pinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 class DesktopWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,6 +68,7 @@ protected:
         h->draw().setLogicalSize(360, 640);
     }
     void TearDown() override {
+        pinLoadedLibraries();
         h.reset();
         if (!dir.empty()) fs::remove_all(dir);
     }
