@@ -15,6 +15,7 @@
 #include "host/common/FileAssets.h"
 #include "host/common/MemoryStore.h"
 #include "host/common/Pcg32.h"
+#include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/desktop/GlRenderer.h"
 #include "host/desktop/OpenAlSound.h"
@@ -501,6 +502,7 @@ bool DesktopHost::open(std::string& error) {
     }
     m.system.log("desktop: GL " + m.renderer.glVersion());
 
+    PixelFont::shared(&m.system);  // read now rather than as the first label shows
     std::string dir = m.opt.dataDir.empty() ? defaultDataDir() : m.opt.dataDir;
     m.store = std::make_unique<SqliteStore>(dir, &m.system);
     host_.store = m.store.get();

@@ -1,0 +1,125 @@
+// The OpenAL sound system against OpenAL Soft's wave-file writer, a real
+// mixer that needs no sound card. Skips when OpenAL Soft cannot open it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "host/desktop/OpenAlSound.h"
+
+namespace fs = std::filesystem;
+using host::PlaybackStatus;
+
+namespace {
+
+struct Log : host::System {
+    host::Language language() const override { return host::Language::English; }
+    double realTimeSeconds() const override { return 0; }
+    void vibrate() override {}
+    void log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+void writeTone(const std::string& path, double seconds) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string data;
+    int n = static_cast<int>(seconds * 44100);
+    for (int i = 0; i < n; ++i) data += u16(static_cast<uint16_t>(int16_t(8000 * std::sin(i * 0.06))));
+    std::string fmt = u16(1) + u16(1) + u32(44100) + u32(88200) + u16(2) + u16(16);
+    std::string body =
+        "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" + u32(uint32_t(data.size())) + data;
+    std::ofstream(path, std::ios::binary) << "RIFF" << u32(uint32_t(body.size())) << body;
+}
+
+class DesktopSound : public ::testing::Test {
+protected:
+    // OpenAL Soft reads its configuration once per process: one for the suite.
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/jv-alconf-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        confDir = tmpl;
+        std::ofstream(confDir + "/alsoft.conf")
+            << "[general]\ndrivers = wave\n[wave]\nfile = " << confDir << "/mix.wav\n";
+        setenv("ALSOFT_CONF", (confDir + "/alsoft.conf").c_str(), 1);
+    }
+    static void TearDownTestSuite() { fs::remove_all(confDir); }
+    void SetUp() override {
+        char tmpl[] = "/tmp/jv-al-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        fs::create_directories(root + "/audio");
+        writeTone(root + "/audio/blip.wav", 0.05);
+        writeTone(root + "/audio/hum.wav", 0.2);
+        std::ofstream(root + "/audio/broken.wav") << "RIFF....WAVEjunk";
+        std::ofstream(root + "/CueSheet_0.cues") << "cuesheet 1\n"
+                                                    "0 blip 0 0 1.0 audio/blip.wav\n"
+                                                    "1 hum 3 1 0.5 audio/hum.wav\n"
+                                                    "2 broken 1 0 1.0 audio/broken.wav\n";
+        sound = std::make_unique<host::OpenAlSound>(root, &log);
+        if (!sound->open()) GTEST_SKIP() << "OpenAL Soft's wave writer is not available";
+    }
+    void TearDown() override {
+        sound.reset();
+        fs::remove_all(root);
+    }
+    static bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+    static inline std::string confDir;
+    std::string root;
+    Log log;
+    std::unique_ptr<host::OpenAlSound> sound;
+};
+
+TEST_F(DesktopSound, PlaysCuesToTheirEndOrUntilStopped) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    ASSERT_EQ(sound->cues().size(), 3u);
+    ASSERT_EQ(log.lines.size(), 1u);  // the broken file, named
+    EXPECT_NE(log.lines[0].find("broken"), std::string::npos);
+
+    auto fx = sound->createPlayer(0);
+    auto charge = sound->createPlayer(3);
+    fx->setCue("blip");
+    uint64_t blip = fx->start();
+    charge->setCue("hum");
+    charge->setPitch(1200);
+    uint64_t hum = charge->start();
+    EXPECT_EQ(fx->status(blip), PlaybackStatus::Playing);
+    EXPECT_TRUE(waitFor([&] { return fx->status(blip) == PlaybackStatus::PlayEnd; }));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(300));                      // past the hum's length, even doubled in rate
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);  // it loops
+
+    fx->setCue("broken");
+    EXPECT_EQ(fx->status(fx->start()), PlaybackStatus::Removed);
+    fx->setCue("no_such_cue");
+    EXPECT_EQ(fx->status(fx->start()), PlaybackStatus::Removed);
+
+    charge->stop();
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Removed);
+}
+
+TEST_F(DesktopSound, WhenEverySourceIsBusyTheOldestOneShotGivesWay) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    auto charge = sound->createPlayer(3);
+    charge->setCue("hum");
+    uint64_t hum = charge->start();
+    auto fx = sound->createPlayer(0);
+    fx->setCue("blip");
+    std::vector<uint64_t> shots;
+    for (int i = 0; i < 40; ++i) shots.push_back(fx->start());
+    EXPECT_EQ(fx->status(shots.front()), PlaybackStatus::Removed);
+    EXPECT_EQ(fx->status(shots.back()), PlaybackStatus::Playing);
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
+    fx->stopPlayback(shots.back());
+    EXPECT_EQ(fx->status(shots.back()), PlaybackStatus::Removed);
+}
+
+}  // namespace
