@@ -151,16 +151,14 @@ private:
 }  // namespace
 
 struct DesktopHost::Impl : public Screen {
-    explicit Impl(const Options& o, DrawWorld& d)
+    explicit Impl(const Options& o)
         : opt(o),
-          draw(d),
           assets(o.assetRoot, &system),
           sound(o.assetRoot, &system),
           ads(later),
           achievements(system) {}
 
     Options opt;
-    DrawWorld& draw;
     RealClock clock;
     FrameTouches touches;
     Events events;
@@ -178,7 +176,6 @@ struct DesktopHost::Impl : public Screen {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlVideo = false;
-    bool es = false;
     GlRenderer renderer;
     TouchTracker tracker;
     std::map<std::pair<int64_t, int64_t>, int> fingerIds;  // SDL touch/finger -> our finger id
@@ -328,7 +325,6 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    es = gles;
     if (!renderer.init(SDL_GL_GetProcAddress, gles, &system, error)) {
         destroyWindow();
         return false;
@@ -442,7 +438,7 @@ void DesktopHost::Impl::pace() {
     nextDeadline += period;
 }
 
-DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt, draw_)) {
+DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     Impl& m = *impl_;
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language != Language::Unknown ? opt.language : languageFromEnvironment();
