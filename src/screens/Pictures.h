@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "game/FieldScene.h"
 #include "render/CCSprite.h"
 
 namespace pictures {
@@ -18,7 +19,7 @@ std::string itemName(int kind);
 Ref<Scene2D::CCSprite> item(int kind, CGPoint pos);
 // Fruit kind 0 (the "?" box) to 7.
 Ref<Scene2D::CCSprite> fruit(int kind, CGPoint pos);
-// A standing figure of enemy character kind 3 to 10.
-Ref<Scene2D::CCSprite> enemy(int kind, CGPoint pos);
+// A walking figure of character kind 3 to 10, from the field's animation sets.
+Ref<Scene2D::CCSprite> enemy(int kind, CGPoint pos, const Ref<FieldScene::CharaPatternList>& patterns);
 
 }  // namespace pictures

@@ -91,11 +91,12 @@ ScoreBoardScene* ScoreBoardScene::init() {
 
     y -= 64 * s;
     text("BEATED ENEMIES");
+    Ref<FieldScene::CharaPatternList> patterns = FieldScene::loadAllCharaPattern();
     for (int i = 0; i < JV::kEnemiesKindsNumber; ++i) {
         if (i == 5) continue;  // the versus balls are not listed
         const int n = JV::beatEnemies[size_t(i)];
         if (n > 0)
-            y = addCountLine(pictures::enemy(i + JV::kTagEnemyOffset, CGPointZero), 16 * s, y, n);
+            y = addCountLine(pictures::enemy(i + JV::kTagEnemyOffset, CGPointZero, patterns), 16 * s, y, n);
         else
             y = addCountLine(pictures::fruit(0, CGPointZero), 8 * s, y, n);
     }

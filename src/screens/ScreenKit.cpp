@@ -4,14 +4,10 @@
 #include "foundation/NSException.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
+#include "game/jvCharaPlayer.h"
 #include "media/OpenPlayer.h"
 #include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
-
-#if __has_include("game/jvCharaPlayer.h")
-#include "game/jvCharaPlayer.h"
-#define JOVARIN_HAS_PLAYERS 1
-#endif
 
 using namespace Scene2D;
 
@@ -47,19 +43,10 @@ void playSE(int id) {
 }
 
 Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {
-#ifdef JOVARIN_HAS_PLAYERS
     Ref<jvCharaPlayer> c = second ? Ref<jvCharaPlayer>(jvCharaPlayer2P::alloc()) : jvCharaPlayer::alloc();
     c->initWithPosition(pos, second ? jvCharaPlayer2P::loadAnimPattern() : jvCharaPlayer::loadAnimPattern());
     c->setCharaTargetPosition(target);
     return c;
-#else
-    (void)target;
-    CGPoint block = second ? (JV::isUra ? JV::texPonytailRamPink : JV::texPonytailPink)
-                           : (JV::isUra ? JV::texPonytailRam : JV::texPonytail);
-    Ref<CCSprite> s = atlasSprite(CGRect(block.x, block.y, 32, 32));
-    s->setPosition(pos);
-    return s;
-#endif
 }
 
 bool changeScene(const Ref<CCScene>& scene) {

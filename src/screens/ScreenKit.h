@@ -31,7 +31,7 @@ UITouch* firstTouch(Scene2D::CCTouchSet* touches);
 void playSE(int id);
 
 // A standing player figure (the second player's colours when second), at pos,
-// facing target. It stays a plain sprite when the player classes are missing.
+// facing target.
 Ref<Scene2D::CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target);
 
 // replaceScene with the one-second fade; false (and nothing happens) for a null scene.

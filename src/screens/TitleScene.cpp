@@ -6,15 +6,11 @@
 #include "actions/CCNodeActions.h"
 #include "foundation/ccMacros.h"
 #include "game/JV.h"
+#include "game/jvLightning.h"
+#include "game/jvLightningBall.h"
 #include "game/jvScreenHelpers.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
-
-#if __has_include("game/jvLightningBall.h") && __has_include("game/jvLightning.h")
-#include "game/jvLightning.h"
-#include "game/jvLightningBall.h"
-#define JOVARIN_HAS_LIGHTNING 1
-#endif
 
 using namespace Scene2D;
 
@@ -132,38 +128,25 @@ void TitleScene::dispTitle() {
 }
 
 void TitleScene::addLightning(CGPoint ballAt, CGPoint boltAt) {
-#ifdef JOVARIN_HAS_LIGHTNING
-    Ref<jvLightningBall> ball = jvLightningBall::alloc();
-    ball->initWithPosition(ballAt);
-    ball->sprite->setOpacity(255);
-    addChild(ball->sprite, kLightningZ);
-    Ref<jvLightning> bolt = jvLightning::alloc();
-    bolt->initWithPosition(boltAt, CGPoint(480, 0));
-    addChild(bolt->sprite, kLightningZ);
-    lightningBall_ = ball;
-    lightning_ = bolt;
-#else
-    (void)ballAt;
-    (void)boltAt;
-#endif
+    lightningBall_ = jvLightningBall::alloc();
+    lightningBall_->initWithPosition(ballAt);
+    lightningBall_->sprite->setOpacity(255);
+    addChild(lightningBall_->sprite, kLightningZ);
+    lightning_ = jvLightning::alloc();
+    lightning_->initWithPosition(boltAt, CGPoint(480, 0));
+    addChild(lightning_->sprite, kLightningZ);
 }
 
 void TitleScene::moveLightning() {
-#ifdef JOVARIN_HAS_LIGHTNING
-    auto* ball = static_cast<jvLightningBall*>(lightningBall_.get());
-    auto* bolt = static_cast<jvLightning*>(lightning_.get());
-    if (!ball || !bolt) return;
+    if (!lightningBall_ || !lightning_) return;
     const float s = JV::screenScale;
-    ball->sprite->setScale((CCRANDOM_0_1() * 0.5f + 0.5f * s) * 3);
-    bolt->moveChara(bolt->position);
+    lightningBall_->sprite->setScale((CCRANDOM_0_1() * 0.5f + 0.5f * s) * 3);
+    lightning_->moveChara(lightning_->position);
     if (--lightningTiming_ <= 0) {
         lightningTiming_ = randomInt(360) + 20;
         CGPoint to(JV::screenSize.width * CCRANDOM_0_1(), JV::screenSize.height * CCRANDOM_0_1());
-        bolt->startLightning(bolt->position, to, 20);
+        lightning_->startLightning(lightning_->position, to, 20);
     }
-#else
-    --lightningTiming_;
-#endif
 }
 
 void TitleScene::moveCharaAll(float) {

@@ -6,13 +6,12 @@
 
 #include "foundation/NSArray.h"
 #include "game/jvFont.h"
+#include "game/jvLightning.h"
+#include "game/jvLightningBall.h"
 #include "render/CCSprite.h"
 #include "render/CCSpriteSheet.h"
 #include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
-
-class jvLightningBall;
-class jvLightning;
 
 class TitleScene : public Scene2D::CCLayer {
     JV_SELECTORS(TitleScene)
@@ -46,9 +45,9 @@ public:
     bool isDispROMCheck() const { return isDispROMCheck_; }
     const Ref<Scene2D::CCSprite>& titleSprite() const { return titleSprite_; }
     int lightningTiming() const { return lightningTiming_; }
-    // The decoration's ball and bolt (null in a build without the weapons).
-    const Ref<NSObject>& lightningBall() const { return lightningBall_; }
-    const Ref<NSObject>& lightning() const { return lightning_; }
+    // The decoration behind the logo.
+    const Ref<jvLightningBall>& lightningBall() const { return lightningBall_; }
+    const Ref<jvLightning>& lightning() const { return lightning_; }
     const NSMutableArray<Ref<Scene2D::CCSprite>>& checkPatternSprites() const {
         return *checkPatternSprites_;
     }
@@ -58,8 +57,8 @@ private:
     void moveLightning();
     void removePattern();
 
-    Ref<NSObject> lightningBall_;  // jvLightningBall, when the weapons are built
-    Ref<NSObject> lightning_;      // jvLightning
+    Ref<jvLightningBall> lightningBall_;
+    Ref<jvLightning> lightning_;
     int lightningTiming_ = 0;
     bool isDispROMCheck_ = false;
     Ref<NSMutableArray<Ref<Scene2D::CCSprite>>> checkPatternSprites_ =

@@ -7,11 +7,6 @@
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 
-#if __has_include("game/jvLightning.h")
-#include "game/jvLightning.h"
-#define WITH_LIGHTNING 1
-#endif
-
 using namespace Scene2D;
 
 namespace screens_test {
@@ -73,8 +68,7 @@ TEST_F(TitleTest, LightningFiresFromTheLogoAtRandomIntervals) {
     JV::isFirstBoot = false;
     TitleScene* t = startTitle();
     EXPECT_EQ(t->lightningTiming(), 20);
-#ifdef WITH_LIGHTNING
-    auto* bolt = static_cast<jvLightning*>(t->lightning().get());
+    jvLightning* bolt = t->lightning().get();
     ASSERT_NE(bolt, nullptr);
     EXPECT_EQ(bolt->sprite->parent(), t);
     EXPECT_EQ(bolt->sprite->zOrder(), 1900);
@@ -82,9 +76,7 @@ TEST_F(TitleTest, LightningFiresFromTheLogoAtRandomIntervals) {
     frames(20);
     EXPECT_FALSE(bolt->isDead);
     EXPECT_FLOAT_EQ(bolt->lifeTime, 20);  // strength 20
-#else
-    frames(20);
-#endif
+    EXPECT_EQ(t->lightningBall()->sprite->parent(), t);
     EXPECT_GE(t->lightningTiming(), 20);
     EXPECT_LT(t->lightningTiming(), 380);
 }
