@@ -1,0 +1,142 @@
+#include "FlowFixture.h"
+
+#include <filesystem>
+
+#include "foundation/NSException.h"
+#include "game/JV.h"
+#include "game/jvFont.h"
+#include "records/jvGameCenter.h"
+#include "render/CCSpriteFrame.h"
+#include "render/CCTextureCache.h"
+#include "runtime/CCActionManager.h"
+#include "runtime/CCScheduler.h"
+#include "runtime/CCTouchDispatcher.h"
+#include "screens/FlowScreens.h"
+#include "screens/Screens.h"
+
+using namespace Scene2D;
+
+namespace flow_test {
+
+namespace {
+host::HeadlessHost::Options options() {
+    host::HeadlessHost::Options o;
+    o.width = 360;
+    o.height = 640;
+    o.assetRoot = JOVARIN_ASSET_DIR;
+    return o;
+}
+
+bool assetsBaked() {
+    namespace fs = std::filesystem;
+    for (const char* f : {"all_texture.png", "story_text.txt", "rescue_text.txt", "hint_text.txt", "sky1.tmx",
+                          "window.tmx", "scene6.tmx", "scene_hint.tmx"})
+        if (!fs::exists(fs::path(JOVARIN_ASSET_DIR) / f)) return false;
+    return true;
+}
+}  // namespace
+
+FlowTest::FlowTest() : h(options()) {
+    h.install();
+    JV::initScores();
+    JV::loadStoryText();
+    JV::op = nullptr;
+    JV::ads = nullptr;
+    JV::isiPad = false;
+    JV::screenScale = 1;
+    JV::safeTop = JV::safeBottom = 0;
+    JV::playerSpeedPlusPercent = JV::playerChargeSpeedPlusPercent = JV::playerLightningPowerPlusPercent = 0;
+    jvGameCenter::isGameCenterAvailable = false;
+    jvGameCenter::isAuthenticated_ = false;
+    NS::setLanguageOverride("E");
+
+    window = UIWindow::alloc();
+    window->initWithFrame(CGRect(0, 0, 360, 640));
+    window->setIsUserInteractionEnabled(true);
+    window->setIsMultipleTouchEnabled(true);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setProjection(CCDirectorProjection2D);
+    director->setAnimationInterval(1.0 / 60);
+    director->attachInView(window.get());
+    JV::screenSize = director->winSize();
+    director->setLogicalScreenSize(JV::screenSize);
+
+    registerScreens();
+    registerFlowScreens();
+    registerFieldScene();
+}
+
+FlowTest::~FlowTest() {
+    CCDirector::purgeSharedDirector();
+    CCScheduler::purgeSharedScheduler();
+    CCActionManager::purgeSharedManager();
+    CCTouchDispatcher::purgeSharedDispatcher();
+    CCTextureCache::purgeSharedTextureCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    window = nullptr;
+    JV::player = {};
+    JV::lightningManager = nullptr;
+    JV::ads = nullptr;
+    NS::setLanguageOverride("");
+}
+
+void FlowTest::SetUp() {
+    if (!assetsBaked()) GTEST_SKIP() << "the assets are not baked in " << JOVARIN_ASSET_DIR;
+}
+
+void FlowTest::start(const Ref<CCScene>& scene) {
+    CCDirector::sharedDirector()->runWithScene(scene);
+    frames(1);
+}
+
+FieldScene* FlowTest::startField() {
+    start(FieldScene::scene(JV::stageNumber));
+    return running<FieldScene>();
+}
+
+void FlowTest::frames(int n) {
+    for (int i = 0; i < n; ++i) h.runFrame();
+}
+
+bool FlowTest::runUntil(const std::function<bool()>& pred, int max) {
+    for (int i = 0; i < max; ++i) {
+        if (pred()) return true;
+        h.runFrame();
+    }
+    return pred();
+}
+
+void FlowTest::touch(host::TouchPhase phase, CGPoint at) {
+    host::Touch t;
+    t.fingerId = 0;
+    t.phase = phase;
+    t.x = at.x;
+    t.y = at.y;
+    h.queueTouch(t);
+    h.runFrame();
+}
+
+void FlowTest::tap(CGPoint at) {
+    touch(host::TouchPhase::Began, at);
+    touch(host::TouchPhase::Ended, at);
+}
+
+std::vector<std::string> FlowTest::shownTexts() {
+    std::vector<std::string> out;
+    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
+    return out;
+}
+
+bool FlowTest::textShown(const std::string& text) {
+    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
+        if (t.text == text) return true;
+    return false;
+}
+
+bool FlowTest::hostTextShown(const std::string& text) {
+    for (const auto& o : h.draw().all())
+        if (o->active && o->text.text == text) return true;
+    return false;
+}
+
+}  // namespace flow_test
