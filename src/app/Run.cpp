@@ -196,6 +196,7 @@ int run(const Options& o) {
     dopt.seed = o.seed.value_or(clockSeed());
     dopt.dataDir = o.data;
     dopt.verbose = o.verbose;
+    if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
     std::string error;
     if (!d.open(error)) {
