@@ -6,6 +6,7 @@
 
 #include "ScreensFixture.h"
 #include "game/JV.h"
+#include "records/jvGameCenter.h"
 #include "screens/TotalResultScene.h"
 
 using namespace Scene2D;
@@ -89,6 +90,19 @@ TEST_F(ResultTest, SurvivalShowsTheScenesReachedAndResetsTheStage) {
     auto texts = shownTexts();
     EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
                              [](const std::string& s) { return s.rfind("RESCUED", 0) == 0; }));
+}
+
+TEST_F(ResultTest, APlayWithoutABeatenEnemyCompletesThePhilanthropist) {
+    jvGameCenter::isGameCenterAvailable = jvGameCenter::isAuthenticated_ = true;
+    TotalResultScene::backUpScore();
+    JV::beatEnemies[1] += 1;
+    Ref<TotalResultScene> beaten = TotalResultScene::node();
+    EXPECT_FALSE(jvGameCenter::isCompleteAchievementWithIdentifer(JV::PHILANTHROPIST));
+
+    TotalResultScene::backUpScore();
+    TotalResultScene* t = startTotals();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(jvGameCenter::isCompleteAchievementWithIdentifer(JV::PHILANTHROPIST));
 }
 
 TEST_F(ResultTest, StartOfPlayCopiesTheLifetimeCounters) {
