@@ -123,7 +123,8 @@ FieldScene::~FieldScene() {
     if (g_current == this) g_current = nullptr;
     for (int p = 0; p < 2; ++p)
         if (mikoto[p] && JV::player[p] == mikoto[p].get()) JV::player[p] = nullptr;
-    if (lightningManager[0] && JV::lightningManager == lightningManager[0].get()) JV::lightningManager = nullptr;
+    if (lightningManager[0] && JV::lightningManager == lightningManager[0].get())
+        JV::lightningManager = nullptr;
 }
 
 FieldScene* FieldScene::init() {
@@ -179,7 +180,8 @@ FieldScene* FieldScene::initWithStageNumber(int) {
     const bool easy = JV::selectedDifficulty == JV::kDifficultyEasy;
     for (int p = 0; p < maxPlayers; ++p) {
         int weapon = maxPlayers == 2 ? JV::selectedWeapon[p] : JV::selectedWeaponPre;
-        lightningManager[p] = jvLightningManager::alloc()->initWithKind(weapon, CGPoint(480, 320), mikoto[p].get(), p);
+        lightningManager[p] =
+            jvLightningManager::alloc()->initWithKind(weapon, CGPoint(480, 320), mikoto[p].get(), p);
         addChild(lightningManager[p]->lightning->sprite, kZWeapon);
         addChild(lightningManager[p]->lightningBall->sprite, kZWeapon);
 
@@ -213,10 +215,13 @@ FieldScene* FieldScene::initWithStageNumber(int) {
     isStartMove = false;
     schedule("moveCharaAll");
 
-    showStageText(JV::isVersusMode ? "READY TO FIGHT?" : "SCENE " + std::to_string(stage + 1) + " READY?", 48 * s);
+    showStageText(JV::isVersusMode ? "READY TO FIGHT?" : "SCENE " + std::to_string(stage + 1) + " READY?",
+                  48 * s);
 
-    if (isStory()) scoreText = jvScreenHelpers::showScore(allSheet.get(), JV::score);
-    else scoreText = nullptr;
+    if (isStory())
+        scoreText = jvScreenHelpers::showScore(allSheet.get(), JV::score);
+    else
+        scoreText = nullptr;
 
     controlPadBase = CCSprite::spriteWithTexture(allTexture, JV::rectControlBase);
     controlPadTarget = CCSprite::spriteWithTexture(allTexture, JV::rectControlPoint);
@@ -228,8 +233,10 @@ FieldScene* FieldScene::initWithStageNumber(int) {
     jvScreenHelpers::addRaster(this);
     getItemFlag = false;
 
-    if (!JV::isSurvivalMode) playBGM(stage7 == 6 ? JV::bgm_boss : JV::bgm_main);
-    else if (stage == 0 || JV::isJustGotNewWeapon) playBGM(JV::bgm_main);
+    if (!JV::isSurvivalMode)
+        playBGM(stage7 == 6 ? JV::bgm_boss : JV::bgm_main);
+    else if (stage == 0 || JV::isJustGotNewWeapon)
+        playBGM(JV::bgm_main);
     JV::isJustGotNewWeapon = false;
 
     blink = {0, 1};
@@ -244,17 +251,26 @@ Ref<FieldScene::CharaPatternList> FieldScene::loadAllCharaPattern() {
     all->addObject(jvCharaPlayer::loadAnimPattern());
     all->addObject(jvCharaPlayerImouto::loadAnimPattern());
     all->addObject(jvCharaPlayer2P::loadAnimPattern());
-    for (int kind = JV::Weak; kind <= JV::Shield; ++kind) all->addObject(jvCharaEnemy::loadAnimPatternOfKind(kind));
+    for (int kind = JV::Weak; kind <= JV::Shield; ++kind)
+        all->addObject(jvCharaEnemy::loadAnimPatternOfKind(kind));
     return all;
 }
 
 Ref<jvChara> FieldScene::allocChara(int kind, CGPoint position, const Ref<CharaPatternList>& allSequence) {
     Ref<jvChara> c;
     switch (kind) {
-        case JV::Mikoto: c = jvCharaPlayer::alloc(); break;
-        case JV::Imouto: c = jvCharaPlayerImouto::alloc(); break;
-        case JV::_2P: c = jvCharaPlayer2P::alloc(); break;
-        default: c = jvCharaEnemy::allocKind(kind); break;
+        case JV::Mikoto:
+            c = jvCharaPlayer::alloc();
+            break;
+        case JV::Imouto:
+            c = jvCharaPlayerImouto::alloc();
+            break;
+        case JV::_2P:
+            c = jvCharaPlayer2P::alloc();
+            break;
+        default:
+            c = jvCharaEnemy::allocKind(kind);
+            break;
     }
     // Kinds without a class of their own are Kurokos and walk like one.
     int set = kind >= 0 && kind <= JV::Shield ? kind : int(JV::Kuroko);
@@ -267,9 +283,12 @@ Ref<jvChara> FieldScene::allocChara(int kind, CGPoint position, const Ref<CharaP
 Ref<jvChara> FieldScene::addChara(int kind) {
     const float W = JV::screenSize.width, H = JV::screenSize.height;
     CGPoint pos;
-    if (kind == JV::Mikoto) pos = maxPlayers == 2 ? CGPoint(W / 2, H / 4) : CGPoint(W / 2, H / 2);
-    else if (kind == JV::_2P) pos = maxPlayers == 2 ? CGPoint(W / 2, 3 * H / 4) : CGPoint(W / 2, H / 2);
-    else pos = getRandomPositionSeparateFromPlayer();
+    if (kind == JV::Mikoto)
+        pos = maxPlayers == 2 ? CGPoint(W / 2, H / 4) : CGPoint(W / 2, H / 2);
+    else if (kind == JV::_2P)
+        pos = maxPlayers == 2 ? CGPoint(W / 2, 3 * H / 4) : CGPoint(W / 2, H / 2);
+    else
+        pos = getRandomPositionSeparateFromPlayer();
     Ref<jvChara> c = allocChara(kind, pos, anim_seq);
     allSheet->addChild(c, zForY(pos.y));
     return c;
@@ -319,7 +338,8 @@ void FieldScene::setStageEnemy() {
     for (const auto& spawn : stage.spawns) {
         for (int j = 0; j < spawn.count; ++j) {
             Ref<jvCharaEnemy> e = dynamic_ref_cast<jvCharaEnemy>(addChara(spawn.kind));
-            if (!JV::isVersusMode) e->setCharaTargetPosition(mikoto[getNearestPlayerNumber(e->position())]->position());
+            if (!JV::isVersusMode)
+                e->setCharaTargetPosition(mikoto[getNearestPlayerNumber(e->position())]->position());
             enemy.push_back(e);
             ++enemyMax;
         }
@@ -672,7 +692,9 @@ void FieldScene::vibrate() {
 
 bool FieldScene::isStory() const { return !JV::isSurvivalMode && !JV::isVersusMode; }
 
-bool FieldScene::isOut(int p) const { return !mikoto[size_t(p)] || mikoto[size_t(p)]->isDead || life[size_t(p)] < 1; }
+bool FieldScene::isOut(int p) const {
+    return !mikoto[size_t(p)] || mikoto[size_t(p)]->isDead || life[size_t(p)] < 1;
+}
 
 bool FieldScene::bothPlayersIn() const { return maxPlayers == 2 && !isOut(0) && !isOut(1); }
 
@@ -700,15 +722,19 @@ FieldScene::State FieldScene::state() const {
 
 // ---- touches -------------------------------------------------------------------
 
-CGPoint FieldScene::toField(CGPoint viewPoint) const { return CCDirector::sharedDirector()->convertToGL(viewPoint); }
+CGPoint FieldScene::toField(CGPoint viewPoint) const {
+    return CCDirector::sharedDirector()->convertToGL(viewPoint);
+}
 
 int FieldScene::playerForBeganTouch(UITouch* touch, CGPoint p) {
     if (maxPlayers == 1) return 0;
     if (isOut(0)) return 1;
     if (isOut(1)) return 0;
     int a;
-    if (connection_active[1]) a = connection_active[0] ? getNearestPlayerNumber(p) : 0;
-    else a = connection_active[0] ? 1 : getNearestPlayerNumber(p);
+    if (connection_active[1])
+        a = connection_active[0] ? getNearestPlayerNumber(p) : 0;
+    else
+        a = connection_active[0] ? 1 : getNearestPlayerNumber(p);
     connection[size_t(a)] = touch;
     connection_active[size_t(a)] = true;
     return a;
@@ -776,7 +802,8 @@ bool FieldScene::ccTouchesMoved(CCTouchSet* touches, UIEvent*) {
     for (const Ref<UITouch>& t : touches->array()) {
         CGPoint p = toField(t->locationInView());
         CGPoint button = pauseButton->position();
-        pauseButton->setVisible(ccpDistance(mikoto[0]->position(), button) > 100 && ccpDistance(p, button) > 100);
+        pauseButton->setVisible(ccpDistance(mikoto[0]->position(), button) > 100 &&
+                                ccpDistance(p, button) > 100);
 
         int f = playerForTouch(t.get());
         if (f < 0 || isOut(f)) continue;
@@ -814,7 +841,8 @@ bool FieldScene::ccTouchesEnded(CCTouchSet* touches, UIEvent*) {
         int f = playerForTouch(t.get());
         if (f >= 0 && maxPlayers == 2) connection_active[size_t(f)] = false;
         if (f >= 0 && !isOut(f)) {
-            lightningManager[size_t(f)]->startLightning(mikoto[size_t(f)]->position(), toField(t->locationInView()));
+            lightningManager[size_t(f)]->startLightning(mikoto[size_t(f)]->position(),
+                                                        toField(t->locationInView()));
             if (JV::_controlRelativePad_) hidePad();
         }
         pauseButton->setVisible(true);
@@ -873,8 +901,10 @@ void FieldScene::openItemSelection() {
 
 void FieldScene::openWatchAd() {
     if (isPause) return;
-    if (addOverlay("WatchAdLayer")) haltForOverlay();
-    else goGameOver();  // without the offer the run ends as if it was declined
+    if (addOverlay("WatchAdLayer"))
+        haltForOverlay();
+    else
+        goGameOver();  // without the offer the run ends as if it was declined
 }
 
 void FieldScene::resume() {

@@ -61,8 +61,10 @@ protected:
             namespace fs = std::filesystem;
             fs::path d = fs::path(testing::TempDir()) / ("jv_field_" + std::to_string(::getpid()));
             fs::create_directories(d);
-            host::writePng((d / "all_texture.png").string(), 1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 255));
-            host::writePng((d / "raster_mini_pad.png").string(), 768, 8, std::vector<uint8_t>(768 * 8 * 4, 255));
+            host::writePng((d / "all_texture.png").string(), 1024, 1024,
+                           std::vector<uint8_t>(1024 * 1024 * 4, 255));
+            host::writePng((d / "raster_mini_pad.png").string(), 768, 8,
+                           std::vector<uint8_t>(768 * 8 * 4, 255));
             return d.string();
         }();
         return dir;

@@ -65,8 +65,8 @@ TEST_P(FieldGameOverTest, TheTextAndTheNextTouchDecide) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, FieldGameOverTest,
     ::testing::Values(GameOverCase{0, "GAME OVER", "TotalResultScene", 0},
-                      GameOverCase{9, "EEEEEEEK!", "GetItemScene", 3},    // the second item handed out
-                      GameOverCase{59, "EEEEEEEK!", "GetItemScene", 6},   // the sixtieth, the last
+                      GameOverCase{9, "EEEEEEEK!", "GetItemScene", 3},   // the second item handed out
+                      GameOverCase{59, "EEEEEEEK!", "GetItemScene", 6},  // the sixtieth, the last
                       GameOverCase{69, "GAME OVER", "TotalResultScene", 0}));
 
 TEST_F(FieldFlowTest, TheContinueIsOfferedOnce) {

@@ -39,7 +39,8 @@ TEST_F(FieldTest, StoryStageOnePlaysAsThePlayerSeesIt) {
 
     // The five enemies in a row left of the player; the finger goes down left of them.
     place(f->mikoto[0].get(), CGPoint(200, 320));
-    for (size_t k = 0; k < f->enemy.size(); ++k) place(f->enemy[k].get(), CGPoint(40 + 12.0f * float(k), 320));
+    for (size_t k = 0; k < f->enemy.size(); ++k)
+        place(f->enemy[k].get(), CGPoint(40 + 12.0f * float(k), 320));
     touch(0, TouchPhase::Began, CGPoint(20, 320));
     frames(1);
     EXPECT_TRUE(f->isStartMove);

@@ -22,7 +22,8 @@ protected:
     }
     // An enemy on the vulnerable player p every frame until p is out or the play stops.
     void hurtUntilOut(FieldScene* f, int p, jvCharaEnemy* e) {
-        for (int n = 0; n < 100 && f->isStartMove && !f->mikoto[size_t(p)]->isDead && f->life[size_t(p)] > 0; ++n) {
+        for (int n = 0; n < 100 && f->isStartMove && !f->mikoto[size_t(p)]->isDead && f->life[size_t(p)] > 0;
+             ++n) {
             f->mikoto[size_t(p)]->mutekiEnd();
             e->setCharaPosition(f->mikoto[size_t(p)]->position());
             frames(1);
