@@ -11,6 +11,7 @@
 #include "foundation/NSException.h"
 #include "game/JV.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/headless/RecordingSound.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
 #include "shell/Boot.h"
@@ -163,6 +164,9 @@ int run(const Options& o) {
             h.setStore(store.get());
         }
 #endif
+        // The headless sound records calls; one-shot effects end with their frame.
+        host::RecordingSound sound(assets, h.host().system);
+        h.setSound(&sound);
         h.install();
         startGame(o);
 #ifdef JOVARIN_WITH_DRIVER
@@ -174,6 +178,11 @@ int run(const Options& o) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
 #endif
             h.runFrame();
+            sound.finishOneShots();
+            if (f % 300 == 299) {
+                sound.clearEvents();
+                sound.forgetEnded();
+            }
 #ifdef JOVARIN_WITH_DRIVER
             driver.afterFrame(f);
             if (driver.wantsStop()) break;

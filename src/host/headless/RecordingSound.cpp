@@ -159,4 +159,13 @@ void RecordingSound::finishOneShots() {
         if (p.status == PlaybackStatus::Playing && !p.loop) p.status = PlaybackStatus::PlayEnd;
 }
 
+void RecordingSound::forgetEnded() {
+    for (auto it = state_->playbacks.begin(); it != state_->playbacks.end();) {
+        if (it->second.status != PlaybackStatus::Playing)
+            it = state_->playbacks.erase(it);
+        else
+            ++it;
+    }
+}
+
 }  // namespace host

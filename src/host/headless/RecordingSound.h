@@ -59,6 +59,8 @@ public:
     bool finish(uint64_t id);
     // Every non-looping playback reaches its end.
     void finishOneShots();
+    // Drops the records of playbacks that ended or were stopped (long runs).
+    void forgetEnded();
 
     struct State;
 
