@@ -14,6 +14,7 @@
 
 #if __has_include("app/Bot.h")
 #include "app/Bot.h"
+#define JOVARIN_WITH_BOT 1
 #endif
 #if __has_include("app/GameState.h")
 #include "app/GameState.h"
@@ -34,6 +35,13 @@ std::string className(const void*, const std::type_info& type) {
 
 Driver::Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, InputRecorder* recorder)
     : o_(o), h_(h), script_(std::move(script)), recorder_(recorder) {
+#ifdef JOVARIN_WITH_BOT
+    if (o.autoplay) {
+        Bot::Settings settings;
+        settings.mode = o.autoplayMode;
+        bot_ = std::make_unique<Bot>(settings);
+    }
+#endif
     if (!o.stateJson.empty()) {
         if (o.stateJson == "-") {
             state_ = stdout;
@@ -60,6 +68,9 @@ void Driver::updateScale() {
 std::vector<host::Touch> Driver::touchesFor(uint64_t f) {
     updateScale();
     auto events = script_.eventsAt(f);
+#ifdef JOVARIN_WITH_BOT
+    if (bot_) events = bot_->eventsFor(f);
+#endif
     auto touches = synth_.frameTouches(f, events);
     if (recorder_) recorder_->record(f, touches);
     return touches;

@@ -40,6 +40,7 @@ private:
     ScriptPlayer script_;
     TouchSynth synth_;
     InputRecorder* recorder_;
+    std::unique_ptr<Bot> bot_;  // with --autoplay its touches replace the script's
     std::FILE* state_ = nullptr;
     bool stateToStdout_ = false;
     uint64_t lastFrame_ = 0;

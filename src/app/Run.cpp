@@ -38,6 +38,10 @@
 #include "game/FieldScene.h"
 #define JOVARIN_WITH_FIELD 1
 #endif
+#if __has_include("app/StartStage.h")
+#include "app/StartStage.h"
+#define JOVARIN_WITH_START_STAGE 1
+#endif
 #if __has_include("app/Driver.h")
 #include "app/Driver.h"
 #define JOVARIN_WITH_DRIVER 1
@@ -114,6 +118,11 @@ void stopGame() {
 
 }  // namespace
 
+#ifdef JOVARIN_WITH_START_STAGE
+void launchGame(const Options& o) { startGame(o); }
+void shutdownGame() { stopGame(); }
+#endif
+
 int run(const Options& o) {
     if (!o.checkMap.empty()) {
         host::HeadlessHost h(host::HeadlessHost::Options{});
@@ -169,6 +178,13 @@ int run(const Options& o) {
         h.setSound(&sound);
         h.install();
         startGame(o);
+#ifdef JOVARIN_WITH_START_STAGE
+        if (!applyStartOptions(o)) {
+            std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
+            stopGame();
+            return 1;
+        }
+#endif
 #ifdef JOVARIN_WITH_DRIVER
         Driver driver(o, h.host(), std::move(scriptEvents), recorder.get());
 #endif
@@ -215,6 +231,13 @@ int run(const Options& o) {
     }
     d.install();
     startGame(o);
+#ifdef JOVARIN_WITH_START_STAGE
+    if (!applyStartOptions(o)) {
+        std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
+        stopGame();
+        return 1;
+    }
+#endif
     auto shots = o.screenshots;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         if (!d.runFrame()) break;
