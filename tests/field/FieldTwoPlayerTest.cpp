@@ -74,6 +74,18 @@ TEST_F(FieldTwoPlayerTest, MeetingMakesTheHeartAndStars) {
     EXPECT_EQ(stars, 10);
     EXPECT_EQ(system_.vibrations, 1);
     EXPECT_GT(f->bubbleFrame, 0);
+    // No shot has hit anything: zero hits count as a multiple of ten.
+    EXPECT_NE(f->fruits, nullptr);
+
+    // The growing heart makes an enemy near it jealous and scores.
+    jvCharaEnemy* e = f->enemy[0].get();
+    place(e, CGPoint(200, 200));
+    frames(5);
+    EXPECT_TRUE(e->isShitto);
+    ASSERT_NE(e->shittoFire, nullptr);
+    EXPECT_EQ(e->shittoFire->parent(), f->hitSheet.get());
+    EXPECT_EQ(f->scoreComboHeart, 1);
+    EXPECT_EQ(JV::score, 1);
 }
 
 TEST_F(FieldTwoPlayerTest, VersusAddsBallsAndEndsWithAWinner) {
