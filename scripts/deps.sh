@@ -9,6 +9,7 @@ JOVARIN_PACKAGES=(
   libopenal-dev libsqlite3-dev libtinyxml2-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-unifont unifont
+  xvfb xauth
 )
 
 jovarin_missing_packages() {
