@@ -56,8 +56,9 @@ inline std::map<std::string, int>& made() {
 
 class FieldTest : public ::testing::Test {
 protected:
-    static std::string assetDir() {
-        static const std::string dir = [] {
+    // One folder per test process, removed when the process ends.
+    struct AssetFolder {
+        AssetFolder() {
             namespace fs = std::filesystem;
             fs::path d = fs::path(testing::TempDir()) / ("jv_field_" + std::to_string(::getpid()));
             fs::create_directories(d);
@@ -65,11 +66,28 @@ protected:
                            std::vector<uint8_t>(1024 * 1024 * 4, 255));
             host::writePng((d / "raster_mini_pad.png").string(), 768, 8,
                            std::vector<uint8_t>(768 * 8 * 4, 255));
-            return d.string();
-        }();
-        return dir;
+            // The arenas and their tile images, when they are baked; the atlas stays blank.
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(JOVARIN_ASSET_DIR, ec)) {
+                const std::string ext = e.path().extension().string();
+                if ((ext == ".tmx" || ext == ".png") && !fs::exists(d / e.path().filename()))
+                    fs::copy_file(e.path(), d / e.path().filename(), ec);
+            }
+            path = d.string();
+        }
+        ~AssetFolder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::string path;
+    };
+    static const std::string& assetDir() {
+        static const AssetFolder folder;
+        return folder.path;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(assetDir()); }
+    static bool hasMaps() {
+        return std::filesystem::exists(std::filesystem::path(assetDir()) / "scene0.tmx");
+    }
 
     static host::HeadlessHost::Options options() {
         host::HeadlessHost::Options o;

@@ -3,6 +3,7 @@
 #include "FieldFixture.h"
 #include "game/jvCharaEnemyBig.h"
 #include "game/jvFruits.h"
+#include "tilemap/CCTMXTiledMap.h"
 
 namespace field_test {
 namespace {
@@ -227,6 +228,27 @@ TEST_F(FieldTest, AFruitScoresAndIsCounted) {
     EXPECT_EQ(JV::fruitsGetHistory, std::vector<int>{kind - 1});
     EXPECT_EQ(JV::score, 512);
 }
+
+class FieldArenaTest : public FieldTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FieldArenaTest, TheArenaIsTheMapOfTheStagesPlaceInItsRunOfSeven) {
+    if (!hasMaps()) GTEST_SKIP() << "the arenas are not baked";
+    const int stage = GetParam();
+    FieldScene* f = start(stage);
+    CCTMXTiledMap* map = nullptr;
+    for (const auto& c : f->children()->list())
+        if (c->zOrder() == -100) map = dynamic_cast<CCTMXTiledMap*>(c.get());
+    ASSERT_NE(map, nullptr);
+    Ref<CCTMXTiledMap> expected = CCTMXTiledMap::tiledMapWithTMXFile("scene" + std::to_string(stage % 7));
+    EXPECT_EQ(map->properties(), expected->properties());
+    EXPECT_EQ(map->mapSize(), expected->mapSize());
+    ASSERT_NE(map->children(), nullptr);
+    EXPECT_GT(map->children()->count(), 0);
+    EXPECT_FLOAT_EQ(map->scale(), 2);
+    EXPECT_EQ(map->position(), CGPoint(0, JV::screenSize.height - 2 * map->contentSize().height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FieldArenaTest, ::testing::Values(0, 6, 13, 48));
 
 }  // namespace
 }  // namespace field_test
