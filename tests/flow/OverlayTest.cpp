@@ -87,7 +87,9 @@ TEST(ItemSelectionLayerKinds, TheRightSideNeverRepeatsTheLeft) {
             EXPECT_NE(right, left) << left << "," << drawn;
             EXPECT_GE(right, JV::kItemMono);
             EXPECT_LE(right, JV::kItemCharger);
-            if (drawn != left) EXPECT_EQ(right, drawn);
+            if (drawn != left) {
+                EXPECT_EQ(right, drawn);
+            }
         }
     EXPECT_EQ(ItemSelectionLayer::otherKind(10, 10), 3);
 }
@@ -192,7 +194,9 @@ TEST_P(ContinueOfferTest, DeclinedSkippedOrFailedVideoEndsThePlay) {
     EXPECT_EQ(JV::currentLife[0], -1);
     EXPECT_EQ(JV::currentLife[1], -1);
     EXPECT_NE(incoming<TotalResultScene>(), nullptr);
-    if (c.logLine) EXPECT_TRUE(logged(h, c.logLine));
+    if (c.logLine) {
+        EXPECT_TRUE(logged(h, c.logLine));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
