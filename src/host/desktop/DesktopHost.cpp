@@ -475,6 +475,17 @@ bool DesktopHost::open(std::string& error) {
         return false;
     }
     m.sdlVideo = true;
+    // Without a display SDL may fall back to a driver that shows nothing; a
+    // player would see no window, so that counts as no display unless the
+    // driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string drv = driver ? driver : "";
+    if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "no display found (video driver \"" + drv + "\")";
+        SDL_Quit();
+        m.sdlVideo = false;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) m.openController(i);
     }
