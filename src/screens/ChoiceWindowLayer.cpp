@@ -39,9 +39,10 @@ void ChoiceWindowLayer::openWindow() {
 
 void ChoiceWindowLayer::closeToField(const std::string& selector) {
     setIsTouchEnabled(false);
-    runAction(CCSequence::actions(CCCallFunc::actionWithTarget(parentLayer, selector),
-                                  {flowkit::shrinkOut(), CCCallFuncND::actionWithTarget(
-                                                             parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
+    runAction(CCSequence::actions(
+        CCCallFunc::actionWithTarget(parentLayer, selector),
+        {flowkit::shrinkOut(),
+         CCCallFuncND::actionWithTarget(parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
     flowkit::play(JV::se_select);
 }
 
@@ -57,8 +58,10 @@ bool ChoiceWindowLayer::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (!touch || !menu) return true;
     const CGPoint p = screenkit::glLocation(touch);
     int n = menu->getHitItemNumberWithPosition(p);
-    if (itemLeft && itemLeft->isHitByPosition(p)) n = menu->selectedNumber() == kLeft ? 100 + kLeft : kLeft;
-    else if (itemRight && itemRight->isHitByPosition(p)) n = menu->selectedNumber() == kRight ? 100 + kRight : kRight;
+    if (itemLeft && itemLeft->isHitByPosition(p))
+        n = menu->selectedNumber() == kLeft ? 100 + kLeft : kLeft;
+    else if (itemRight && itemRight->isHitByPosition(p))
+        n = menu->selectedNumber() == kRight ? 100 + kRight : kRight;
 
     if (n >= 100) {
         take(n % 100);

@@ -100,7 +100,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 std::string rescueText(const std::string& code) { return lookUp("rescue_text", {code}); }
 
-std::string hintText(const std::string& hint, const std::string& code) { return lookUp("hint_text", {hint, code}); }
+std::string hintText(const std::string& hint, const std::string& code) {
+    return lookUp("hint_text", {hint, code});
+}
 
 Ref<CCSpriteSheet> addSheet(CCNode* parent, int z, bool additive) {
     Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(jvSpriteUtil::allTexture());

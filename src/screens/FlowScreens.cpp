@@ -22,16 +22,19 @@ void registerFlowScreens() {
         const FieldScene::StageResult& r = FieldScene::lastStageResult();
         return StageClearScene::sceneWithScore(r.score, r.enemyMax, r.enemyKinds, r.life, r.isLifeFull);
     });
-    SceneRegistry::add("GetItemScene", [] { return GetItemScene::sceneWithKind(FieldScene::lastStageResult().itemKind); });
+    SceneRegistry::add("GetItemScene",
+                       [] { return GetItemScene::sceneWithKind(FieldScene::lastStageResult().itemKind); });
     for (int kind = JV::kItemMono; kind <= JV::kItemCharger; ++kind)
         SceneRegistry::add("GetItemScene.sceneWithKind(" + std::to_string(kind) + ")",
                            [kind] { return GetItemScene::sceneWithKind(kind); });
     SceneRegistry::add("RescueScene", [] { return RescueScene::scene(); });
     SceneRegistry::add("HintScene", [] { return HintScene::scene(); });
 
-    FieldScene::registerOverlay("PauseLayer", [](FieldScene* f) { return Ref<CCLayer>(PauseLayer::layerWithParent(f)); });
-    FieldScene::registerOverlay("ItemSelectionLayer",
-                                [](FieldScene* f) { return Ref<CCLayer>(ItemSelectionLayer::layerWithParent(f)); });
+    FieldScene::registerOverlay("PauseLayer",
+                                [](FieldScene* f) { return Ref<CCLayer>(PauseLayer::layerWithParent(f)); });
+    FieldScene::registerOverlay("ItemSelectionLayer", [](FieldScene* f) {
+        return Ref<CCLayer>(ItemSelectionLayer::layerWithParent(f));
+    });
     FieldScene::registerOverlay("WatchAdLayer",
                                 [](FieldScene* f) { return Ref<CCLayer>(WatchAdLayer::layerWithParent(f)); });
 }

@@ -24,6 +24,10 @@ Ref<CCScene> GetItemScene::sceneWithKind(int kKind) {
     return screenkit::sceneWith(layer);
 }
 
+GetItemScene::~GetItemScene() {
+    if (mikoto && JV::player[0] == mikoto.get()) JV::player[0] = nullptr;
+}
+
 Ref<GetItemScene> GetItemScene::node() {
     Ref<GetItemScene> l = makeRef<GetItemScene>();
     l->init();
@@ -66,7 +70,8 @@ GetItemScene* GetItemScene::initKind(int kKind) {
 
 void GetItemScene::moveCharaAll2(float) {
     lightningManager->lightning->moveChara(mikoto->position());
-    lightningManager->lightningBall->moveChara(frame < 180 && newItem ? newItem->position() : mikoto->position());
+    lightningManager->lightningBall->moveChara(frame < 180 && newItem ? newItem->position()
+                                                                      : mikoto->position());
     mikoto->moveChara(1);
 }
 
@@ -102,18 +107,21 @@ void GetItemScene::moveCharaAll(float dt) {
                 mikoto->tackleAccel = jvLightningTackle::kTackleAccel;
             }
             float turn = 0;
-            if (newItemKind == JV::kItemMono || newItemKind == JV::kItemTrident || newItemKind == JV::kItemTwin)
+            if (newItemKind == JV::kItemMono || newItemKind == JV::kItemTrident ||
+                newItemKind == JV::kItemTwin)
                 turn = 720;
             else if (newItemKind == JV::kItemPower)
                 turn = 360;
-            if (turn != 0) lightningManager->lightning->sprite->runAction(CCRotateBy::actionWithDuration(3, turn));
+            if (turn != 0)
+                lightningManager->lightning->sprite->runAction(CCRotateBy::actionWithDuration(3, turn));
             break;
         }
         case 314:
             lightningManager->stopLightning();
             goNextStage();
             break;
-        default: break;
+        default:
+            break;
     }
     ++frame;
 }

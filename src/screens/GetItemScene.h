@@ -19,6 +19,8 @@ class GetItemScene : public Scene2D::CCLayer {
 public:
     static Ref<Scene2D::CCScene> sceneWithKind(int kKind);
     static Ref<GetItemScene> node();
+    // Lets go of JV::player entries that still point to this scene's players.
+    ~GetItemScene() override;
 
     GetItemScene* initKind(int kKind);
     void moveCharaAll(float dt);

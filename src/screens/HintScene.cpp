@@ -63,9 +63,14 @@ Ref<HintScene> HintScene::node() {
 
 HintScene::Hint HintScene::hint(Group group, int n, bool survival) {
     switch (group) {
-        case Group::Versus: n = std::clamp(n, 0, int(kVersus.size()) - 1); return {"versus_" + std::to_string(n), kVersus[size_t(n)]};
-        case Group::Couple: n = std::clamp(n, 0, int(kCouple.size()) - 1); return {"couple_" + std::to_string(n), kCouple[size_t(n)]};
-        case Group::Solo: break;
+        case Group::Versus:
+            n = std::clamp(n, 0, int(kVersus.size()) - 1);
+            return {"versus_" + std::to_string(n), kVersus[size_t(n)]};
+        case Group::Couple:
+            n = std::clamp(n, 0, int(kCouple.size()) - 1);
+            return {"couple_" + std::to_string(n), kCouple[size_t(n)]};
+        case Group::Solo:
+            break;
     }
     n = std::clamp(n, 0, int(kSolo.size()) - 1);
     if (n == 9) return survival ? Hint{"solo_9_survival", kSoloSurvival9} : Hint{"solo_9_story", kSolo[9]};
@@ -155,7 +160,9 @@ bool HintScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (transitionFlag || !screenkit::firstTouch(touches)) return true;
     transitionFlag = true;
     flowkit::play(JV::se_select);
-    const int entry = JV::isVersusMode ? JV::kMenuVersusMode : JV::isSurvivalMode ? JV::kMenuSurvivalMode : JV::kMenuStoryMode;
+    const int entry = JV::isVersusMode     ? JV::kMenuVersusMode
+                      : JV::isSurvivalMode ? JV::kMenuSurvivalMode
+                                           : JV::kMenuStoryMode;
     flowkit::changeScene(SelectScene::sceneWithSelectMenu(entry));
     return true;
 }

@@ -17,7 +17,9 @@ int drawKind() {
     return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1);
 }
 
-bool isWeapon(int kind) { return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin; }
+bool isWeapon(int kind) {
+    return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin;
+}
 
 }  // namespace
 
@@ -57,9 +59,15 @@ void ItemSelectionLayer::getItemWithKind(int kind) {
     if (kind < JV::kItemMono || kind > JV::kItemCharger) return;
     FieldScene* field = dynamic_cast<FieldScene*>(parentLayer);
     switch (kind) {
-        case JV::kItemSpeed: JV::playerSpeedPlusPercent += 0.2f; break;
-        case JV::kItemVoltage: JV::playerLightningPowerPlusPercent += 0.1f; break;
-        case JV::kItemCharger: JV::playerChargeSpeedPlusPercent += 0.2f; break;
+        case JV::kItemSpeed:
+            JV::playerSpeedPlusPercent += 0.2f;
+            break;
+        case JV::kItemVoltage:
+            JV::playerLightningPowerPlusPercent += 0.1f;
+            break;
+        case JV::kItemCharger:
+            JV::playerChargeSpeedPlusPercent += 0.2f;
+            break;
         case JV::kItemLife:
             if (field && field->lifeSprite[0]) {
                 field->life[0] += 1;

@@ -36,9 +36,10 @@ PauseLayer* PauseLayer::initWithParent(CCLayer* pLayer) {
 
 void PauseLayer::close() {
     setIsTouchEnabled(false);
-    runAction(CCSequence::actions(CCCallFunc::actionWithTarget(parentLayer, "resume"),
-                                  {flowkit::shrinkOut(), CCCallFuncND::actionWithTarget(
-                                                             parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
+    runAction(CCSequence::actions(
+        CCCallFunc::actionWithTarget(parentLayer, "resume"),
+        {flowkit::shrinkOut(),
+         CCCallFuncND::actionWithTarget(parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
     flowkit::play(JV::se_select);
 }
 
@@ -76,8 +77,8 @@ void PauseLayer::openQueryAgain() {
 void PauseLayer::closeQueryAgain() {
     if (queryAgainLayer) {
         queryAgainLayer->runAction(CCSequence::actionOne(
-            flowkit::shrinkOut(),
-            CCCallFuncND::actionWithTarget(this, "removeChild", {Ref<NSObject>(queryAgainLayer.get()), true})));
+            flowkit::shrinkOut(), CCCallFuncND::actionWithTarget(
+                                      this, "removeChild", {Ref<NSObject>(queryAgainLayer.get()), true})));
         // Its two texts leave with it.
         texts_.resize(2);
     }
@@ -95,11 +96,15 @@ bool PauseLayer::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     const int n = m->getHitItemNumberWithPosition(screenkit::glLocation(touch));
     if (n >= 100) {
         if (isQueryAgainMode) {
-            if (n % 100 == kMenuGiveUp) giveUp();
-            else closeQueryAgain();
+            if (n % 100 == kMenuGiveUp)
+                giveUp();
+            else
+                closeQueryAgain();
         } else {
-            if (n % 100 == kMenuGiveUp) openQueryAgain();
-            else close();
+            if (n % 100 == kMenuGiveUp)
+                openQueryAgain();
+            else
+                close();
         }
     } else if (n >= 0) {
         m->selectMenuWithNumber(n);

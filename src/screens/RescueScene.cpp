@@ -21,6 +21,11 @@ constexpr int kHitTag = 1000;
 
 Ref<CCScene> RescueScene::scene() { return screenkit::sceneWith(node()); }
 
+RescueScene::~RescueScene() {
+    if (mikoto && JV::player[0] == mikoto.get()) JV::player[0] = nullptr;
+    if (mikoto2P && JV::player[1] == mikoto2P.get()) JV::player[1] = nullptr;
+}
+
 Ref<RescueScene> RescueScene::node() {
     Ref<RescueScene> l = makeRef<RescueScene>();
     l->init();
@@ -44,21 +49,25 @@ RescueScene* RescueScene::init() {
     hitSheet = flowkit::addSheet(this, 0, true);
 
     Ref<FieldScene::CharaPatternList> patterns = FieldScene::loadAllCharaPattern();
-    mikoto = dynamic_ref_cast<jvCharaPlayer>(FieldScene::allocChara(JV::Mikoto, CGPoint(a - 96 * s, b), patterns));
+    mikoto =
+        dynamic_ref_cast<jvCharaPlayer>(FieldScene::allocChara(JV::Mikoto, CGPoint(a - 96 * s, b), patterns));
     mikoto->setAnimationID(JV::kActionGoRight);
     allSheet->addChild(mikoto, int(b - 2));
     JV::player[0] = mikoto;
     if (JV::is2P) {
         mikoto->setCharaPosition(CGPoint(a - 84 * s, b));
-        mikoto2P = dynamic_ref_cast<jvCharaPlayer2P>(FieldScene::allocChara(JV::_2P, CGPoint(a - 108 * s, b), patterns));
+        mikoto2P = dynamic_ref_cast<jvCharaPlayer2P>(
+            FieldScene::allocChara(JV::_2P, CGPoint(a - 108 * s, b), patterns));
         mikoto2P->setAnimationID(JV::kActionGoRight);
         allSheet->addChild(mikoto2P, int(b - 2));
         JV::player[1] = mikoto2P;
     }
-    imouto = dynamic_ref_cast<jvCharaPlayerImouto>(FieldScene::allocChara(JV::Imouto, CGPoint(a + 96 * s, b), patterns));
+    imouto = dynamic_ref_cast<jvCharaPlayerImouto>(
+        FieldScene::allocChara(JV::Imouto, CGPoint(a + 96 * s, b), patterns));
     imouto->setAnimationID(JV::kActionGoLeft);
     allSheet->addChild(imouto, int(b - 2));
-    enemy = dynamic_ref_cast<jvCharaEnemyRobo>(FieldScene::allocChara(JV::Robo, CGPoint(a + 112 * s, b), patterns));
+    enemy = dynamic_ref_cast<jvCharaEnemyRobo>(
+        FieldScene::allocChara(JV::Robo, CGPoint(a + 112 * s, b), patterns));
     enemy->setAnimationID(JV::kActionGoLeft);
     allSheet->addChild(enemy, int(b + 2));
 
@@ -116,7 +125,8 @@ void RescueScene::moveCharaAll2(float) {
 
 void RescueScene::walk(jvChara* who, float x, int dir) {
     if (!who) return;
-    who->runAction(CCMoveTo::actionWithDuration(1, CGPoint(x, JV::screenSize.height / 2 + 24 * JV::screenScale)));
+    who->runAction(
+        CCMoveTo::actionWithDuration(1, CGPoint(x, JV::screenSize.height / 2 + 24 * JV::screenScale)));
     who->setAnimationID(dir);
 }
 
@@ -150,8 +160,11 @@ void RescueScene::moveCharaAll(float dt) {
             walk(mikoto2P.get(), -32 * s, JV::kActionGoLeft);
             walk(imouto.get(), -32 * s, JV::kActionGoLeft);
             break;
-        case 244: goNextStage(); break;
-        default: break;
+        case 244:
+            goNextStage();
+            break;
+        default:
+            break;
     }
     ++frame;
 }

@@ -22,6 +22,8 @@ class RescueScene : public Scene2D::CCLayer {
 public:
     static Ref<Scene2D::CCScene> scene();
     static Ref<RescueScene> node();
+    // Lets go of JV::player entries that still point to this scene's players.
+    ~RescueScene() override;
 
     RescueScene* init() override;
     // The translated message under the English one.

@@ -39,10 +39,13 @@ Ref<StageClearScene> StageClearScene::node() {
 
 StageClearScene::Next StageClearScene::nextAfterClear(int next) {
     switch (next % 7) {
-        case 0: return Next::Rescue;
+        case 0:
+            return Next::Rescue;
         case 2:
-        case 4: return Next::Announcement;
-        default: return Next::Field;
+        case 4:
+            return Next::Announcement;
+        default:
+            return Next::Field;
     }
 }
 
@@ -175,8 +178,14 @@ void StageClearScene::goNextStage() {
     unschedule("moveCharaAll");
     const int next = ++JV::stageNumber;
     switch (nextAfterClear(next)) {
-        case Next::Rescue: flowkit::changeScene(RescueScene::scene()); break;
-        case Next::Announcement: flowkit::changeScene(StageTransitionScene::scene(next)); break;
-        case Next::Field: flowkit::changeScene(FieldScene::scene(next)); break;
+        case Next::Rescue:
+            flowkit::changeScene(RescueScene::scene());
+            break;
+        case Next::Announcement:
+            flowkit::changeScene(StageTransitionScene::scene(next));
+            break;
+        case Next::Field:
+            flowkit::changeScene(FieldScene::scene(next));
+            break;
     }
 }

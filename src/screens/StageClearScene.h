@@ -21,7 +21,8 @@ public:
     static inline int timer = 0;
 
     // lifeCount holds both players' lives.
-    static Ref<Scene2D::CCScene> sceneWithScore(int score, int killedCount, const std::vector<int>& killedKinds,
+    static Ref<Scene2D::CCScene> sceneWithScore(int score, int killedCount,
+                                                const std::vector<int>& killedKinds,
                                                 const std::array<int, 2>& lifeCount, bool isFullLife);
     static Ref<StageClearScene> node();
 

@@ -27,20 +27,26 @@ int StageTransitionScene::storyBlockForStage(int num) {
     if (num == 0) return 0;
     switch (num % 7) {
         case 0:
-        case 1: return 3;
+        case 1:
+            return 3;
         case 2:
-        case 3: return 1;
-        default: return 2;
+        case 3:
+            return 1;
+        default:
+            return 2;
     }
 }
 
 std::string StageTransitionScene::skyForStage(int num) {
     switch (num % 7) {
         case 0:
-        case 1: return "sky1";
+        case 1:
+            return "sky1";
         case 2:
-        case 3: return "sky2";
-        default: return "sky3";
+        case 3:
+            return "sky2";
+        default:
+            return "sky3";
     }
 }
 
@@ -90,8 +96,10 @@ void StageTransitionScene::showStory(int time) {
         if (entry.size() == 1 && entry != " ") {
             english = false;
             if (!foreignLines_.empty()) break;  // the next language begins
-            if (entry == L) reached = true;
-            else if (entry == "-" && reached) e += 24 * s;
+            if (entry == L)
+                reached = true;
+            else if (entry == "-" && reached)
+                e += 24 * s;
             continue;
         }
         if (english) {

@@ -51,8 +51,10 @@ WatchAdLayer* WatchAdLayer::initWithParent(CCLayer* pLayer) {
 }
 
 void WatchAdLayer::take(int side) {
-    if (side == kLeft) giveUp();
-    else watchVideo();
+    if (side == kLeft)
+        giveUp();
+    else
+        watchVideo();
 }
 
 void WatchAdLayer::close() { closeToField("resumeAndRevive"); }
@@ -73,8 +75,10 @@ void WatchAdLayer::watchVideo() {
     flowkit::play(JV::se_select);
     Ref<WatchAdLayer> self(this);
     auto finished = [self](int state) { self->adFinished(state); };
-    if (JV::ads) JV::ads->ShowRewardedAds(finished);
-    else finished(Ads::UNKNOWN);
+    if (JV::ads)
+        JV::ads->ShowRewardedAds(finished);
+    else
+        finished(Ads::UNKNOWN);
 }
 
 void WatchAdLayer::adFinished(int state) {

@@ -19,7 +19,8 @@ using namespace Scene2D;
 
 // Windows sit at the screen centre (180, 320).
 const CGPoint kResume(180, 344), kGiveUp(180, 296), kCancel(180, 312), kGiveUpAgain(180, 264);
-const CGPoint kLeftPicture(116, 288), kRightPicture(244, 288), kLeftCaption(116, 240), kRightCaption(244, 240);
+const CGPoint kLeftPicture(116, 288), kRightPicture(244, 288), kLeftCaption(116, 240),
+    kRightCaption(244, 240);
 
 template <class T>
 T* overlay(FieldScene* field) {
@@ -156,7 +157,9 @@ public:
     void initialize(const std::string&, bool, std::function<void(bool, const std::string&)> done) override {
         done(true, "");
     }
-    void load(const std::string&, std::function<void(bool, const std::string&)> done) override { done(true, ""); }
+    void load(const std::string&, std::function<void(bool, const std::string&)> done) override {
+        done(true, "");
+    }
     void show(const std::string&, std::function<void(host::AdResult)> done) override {
         ++shows;
         done(result);

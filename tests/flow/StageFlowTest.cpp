@@ -43,7 +43,8 @@ TEST_P(StageFlowTableTest, ClearedStageLeadsOnByTheNewNumber) {
         case Next::Field:
             ASSERT_NE(incoming<FieldScene>(), nullptr);
             return;
-        case Next::Announcement: break;
+        case Next::Announcement:
+            break;
         case Next::Rescue: {
             RescueScene* rescue = nullptr;
             ASSERT_TRUE(runUntil([&] { return (rescue = running<RescueScene>()) != nullptr; }, 60));
@@ -57,14 +58,15 @@ TEST_P(StageFlowTableTest, ClearedStageLeadsOnByTheNewNumber) {
     EXPECT_EQ(StageTransitionScene::skyForStage(c.cleared + 1), c.sky);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByStage, StageFlowTableTest,
-                         ::testing::Values(FlowCase{0, Next::Field, 0, ""}, FlowCase{1, Next::Announcement, 1, "sky2"},
-                                           FlowCase{2, Next::Field, 0, ""}, FlowCase{3, Next::Announcement, 2, "sky3"},
-                                           FlowCase{4, Next::Field, 0, ""}, FlowCase{5, Next::Field, 0, ""},
-                                           FlowCase{6, Next::Rescue, 3, "sky1"}, FlowCase{7, Next::Field, 0, ""},
-                                           FlowCase{8, Next::Announcement, 1, "sky2"},
-                                           FlowCase{13, Next::Rescue, 3, "sky1"}, FlowCase{41, Next::Rescue, 3, "sky1"}),
-                         [](const auto& info) { return "cleared" + std::to_string(info.param.cleared); });
+INSTANTIATE_TEST_SUITE_P(
+    ByStage, StageFlowTableTest,
+    ::testing::Values(FlowCase{0, Next::Field, 0, ""}, FlowCase{1, Next::Announcement, 1, "sky2"},
+                      FlowCase{2, Next::Field, 0, ""}, FlowCase{3, Next::Announcement, 2, "sky3"},
+                      FlowCase{4, Next::Field, 0, ""}, FlowCase{5, Next::Field, 0, ""},
+                      FlowCase{6, Next::Rescue, 3, "sky1"}, FlowCase{7, Next::Field, 0, ""},
+                      FlowCase{8, Next::Announcement, 1, "sky2"}, FlowCase{13, Next::Rescue, 3, "sky1"},
+                      FlowCase{41, Next::Rescue, 3, "sky1"}),
+    [](const auto& info) { return "cleared" + std::to_string(info.param.cleared); });
 
 TEST_F(FlowTest, AnnouncementShowsTheStageStoryBlock) {
     struct Case {
@@ -136,7 +138,9 @@ TEST_P(TallyTest, PointsOfEnemiesLivesAndFullLifeFlowIntoTheScore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TallyTest, ::testing::Values(TallyCase{false, 720}, TallyCase{true, 840}),
-                         [](const auto& info) { return info.param.ura ? std::string("Ura") : std::string("Normal"); });
+                         [](const auto& info) {
+                             return info.param.ura ? std::string("Ura") : std::string("Normal");
+                         });
 
 TEST_F(FlowTest, TallyWithoutFullLifeOrEnemiesStillCountsLives) {
     JV::stageNumber = 0;

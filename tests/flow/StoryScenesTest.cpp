@@ -104,18 +104,19 @@ TEST_P(TranslatedLinesTest, AnnouncementRescueAndHintShowTheTranslationBelowTheE
     EXPECT_TRUE(hostTextShown(c.hint0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TranslatedLinesTest,
-                         ::testing::Values(LanguageCase{"J", "あっ、寝坊しちゃった！", "おめでとう！", "たすけて、お姉ちゃん！"},
-                                           LanguageCase{"S", "¡Ay, me quedé dormida!", "¡Enhorabuena!",
-                                                        "¡Socorro, hermana!"}),
-                         [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TranslatedLinesTest,
+    ::testing::Values(LanguageCase{"J", "あっ、寝坊しちゃった！", "おめでとう！", "たすけて、お姉ちゃん！"},
+                      LanguageCase{"S", "¡Ay, me quedé dormida!", "¡Enhorabuena!", "¡Socorro, hermana!"}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(FlowTest, ThreeLineTranslationsStartOneLineHigher) {
     NS::setLanguageOverride("S");
     Ref<StageTransitionScene> s = StageTransitionScene::node();
     s->initWithStageNumber(4);  // block 2
     ASSERT_EQ(lineTexts(s->foreignLines()),
-              (std::vector<std::string>{"Me voy a morir de hambre...", "Que no, que la fruta", "no cuenta como comida."}));
+              (std::vector<std::string>{"Me voy a morir de hambre...", "Que no, que la fruta",
+                                        "no cuenta como comida."}));
     EXPECT_FLOAT_EQ(s->foreignLines()[0].label->position().y, 104);
 }
 
@@ -136,9 +137,10 @@ TEST(HintTexts, SoloNineDependsOnTheMode) {
               (std::vector<std::string>{"EASY MODE IS", "SUITABLE FOR", "SURVIVAL..."}));
     EXPECT_EQ(HintScene::hint(HintScene::Group::Solo, 9, false).lines,
               (std::vector<std::string>{"FULL HEARTS", "AGAIN, WHEN", "NEXT SCENE..."}));
-    std::vector<std::string> all = HintScene::englishLines(HintScene::hint(HintScene::Group::Couple, 2, false));
-    EXPECT_EQ(all, (std::vector<std::string>{"HELP! MY SISTER!", " ", "BY THE WAY,", "I HEARD THAT...", "LOVE GROWS",
-                                             "THE FRUIT...", "WHAT MEANING?"}));
+    std::vector<std::string> all =
+        HintScene::englishLines(HintScene::hint(HintScene::Group::Couple, 2, false));
+    EXPECT_EQ(all, (std::vector<std::string>{"HELP! MY SISTER!", " ", "BY THE WAY,", "I HEARD THAT...",
+                                             "LOVE GROWS", "THE FRUIT...", "WHAT MEANING?"}));
 }
 
 TEST_F(FlowTest, TwoPlayerHintsNeverShowTheWeaponRumour) {
@@ -181,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, HintExitTest,
                                            HintExit{false, true, JV::kMenuSurvivalMode},
                                            HintExit{false, false, JV::kMenuStoryMode}),
                          [](const auto& info) {
-                             return std::string(info.param.versus ? "Versus" : info.param.survival ? "Survival" : "Story");
+                             return std::string(info.param.versus     ? "Versus"
+                                                : info.param.survival ? "Survival"
+                                                                      : "Story");
                          });
 
 }  // namespace
