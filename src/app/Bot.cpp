@@ -153,10 +153,10 @@ std::optional<jvFont::ScreenText> Bot::findText(const std::string& text) const {
 
 bool Bot::hasText(const std::string& text) const { return findText(text).has_value(); }
 
-bool Bot::tapText(const std::string& text, int wait, int every) {
+bool Bot::tapText(const std::string& text, uint64_t since, int wait, int every) {
     auto t = findText(text);
     if (!t) return false;
-    if (frame_ < sceneSince_ + uint64_t(wait)) return true;
+    if (frame_ < since + uint64_t(wait)) return true;
     if (tapsOnScreen_ > 0 && frame_ < lastTap_ + uint64_t(every)) return true;
     tap(textMiddle(*t));
     activity_ = "tap \"" + text + "\"";
@@ -217,7 +217,7 @@ void Bot::menus(const std::string& scene) {
     };
     if (scene == "TitleScene") {
         // One tap; a quick series of taps would switch the title into its other mode.
-        tapText("TAP TO START", kLookFrames, 90);
+        tapText("TAP TO START", sceneSince_, kLookFrames, 90);
     } else if (scene == "SelectScene") {
         std::string entry = settings_.mode == "survival" ? "SURVIVAL MODE" : "STORY MODE";
         // A story run that ended early goes on from its stage.
@@ -227,7 +227,7 @@ void Bot::menus(const std::string& scene) {
                 if (s.rfind("CONTINUE ", 0) == 0 && s.size() > 9) entry = s;
             }
         // The first tap highlights the entry, the second starts it.
-        tapText(entry, kLookFrames, 12);
+        tapText(entry, sceneSince_, kLookFrames, 12);
     } else if (scene == "StageTransitionScene" || scene == "StageClearScene" || scene == "RescueScene" ||
                scene == "TotalResultScene" || scene == "HintScene") {
         tapAnywhere(30, 45);
@@ -246,11 +246,15 @@ void Bot::menus(const std::string& scene) {
 
 void Bot::fieldFrame(FieldScene* field) {
     if (field->isPause) {
+        if (!pausedSince_) {
+            pausedSince_ = frame_;
+            tapsOnScreen_ = 0;
+        }
         release();
-        overlay(field);
+        overlay();
         return;
     }
-    tapsOnScreen_ = 0;
+    pausedSince_.reset();
     if (field->introTimer > 0) {
         release();
         activity_ = "wait intro";
@@ -275,11 +279,12 @@ void Bot::fieldFrame(FieldScene* field) {
     play(field);
 }
 
-void Bot::overlay(FieldScene* field) {
+void Bot::overlay() {
     // The windows open with a short grow; tap once they stand.
+    const uint64_t since = pausedSince_.value_or(frame_);
     const int wait = 12, every = 10;
     if (hasText("WATCH VIDEO TO")) {
-        tapText(settings_.acceptContinue ? "WATCH" : "END", wait, every);
+        tapText(settings_.acceptContinue ? "WATCH" : "END", since, wait, every);
         return;
     }
     if (hasText("WHITCH ONE")) {
@@ -293,17 +298,16 @@ void Bot::overlay(FieldScene* field) {
         for (int k : kItemPreference)
             for (const auto& [kind, t] : offered)
                 if (kind == k) {
-                    tapText(trim(t.text), wait, every);
+                    tapText(trim(t.text), since, wait, every);
                     return;
                 }
         return;
     }
     if (hasText("CANCEL")) {
-        tapText("CANCEL", wait, every);
+        tapText("CANCEL", since, wait, every);
         return;
     }
-    tapText("RESUME GAME", wait, every);
-    (void)field;
+    tapText("RESUME GAME", since, wait, every);
 }
 
 void Bot::gatherFoes(FieldScene* field) {
@@ -487,7 +491,7 @@ void Bot::play(FieldScene* field) {
     const Foe* aim = nearest;
     if (kept && nearest && ccpDistance(kept->pos, P) < 1.5f * ccpDistance(nearest->pos, P) + 40) aim = kept;
     if (aim && aim->enemy != target_.get()) {
-        target_ = const_cast<jvCharaEnemy*>(aim->enemy);
+        target_ = aim->enemy;
         targetSince_ = frame_;
     }
 

@@ -50,7 +50,7 @@ public:
 
 private:
     struct Foe {
-        const jvCharaEnemy* enemy = nullptr;
+        jvCharaEnemy* enemy = nullptr;
         CGPoint pos, vel;
         CGSize size;
         float power = 0, gensui = 0;
@@ -61,7 +61,7 @@ private:
     void onScreen(const std::string& scene);
     void menus(const std::string& scene);
     void fieldFrame(FieldScene* field);
-    void overlay(FieldScene* field);
+    void overlay();
     void play(FieldScene* field);
 
     // ---- finger ----
@@ -71,9 +71,9 @@ private:
     void release();
     // A tap: down now, up on the next frame.
     void tap(CGPoint p);
-    // Taps the text (leading and trailing blanks ignored) every `every` frames;
-    // false when it is not on screen.
-    bool tapText(const std::string& text, int wait, int every);
+    // Taps the text (leading and trailing blanks ignored) `wait` frames after
+    // `since` and then every `every` frames; false when it is not on screen.
+    bool tapText(const std::string& text, uint64_t since, int wait, int every);
     std::optional<jvFont::ScreenText> findText(const std::string& text) const;
     bool hasText(const std::string& text) const;
 
@@ -113,6 +113,7 @@ private:
     Ref<jvCharaEnemy> target_;
     uint64_t targetSince_ = 0;
     uint64_t nextFieldTap_ = 0;
+    std::optional<uint64_t> pausedSince_;  // an overlay shows over the field
 };
 
 }  // namespace app
