@@ -154,6 +154,7 @@ bool InputRecorder::open(const std::string& path) {
 
 void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touches) {
     if (!f_) return;
+    bool wrote = false;
     for (const auto& t : touches) {
         const char* k = nullptr;
         switch (t.phase) {
@@ -166,7 +167,14 @@ void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touch
         if (!k) continue;
         std::fprintf(f_, "%llu %s %d %.9g %.9g\n", static_cast<unsigned long long>(frame), k, t.fingerId,
                      t.x / sx_, t.y / sy_);
+        wrote = true;
     }
+    // A run that is killed keeps what it recorded so far.
+    if (wrote) std::fflush(f_);
+}
+
+void InputRecorder::note(const std::string& text) {
+    if (f_) std::fprintf(f_, "# %s\n", text.c_str());
 }
 
 InputRecorder::~InputRecorder() {

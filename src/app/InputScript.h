@@ -73,6 +73,8 @@ private:
 class InputRecorder {
 public:
     bool open(const std::string& path);
+    // A comment line in the recording (e.g. the seed to replay it with).
+    void note(const std::string& text);
     void setScale(float sx, float sy) {
         sx_ = sx;
         sy_ = sy;

@@ -176,6 +176,7 @@ int run(const Options& o) {
         // The headless sound records calls; one-shot effects end with their frame.
         host::RecordingSound sound(assets, h.host().system);
         h.setSound(&sound);
+        if (recorder) recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) + " --script FILE");
         h.install();
         startGame(o);
 #ifdef JOVARIN_WITH_START_STAGE
@@ -230,6 +231,20 @@ int run(const Options& o) {
         return 1;
     }
     d.install();
+    uint64_t frame = 0;
+    if (recorder) {
+        recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) + " --script FILE");
+        // Registered before the game's own steps, so it sees each frame's
+        // touches first; the recording is in logical units like a script.
+        host::Host& hh = d.host();
+        hh.frames->add([&recorder, &hh, &frame] {
+            float lw = JV::screenSize.width, lh = JV::screenSize.height;
+            if (lw > 0 && lh > 0)
+                recorder->setScale(static_cast<float>(hh.screen->width()) / lw,
+                                   static_cast<float>(hh.screen->height()) / lh);
+            recorder->record(frame, hh.touches->touches());
+        });
+    }
     startGame(o);
 #ifdef JOVARIN_WITH_START_STAGE
     if (!applyStartOptions(o)) {
@@ -240,8 +255,8 @@ int run(const Options& o) {
 #endif
     auto shots = o.screenshots;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
+        frame = f;
         if (!d.runFrame()) break;
-        if (recorder) recorder->record(f, d.host().touches->touches());
         for (const auto& s : shots)
             if (s.frame == f && !d.screenshot(s.file))
                 std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
