@@ -18,6 +18,7 @@
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/desktop/GlRenderer.h"
+#include "host/desktop/HouseVideo.h"
 #include "host/desktop/OpenAlSound.h"
 #include "host/desktop/TouchTracker.h"
 
@@ -111,25 +112,6 @@ public:
     std::deque<std::string> recent;
 };
 
-// The answers come a frame later, as a real ad service's would.
-class HouseVideo : public RewardedVideo {
-public:
-    explicit HouseVideo(std::vector<std::function<void()>>& later) : later_(later) {}
-    void initialize(const std::string&, bool, std::function<void(bool, const std::string&)> done) override {
-        if (done) later_.push_back([done] { done(true, ""); });
-    }
-    void load(const std::string&, std::function<void(bool, const std::string&)> done) override {
-        if (done) later_.push_back([done] { done(false, "the house video is not ready"); });
-    }
-    void show(const std::string&, std::function<void(AdResult)> done) override {
-        if (done) later_.push_back([done] { done(AdResult::Unknown); });
-    }
-    bool isSupported() const override { return true; }
-
-private:
-    std::vector<std::function<void()>>& later_;
-};
-
 // Keeps nothing and is never signed in, so the game keeps its reports pending.
 class LocalAchievements : public AchievementsService {
 public:
@@ -155,7 +137,6 @@ struct DesktopHost::Impl : public Screen {
         : opt(o),
           assets(o.assetRoot, &system),
           sound(o.assetRoot, &system),
-          ads(later),
           achievements(system) {}
 
     Options opt;
@@ -169,8 +150,7 @@ struct DesktopHost::Impl : public Screen {
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
     OpenAlSound sound;
-    std::vector<std::function<void()>> later;
-    HouseVideo ads;
+    std::unique_ptr<HouseVideo> video;  // made by the host, which owns the draw world it draws in
     LocalAchievements achievements;
 
     SDL_Window* window = nullptr;
@@ -452,7 +432,8 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     host_.assets = &m.assets;
     host_.store = &m.memoryStore;
     host_.sound = &m.sound;
-    host_.ads = &m.ads;
+    m.video = std::make_unique<HouseVideo>(draw_, m, &m.system, opt.ads);
+    host_.ads = m.video.get();
     host_.achievements = &m.achievements;
     host_.random = &m.random;
     host_.system = &m.system;
@@ -461,6 +442,9 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
 DesktopHost::~DesktopHost() {
     if (host::installed() && &host::current() == &host_) host::install(nullptr);
     Impl& m = *impl_;
+    // The video gives its draw objects back while the draw world still exists.
+    host_.ads = nullptr;
+    m.video.reset();
     m.destroyWindow();
     if (m.system.controller) SDL_GameControllerClose(m.system.controller);
     m.system.controller = nullptr;
@@ -541,9 +525,8 @@ bool DesktopHost::runFrame() {
     m.frameStart = now;
     m.tracker.buildFrame(m.touches.current);
     m.clock.frames++;
-    auto later = std::move(m.later);
-    m.later.clear();
-    for (auto& fn : later) fn();
+    // The video takes the touches it holds before the game's steps see them.
+    m.video->frame(m.touches.current);
     m.callbacks.runAll();
     m.touches.current.clear();
 
@@ -572,6 +555,7 @@ bool DesktopHost::screenshot(const std::string& pngPath) {
 }
 
 uint64_t DesktopHost::frame() const { return impl_->clock.frames; }
+HouseVideo& DesktopHost::houseVideo() { return *impl_->video; }
 int DesktopHost::drawCalls() const { return impl_->renderer.drawCalls(); }
 std::string DesktopHost::glVersion() const { return impl_->renderer.glVersion(); }
 

@@ -10,8 +10,11 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
+#include "host/common/AdsMode.h"
 
 namespace host {
+
+class HouseVideo;
 
 class DesktopHost {
 public:
@@ -24,6 +27,7 @@ public:
         bool verbose = false;                   // the debug log goes to stderr
         Language language = Language::Unknown;  // Unknown: from LC_ALL / LC_MESSAGES / LANG
         bool audio = true;                      // false: no audio device is opened (tests)
+        AdsMode ads = AdsMode::House;           // the rewarded-video service
     };
 
     explicit DesktopHost(const Options& opt);
@@ -48,6 +52,8 @@ public:
     bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
 
     DrawWorld& draw() { return draw_; }
+    // The rewarded-video service installed as host().ads.
+    HouseVideo& houseVideo();
     uint64_t frame() const;
     // Draw calls of the last frame drawn.
     int drawCalls() const;

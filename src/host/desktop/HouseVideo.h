@@ -1,0 +1,119 @@
+// The desktop's rewarded-video service: our own fifteen-second "house" video,
+// drawn as draw objects above everything the game draws, with a countdown and
+// a skip button that appears after five seconds. While it shows, the pointer
+// belongs to it: the game's frames go on underneath but see no touches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/DrawWorld.h"
+#include "host/Host.h"
+#include "host/common/AdsMode.h"
+
+namespace host {
+
+class HouseVideo : public RewardedVideo {
+public:
+    // The video's time is counted in frames, as the game's is.
+    static constexpr int kFramesPerSecond = 30;
+    static constexpr int kLengthFrames = 15 * kFramesPerSecond;
+    static constexpr int kSkipAfterFrames = 5 * kFramesPerSecond;
+    // Above every queue the game uses.
+    static constexpr int kRenderQueue = 7000;
+    // Frames from a load to its answer.
+    static constexpr int kLoadFrames = 2;
+
+    // Touches come in canvas pixels of screen; the video is laid out in the
+    // world's logical units.
+    HouseVideo(DrawWorld& world, const Screen& screen, System* log, AdsMode mode = AdsMode::House);
+    ~HouseVideo() override;
+    HouseVideo(const HouseVideo&) = delete;
+    HouseVideo& operator=(const HouseVideo&) = delete;
+
+    void setMode(AdsMode m) { mode_ = m; }
+    AdsMode mode() const { return mode_; }
+
+    void initialize(const std::string& gameId, bool testMode,
+                    std::function<void(bool ok, const std::string& error)> done) override;
+    void load(const std::string& placement, std::function<void(bool ok, const std::string& error)> done) override;
+    void show(const std::string& placement, std::function<void(AdResult)> done) override;
+    bool isSupported() const override { return mode_ != AdsMode::Off; }
+
+    // Once a frame, before the game's steps see the frame's touches: gives the
+    // answers that are due, plays the video and takes out of touches every
+    // touch of a finger the video holds. A finger the game held when the video
+    // began is cancelled for the game and is the video's until it lifts.
+    void frame(std::vector<Touch>& touches);
+
+    bool loaded() const { return loaded_; }
+    bool showing() const { return playing_; }
+    // Frames the video showing has played.
+    int playedFrames() const { return played_; }
+    bool skipVisible() const { return playing_ && played_ >= kSkipAfterFrames; }
+
+    struct Box {
+        float x = 0, y = 0, w = 0, h = 0;  // logical units, y up
+        bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+        float midX() const { return x + w / 2; }
+        float midY() const { return y + h / 2; }
+    };
+    // Where the skip button is (shown or not) in the current logical size.
+    Box skipBox() const;
+
+    // Ends a video showing without an answer and gives its draw objects back
+    // (the window is closing). Pending answers are dropped.
+    void close();
+
+private:
+    struct Pending {
+        uint64_t due;
+        std::function<void()> fn;
+    };
+    enum class Owner { Game, Video };
+    struct Held {
+        Owner owner = Owner::Game;
+        float x = 0, y = 0;
+    };
+
+    void later(int frames, std::function<void()> fn);
+    void begin();
+    void finish(AdResult r);
+    void route(std::vector<Touch>& touches);
+    void videoTouch(const Touch& t);
+    void drawFrame();
+    float logicalW() const;
+    float logicalH() const;
+    void toLogical(const Touch& t, float& x, float& y) const;
+
+    DrawWorld& world_;
+    const Screen& screen_;
+    System* log_;
+    AdsMode mode_;
+    uint64_t tick_ = 0;
+    std::vector<Pending> pending_;
+    bool loaded_ = false;
+
+    bool starting_ = false;  // asked for; begins with the next frame
+    bool playing_ = false;
+    int played_ = 0;
+    uint32_t shows_ = 0;
+    std::function<void(AdResult)> done_;
+    int skipFinger_ = -1;  // the finger pressing the skip button
+    bool skipTapped_ = false;
+    std::map<int, Held> held_;
+    std::vector<Touch> cancelling_;  // for the game, in the frame the video begins
+
+    DrawObject* base_ = nullptr;   // backdrop, stars, shapes, progress bar
+    DrawObject* glow_ = nullptr;   // lightning, added onto the backdrop
+    DrawObject* panel_ = nullptr;  // countdown disc and skip button
+    DrawObject* title_ = nullptr;
+    DrawObject* line_ = nullptr;
+    DrawObject* count_ = nullptr;
+    DrawObject* skip_ = nullptr;
+};
+
+}  // namespace host
