@@ -189,7 +189,7 @@ void HouseVideo::begin() {
     for (auto& [id, h] : held_)
         if (h.owner == Owner::Game) h.owner = Owner::Video;
     cancelling_.clear();
-    for (const auto& [id, h] : held_) cancelling_.push_back({id, TouchPhase::Cancelled, h.x, h.y, 1});
+    for (const auto& [id, h] : held_) cancelling_.push_back(id);
 
     auto mesh = [&](const char* name, int queue) {
         DrawObject* o = world_.create(name, DrawKind::Mesh);
@@ -250,7 +250,18 @@ void HouseVideo::close() {
 }
 
 void HouseVideo::route(std::vector<Touch>& touches) {
-    std::vector<Touch> out = std::move(cancelling_);
+    std::vector<Touch> out;
+    for (int id : cancelling_) {
+        // Cancelled where the finger is now.
+        const Held& h = held_[id];
+        Touch c{id, TouchPhase::Cancelled, h.x, h.y, 1};
+        for (const Touch& t : touches)
+            if (t.fingerId == id && t.phase != TouchPhase::Began) {
+                c.x = t.x;
+                c.y = t.y;
+            }
+        out.push_back(c);
+    }
     cancelling_.clear();
     for (const Touch& t : touches) {
         if (t.phase == TouchPhase::Began) held_[t.fingerId] = {playing_ ? Owner::Video : Owner::Game, t.x, t.y};

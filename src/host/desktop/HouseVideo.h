@@ -105,7 +105,7 @@ private:
     int skipFinger_ = -1;  // the finger pressing the skip button
     bool skipTapped_ = false;
     std::map<int, Held> held_;
-    std::vector<Touch> cancelling_;  // for the game, in the frame the video begins
+    std::vector<int> cancelling_;  // fingers cancelled for the game as the video begins
 
     DrawObject* base_ = nullptr;   // backdrop, stars, shapes, progress bar
     DrawObject* glow_ = nullptr;   // lightning, added onto the backdrop
