@@ -68,9 +68,9 @@ CGPoint textMiddle(const jvFont::ScreenText& t) {
 }
 
 // The item kinds in the order the bot prefers them.
-constexpr std::array<int, 10> kItemPreference = {JV::kItemLife,  JV::kItemCharger, JV::kItemSpeed,  JV::kItemVoltage,
-                                                 JV::kItemPower, JV::kItemMono,    JV::kItemTrident, JV::kItemTwin,
-                                                 JV::kItemTackle, JV::kItemGravity};
+constexpr std::array<int, 10> kItemPreference = {
+    JV::kItemLife, JV::kItemCharger, JV::kItemSpeed, JV::kItemVoltage, JV::kItemPower,
+    JV::kItemMono, JV::kItemTrident, JV::kItemTwin,  JV::kItemTackle,  JV::kItemGravity};
 
 }  // namespace
 
@@ -324,7 +324,8 @@ void Bot::gatherFoes(FieldScene* field) {
         f.power = e->charaDamagePower;
         f.gensui = e->charaDamageGensui;
         f.hittable = !e->isDamage && !dynamic_cast<const jvCharaEnemyBall*>(e.get());
-        if (auto* t = dynamic_cast<const jvCharaEnemyTibiDeku*>(e.get()); t && t->muteki > 1) f.hittable = false;
+        if (auto* t = dynamic_cast<const jvCharaEnemyTibiDeku*>(e.get()); t && t->muteki > 1)
+            f.hittable = false;
         foes_.push_back(f);
     }
 }
@@ -334,21 +335,28 @@ float Bot::weaponStrength(FieldScene* field) const {
     const float plus = 1 + JV::playerLightningPowerPlusPercent;
     switch (w ? w->kind : JV::kItemMono) {
         case JV::kItemPower:
-        case JV::kItemTackle: return 2.0f * plus;
+        case JV::kItemTackle:
+            return 2.0f * plus;
         case JV::kItemGravity: {
             float e = w->lightningBall ? w->lightningBall->energy : 2;
             return std::min(0.25f * e, 2.5f) + 0.7f * JV::playerLightningPowerPlusPercent;
         }
-        default: return 1.1f * plus;
+        default:
+            return 1.1f * plus;
     }
 }
 
 CGPoint Bot::standingSpot(const Foe& f, CGPoint player) const {
     // Stand on the far side of the enemy from an edge the knock-back reaches,
     // choosing the spot nearest to the heroine.
-    static const std::array<CGPoint, 8> dirs = {CGPoint(1, 0),       CGPoint(-1, 0),       CGPoint(0, 1),
-                                                CGPoint(0, -1),      CGPoint(0.7071f, 0.7071f), CGPoint(-0.7071f, 0.7071f),
-                                                CGPoint(0.7071f, -0.7071f), CGPoint(-0.7071f, -0.7071f)};
+    static const std::array<CGPoint, 8> dirs = {CGPoint(1, 0),
+                                                CGPoint(-1, 0),
+                                                CGPoint(0, 1),
+                                                CGPoint(0, -1),
+                                                CGPoint(0.7071f, 0.7071f),
+                                                CGPoint(-0.7071f, 0.7071f),
+                                                CGPoint(0.7071f, -0.7071f),
+                                                CGPoint(-0.7071f, -0.7071f)};
     const float travel = knockBackTravel(f.power * 1.1f, f.gensui);
     CGPoint best = player;
     float bestCost = std::numeric_limits<float>::infinity();
@@ -420,7 +428,8 @@ std::optional<CGPoint> Bot::dodge(FieldScene* field) const {
     if (me->muteki > kDangerFrames + 2) return std::nullopt;
     const jvLightningManager* w = field->lightningManager[0].get();
     const float k = JV::kDelta();
-    const float factor = (w->lightningBall->isDead ? 1.2f : 0.8f) * (me->tackleAccel + JV::playerSpeedPlusPercent);
+    const float factor =
+        (w->lightningBall->isDead ? 1.2f : 0.8f) * (me->tackleAccel + JV::playerSpeedPlusPercent);
     const CGPoint P = me->position();
     const CGPoint vP = ccpMult(me->accel, k * factor);
     const jvChara* worst = nullptr;
@@ -470,8 +479,10 @@ void Bot::play(FieldScene* field) {
     if (boltAlive) {
         // A touch now would turn the running bolt; only an enemy in the way is worth that.
         if (danger) {
-            if (held_) move(*danger);
-            else down(*danger);
+            if (held_)
+                move(*danger);
+            else
+                down(*danger);
             activity_ = "dodge during shot";
         } else {
             release();

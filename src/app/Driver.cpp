@@ -1,25 +1,17 @@
 #include "app/Driver.h"
 
-#include "app/Json.h"
-
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <typeinfo>
 
+#include "app/Bot.h"
+#include "app/GameState.h"
+#include "app/Json.h"
 #include "game/JV.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCScene.h"
-
-#if __has_include("app/Bot.h")
-#include "app/Bot.h"
-#define JOVARIN_WITH_BOT 1
-#endif
-#if __has_include("app/GameState.h")
-#include "app/GameState.h"
-#define JOVARIN_WITH_GAMESTATE 1
-#endif
 
 namespace app {
 
@@ -35,13 +27,11 @@ std::string className(const void*, const std::type_info& type) {
 
 Driver::Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, InputRecorder* recorder)
     : o_(o), h_(h), script_(std::move(script)), recorder_(recorder) {
-#ifdef JOVARIN_WITH_BOT
     if (o.autoplay) {
         Bot::Settings settings;
         settings.mode = o.autoplayMode;
         bot_ = std::make_unique<Bot>(settings);
     }
-#endif
     if (!o.stateJson.empty()) {
         if (o.stateJson == "-") {
             state_ = stdout;
@@ -68,9 +58,7 @@ void Driver::updateScale() {
 std::vector<host::Touch> Driver::touchesFor(uint64_t f) {
     updateScale();
     auto events = script_.eventsAt(f);
-#ifdef JOVARIN_WITH_BOT
     if (bot_) events = bot_->eventsFor(f);
-#endif
     auto touches = synth_.frameTouches(f, events);
     if (recorder_) recorder_->record(f, touches);
     return touches;
@@ -122,9 +110,7 @@ std::string Driver::stateJson(uint64_t frame) {
     o << ",\"survivaledScenes\":";
     jsonArray(o, JV::survivaledScenes);
     o << ",\"isInPlay\":" << (JV::isInPlay ? "true" : "false");
-#ifdef JOVARIN_WITH_GAMESTATE
     appendGameState(o);
-#endif
     o << '}';
     return o.str();
 }
@@ -144,7 +130,8 @@ void Driver::afterFrame(uint64_t f) {
 }
 
 void Driver::finish() {
-    if (state_ && ranAny_ && !(o_.stateEvery > 0 && (lastFrame_ + 1) % static_cast<uint64_t>(o_.stateEvery) == 0))
+    if (state_ && ranAny_ &&
+        !(o_.stateEvery > 0 && (lastFrame_ + 1) % static_cast<uint64_t>(o_.stateEvery) == 0))
         writeState(lastFrame_);
     else if (state_ && !ranAny_)
         writeState(0);

@@ -1,16 +1,13 @@
 #include "app/GameState.h"
 
-#include "app/Json.h"
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "app/Json.h"
 #include "game/jvFont.h"
 
-
 namespace app {
-
 
 void appendGameState(std::ostringstream& o) {
     o << ",\"texts\":[";

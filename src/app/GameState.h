@@ -6,4 +6,4 @@
 namespace app {
 // Appends ,"texts":[...] and, while a field runs, ,"field":{...}.
 void appendGameState(std::ostringstream& o);
-}
+}  // namespace app

@@ -59,16 +59,21 @@ std::optional<std::vector<InputEvent>> parseScript(const std::string& text, Scri
             out.push_back(e);
             continue;
         }
-        if (k == "down") e.kind = InputEvent::Kind::Down;
-        else if (k == "move") e.kind = InputEvent::Kind::Move;
-        else if (k == "up") e.kind = InputEvent::Kind::Up;
-        else return bad("unknown event \"" + k + "\" (down, move, up or tap)");
+        if (k == "down")
+            e.kind = InputEvent::Kind::Down;
+        else if (k == "move")
+            e.kind = InputEvent::Kind::Move;
+        else if (k == "up")
+            e.kind = InputEvent::Kind::Up;
+        else
+            return bad("unknown event \"" + k + "\" (down, move, up or tap)");
         if (w.size() != 5) return bad(k + " takes FINGER X Y");
         if (!toInt(w[2], e.finger)) return bad("the finger must be a number from 0 to 15");
         if (!toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return bad("bad coordinates");
         out.push_back(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
     return out;
 }
 
@@ -127,7 +132,8 @@ std::vector<host::Touch> TouchSynth::frameTouches(uint64_t frame, const std::vec
         }
     }
     for (const auto& [id, h] : held_) {
-        bool reported = std::any_of(out.begin(), out.end(), [id = id](const host::Touch& t) { return t.fingerId == id; });
+        bool reported =
+            std::any_of(out.begin(), out.end(), [id = id](const host::Touch& t) { return t.fingerId == id; });
         if (reported) continue;
         host::Touch t;
         t.fingerId = id;
@@ -158,11 +164,18 @@ void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touch
     for (const auto& t : touches) {
         const char* k = nullptr;
         switch (t.phase) {
-            case host::TouchPhase::Began: k = "down"; break;
-            case host::TouchPhase::Moved: k = "move"; break;
+            case host::TouchPhase::Began:
+                k = "down";
+                break;
+            case host::TouchPhase::Moved:
+                k = "move";
+                break;
             case host::TouchPhase::Ended:
-            case host::TouchPhase::Cancelled: k = "up"; break;
-            case host::TouchPhase::Stationary: break;
+            case host::TouchPhase::Cancelled:
+                k = "up";
+                break;
+            case host::TouchPhase::Stationary:
+                break;
         }
         if (!k) continue;
         std::fprintf(f_, "%llu %s %d %.9g %.9g\n", static_cast<unsigned long long>(frame), k, t.fingerId,

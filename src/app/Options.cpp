@@ -110,51 +110,81 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return r;
         }
         uint64_t n = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--frames") { if (!parseUInt(value, n)) return fail(a, "a frame count N"); o.frames = n; }
-        else if (a == "--seed") { if (!parseUInt(value, n)) return fail(a, "a number N"); o.seed = n; }
-        else if (a == "--window") { if (!parseSize(value, o.windowW, o.windowH)) return fail(a, "a size WxH such as 540x960"); }
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--screen") { if (!parseSize(value, o.screenW, o.screenH)) return fail(a, "a size WxH such as 360x640"); }
-        else if (a == "--assets") { if (value.empty()) return fail(a, "a folder"); o.assets = value; }
-        else if (a == "--data") { if (value.empty()) return fail(a, "a folder"); o.data = value; }
-        else if (a == "--lang") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--frames") {
+            if (!parseUInt(value, n)) return fail(a, "a frame count N");
+            o.frames = n;
+        } else if (a == "--seed") {
+            if (!parseUInt(value, n)) return fail(a, "a number N");
+            o.seed = n;
+        } else if (a == "--window") {
+            if (!parseSize(value, o.windowW, o.windowH)) return fail(a, "a size WxH such as 540x960");
+        } else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--screen") {
+            if (!parseSize(value, o.screenW, o.screenH)) return fail(a, "a size WxH such as 360x640");
+        } else if (a == "--assets") {
+            if (value.empty()) return fail(a, "a folder");
+            o.assets = value;
+        } else if (a == "--data") {
+            if (value.empty()) return fail(a, "a folder");
+            o.data = value;
+        } else if (a == "--lang") {
             static const std::string codes = "EJCTSFGI";
-            if (value.size() != 1 || codes.find(value[0]) == std::string::npos) return fail(a, "one of E, J, C, T, S, F, G, I");
+            if (value.size() != 1 || codes.find(value[0]) == std::string::npos)
+                return fail(a, "one of E, J, C, T, S, F, G, I");
             o.lang = value;
-        }
-        else if (a == "--script") { if (value.empty()) return fail(a, "a file"); o.script = value; }
-        else if (a == "--record") { if (value.empty()) return fail(a, "a file"); o.record = value; }
-        else if (a == "--state-json") { if (value.empty()) return fail(a, "a file or -"); o.stateJson = value; }
-        else if (a == "--state-every") { if (!parseUInt(value, n) || n == 0) return fail(a, "a frame count N > 0"); o.stateEvery = int(n); }
-        else if (a == "--autoplay") o.autoplay = true;
+        } else if (a == "--script") {
+            if (value.empty()) return fail(a, "a file");
+            o.script = value;
+        } else if (a == "--record") {
+            if (value.empty()) return fail(a, "a file");
+            o.record = value;
+        } else if (a == "--state-json") {
+            if (value.empty()) return fail(a, "a file or -");
+            o.stateJson = value;
+        } else if (a == "--state-every") {
+            if (!parseUInt(value, n) || n == 0) return fail(a, "a frame count N > 0");
+            o.stateEvery = int(n);
+        } else if (a == "--autoplay")
+            o.autoplay = true;
         else if (a == "--autoplay-mode") {
             if (value != "story" && value != "survival") return fail(a, "story or survival");
             o.autoplayMode = value;
-        }
-        else if (a == "--start-stage") { if (!parseUInt(value, n) || n < 1 || n > 49) return fail(a, "a stage number from 1 to 49"); o.startStage = int(n); }
-        else if (a == "--difficulty") {
-            if (value != "EASY" && value != "NORMAL" && value != "HARD" && value != "LUNATIC" && value != "PHANTASM")
+        } else if (a == "--start-stage") {
+            if (!parseUInt(value, n) || n < 1 || n > 49) return fail(a, "a stage number from 1 to 49");
+            o.startStage = int(n);
+        } else if (a == "--difficulty") {
+            if (value != "EASY" && value != "NORMAL" && value != "HARD" && value != "LUNATIC" &&
+                value != "PHANTASM")
                 return fail(a, "EASY, NORMAL, HARD, LUNATIC or PHANTASM");
             o.difficulty = value;
-        }
-        else if (a == "--screenshot") {
+        } else if (a == "--screenshot") {
             auto c = value.find(':');
             Screenshot s;
             if (c == std::string::npos || !parseUInt(value.substr(0, c), s.frame) || c + 1 >= value.size())
                 return fail(a, "FRAME:FILE.png");
             s.file = value.substr(c + 1);
             o.screenshots.push_back(s);
-        }
-        else if (a == "--check-map") { if (value.empty()) return fail(a, "a map file"); o.checkMap = value; }
-        else if (a == "--ads") {
+        } else if (a == "--check-map") {
+            if (value.empty()) return fail(a, "a map file");
+            o.checkMap = value;
+        } else if (a == "--ads") {
             if (value != "off" && value != "house" && value != "fail") return fail(a, "off, house or fail");
             o.ads = value;
+        } else if (a == "--relative-pad")
+            o.relativePad = true;
+        else if (a == "--all-weapons")
+            o.allWeapons = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--help") {
+            o.help = true;
+            r.exitCode = 0;
+            r.message = helpText();
+            return r;
         }
-        else if (a == "--relative-pad") o.relativePad = true;
-        else if (a == "--all-weapons") o.allWeapons = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--help") { o.help = true; r.exitCode = 0; r.message = helpText(); return r; }
     }
     if (o.stateEvery > 0 && o.stateJson.empty()) {
         r.exitCode = 2;

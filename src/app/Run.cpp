@@ -7,44 +7,26 @@
 #include <memory>
 #include <sstream>
 
+#include "app/Driver.h"
 #include "app/InputScript.h"
+#include "app/StartStage.h"
 #include "foundation/NSException.h"
+#include "game/FieldScene.h"
 #include "game/JV.h"
+#include "host/common/SqliteStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
+#include "screens/FlowScreens.h"
+#include "screens/Screens.h"
 #include "shell/Boot.h"
 #include "shell/JovarinAppDelegate.h"
 #include "tilemap/CheckMap.h"
 
-#if __has_include("host/desktop/DesktopHost.h") && defined(JOVARIN_HAS_DESKTOP)
+// Builds without the desktop backend (-DJOVARIN_DESKTOP=OFF) run headless only.
+#ifdef JOVARIN_HAS_DESKTOP
 #include "host/desktop/DesktopHost.h"
-#define JOVARIN_WITH_DESKTOP 1
-#endif
-#if __has_include("host/common/SqliteStore.h")
-#include "host/common/SqliteStore.h"
-#define JOVARIN_WITH_SQLITE 1
-#endif
-#if __has_include("screens/Screens.h")
-#include "screens/Screens.h"
-#define JOVARIN_WITH_SCREENS 1
-#endif
-#if __has_include("screens/FlowScreens.h")
-#include "screens/FlowScreens.h"
-#define JOVARIN_WITH_FLOW 1
-#endif
-#if __has_include("game/FieldScene.h")
-#include "game/FieldScene.h"
-#define JOVARIN_WITH_FIELD 1
-#endif
-#if __has_include("app/StartStage.h")
-#include "app/StartStage.h"
-#define JOVARIN_WITH_START_STAGE 1
-#endif
-#if __has_include("app/Driver.h")
-#include "app/Driver.h"
-#define JOVARIN_WITH_DRIVER 1
 #endif
 
 namespace app {
@@ -55,14 +37,22 @@ namespace {
 
 host::Language languageFromCode(const std::string& code) {
     switch (code.empty() ? 'E' : code[0]) {
-        case 'J': return host::Language::Japanese;
-        case 'C': return host::Language::ChineseSimplified;
-        case 'T': return host::Language::ChineseTraditional;
-        case 'S': return host::Language::Spanish;
-        case 'F': return host::Language::French;
-        case 'G': return host::Language::German;
-        case 'I': return host::Language::Italian;
-        default: return host::Language::English;
+        case 'J':
+            return host::Language::Japanese;
+        case 'C':
+            return host::Language::ChineseSimplified;
+        case 'T':
+            return host::Language::ChineseTraditional;
+        case 'S':
+            return host::Language::Spanish;
+        case 'F':
+            return host::Language::French;
+        case 'G':
+            return host::Language::German;
+        case 'I':
+            return host::Language::Italian;
+        default:
+            return host::Language::English;
     }
 }
 
@@ -75,15 +65,9 @@ void registerScenes() {
     static bool done = false;
     if (done) return;
     done = true;
-#ifdef JOVARIN_WITH_SCREENS
     registerScreens();
-#endif
-#ifdef JOVARIN_WITH_FLOW
     registerFlowScreens();
-#endif
-#ifdef JOVARIN_WITH_FIELD
     registerFieldScene();
-#endif
 }
 
 Ref<OpenPlayer> startGame(const Options& o) {
@@ -118,10 +102,8 @@ void stopGame() {
 
 }  // namespace
 
-#ifdef JOVARIN_WITH_START_STAGE
 void launchGame(const Options& o) { startGame(o); }
 void shutdownGame() { stopGame(); }
-#endif
 
 int run(const Options& o) {
     if (!o.checkMap.empty()) {
@@ -166,54 +148,45 @@ int run(const Options& o) {
         ho.echoLog = o.verbose;
         ho.language = languageFromCode(o.lang);
         host::HeadlessHost h(ho);
-#ifdef JOVARIN_WITH_SQLITE
         std::unique_ptr<host::SqliteStore> store;
         if (!o.data.empty()) {
             store = std::make_unique<host::SqliteStore>(o.data, h.host().system);
             h.setStore(store.get());
         }
-#endif
         // The headless sound records calls; one-shot effects end with their frame.
         host::RecordingSound sound(assets, h.host().system);
         h.setSound(&sound);
-        if (recorder) recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) + " --script FILE");
+        if (recorder)
+            recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
+                           " --script FILE");
         h.install();
         startGame(o);
-#ifdef JOVARIN_WITH_START_STAGE
         if (!applyStartOptions(o)) {
-            std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
+            std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
+                         o.startStage);
             stopGame();
             return 1;
         }
-#endif
-#ifdef JOVARIN_WITH_DRIVER
         Driver driver(o, h.host(), std::move(scriptEvents), recorder.get());
-#endif
         uint64_t frames = o.frames.value_or(300);
         for (uint64_t f = 0; f < frames; ++f) {
-#ifdef JOVARIN_WITH_DRIVER
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
-#endif
             h.runFrame();
             sound.finishOneShots();
             if (f % 300 == 299) {
                 sound.clearEvents();
                 sound.forgetEnded();
             }
-#ifdef JOVARIN_WITH_DRIVER
             driver.afterFrame(f);
             if (driver.wantsStop()) break;
-#endif
         }
-#ifdef JOVARIN_WITH_DRIVER
         driver.finish();
-#endif
         h.raiseQuitting();
         stopGame();
         return 0;
     }
 
-#ifdef JOVARIN_WITH_DESKTOP
+#ifdef JOVARIN_HAS_DESKTOP
     host::DesktopHost::Options dopt;
     dopt.width = o.windowW;
     dopt.height = o.windowH;
@@ -227,13 +200,15 @@ int run(const Options& o) {
     std::string error;
     if (!d.open(error)) {
         std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
-        std::fprintf(stderr, "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
+        std::fprintf(stderr,
+                     "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
         return 1;
     }
     d.install();
     uint64_t frame = 0;
     if (recorder) {
-        recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) + " --script FILE");
+        recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) +
+                       " --script FILE");
         // Registered before the game's own steps, so it sees each frame's
         // touches first; the recording is in logical units like a script.
         host::Host& hh = d.host();
@@ -246,13 +221,11 @@ int run(const Options& o) {
         });
     }
     startGame(o);
-#ifdef JOVARIN_WITH_START_STAGE
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
         stopGame();
         return 1;
     }
-#endif
     auto shots = o.screenshots;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;

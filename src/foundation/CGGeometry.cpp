@@ -23,16 +23,19 @@ CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, float angl
     return {t.a * k + t.c * s, t.b * k + t.d * s, t.c * k - t.a * s, t.d * k - t.b * s, t.tx, t.ty};
 }
 CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2) {
-    return {t1.a * t2.a + t1.b * t2.c,          t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,          t1.c * t2.b + t1.d * t2.d,
+    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
             t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t) {
     float e = 1.0f / (t.a * t.d - t.b * t.c);
-    return {t.d * e, -t.b * e, -t.c * e, t.a * e, e * (t.c * t.ty - t.d * t.tx), e * (t.b * t.tx - t.a * t.ty)};
+    return {
+        t.d * e, -t.b * e, -t.c * e, t.a * e, e * (t.c * t.ty - t.d * t.tx), e * (t.b * t.tx - t.a * t.ty)};
 }
 bool CGAffineTransformIsIdentity(const CGAffineTransform& t) { return t == CGAffineTransformIdentity; }
-bool CGAffineTransformEqualToTransform(const CGAffineTransform& a, const CGAffineTransform& b) { return a == b; }
+bool CGAffineTransformEqualToTransform(const CGAffineTransform& a, const CGAffineTransform& b) {
+    return a == b;
+}
 CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t) {
     double x = static_cast<double>(t.a) * p.x + static_cast<double>(t.c) * p.y + t.tx;
     double y = static_cast<double>(t.b) * p.x + static_cast<double>(t.d) * p.y + t.ty;

@@ -130,7 +130,9 @@ public:
 template <class T>
 class NSMutableDictionary : public NSObject {
 public:
-    static Ref<NSMutableDictionary<T>> dictionaryWithCapacity(int) { return makeRef<NSMutableDictionary<T>>(); }
+    static Ref<NSMutableDictionary<T>> dictionaryWithCapacity(int) {
+        return makeRef<NSMutableDictionary<T>>();
+    }
     int count() const { return static_cast<int>(dic_.size()); }
     T objectForKey(const std::string& key) const {
         auto it = dic_.find(key);

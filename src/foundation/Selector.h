@@ -99,24 +99,24 @@ SelectorEntry selectorEntry(R (C::*m)(A...)) {
 }
 
 // In a class body: JV_SELECTORS(ThisClass) declares the class's table.
-#define JV_SELECTORS(Class)                                                        \
-public:                                                                            \
-    static SelectorTable& classSelectors();                                        \
+#define JV_SELECTORS(Class)                                                           \
+public:                                                                               \
+    static SelectorTable& classSelectors();                                           \
     const SelectorTable* selectorTable() const override { return &classSelectors(); } \
-                                                                                   \
+                                                                                      \
 private:
 
 // In the .cpp: JV_SELECTOR_TABLE(Class, Base) { t.add("name", selectorEntry(&Class::name)); ... }
-#define JV_SELECTOR_TABLE(Class, Base)                                             \
-    static void Class##_fillSelectors(SelectorTable& t);                           \
-    SelectorTable& Class::classSelectors() {                                       \
-        static SelectorTable* table = [] {                                         \
-            auto* t = new SelectorTable(&Base::classSelectors());                  \
-            Class##_fillSelectors(*t);                                             \
-            return t;                                                              \
-        }();                                                                       \
-        return *table;                                                             \
-    }                                                                              \
+#define JV_SELECTOR_TABLE(Class, Base)                            \
+    static void Class##_fillSelectors(SelectorTable& t);          \
+    SelectorTable& Class::classSelectors() {                      \
+        static SelectorTable* table = [] {                        \
+            auto* t = new SelectorTable(&Base::classSelectors()); \
+            Class##_fillSelectors(*t);                            \
+            return t;                                             \
+        }();                                                      \
+        return *table;                                            \
+    }                                                             \
     static void Class##_fillSelectors(SelectorTable& t)
 
 // Adds "name" -> &Class::name.

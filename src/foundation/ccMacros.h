@@ -18,9 +18,9 @@ inline constexpr unsigned CC_BLEND_DST = 10;
 inline constexpr int kTexture2DPixelFormat_Default = 1;
 inline constexpr double kDefaultFPS = 60.0;
 inline constexpr double CC_DIRECTOR_FPS_INTERVAL = 0.1;
-inline constexpr int CC_FONT_LABEL_SUPPORT = 1, CC_DIRECTOR_FAST_FPS = 1, CC_DIRECTOR_DISPATCH_FAST_EVENTS = 1,
-                     CC_TEXTURE_ATLAS_USES_VBO = 1, CC_NODE_TRANSFORM_USING_AFFINE_MATRIX = 1,
-                     CC_TEXTURE_ATLAS_USE_TRIANGLE_STRIP = 1;
+inline constexpr int CC_FONT_LABEL_SUPPORT = 1, CC_DIRECTOR_FAST_FPS = 1,
+                     CC_DIRECTOR_DISPATCH_FAST_EVENTS = 1, CC_TEXTURE_ATLAS_USES_VBO = 1,
+                     CC_NODE_TRANSFORM_USING_AFFINE_MATRIX = 1, CC_TEXTURE_ATLAS_USE_TRIANGLE_STRIP = 1;
 inline constexpr int CC_SCENENODE_RENDER_SUBPIXEL = 0, CC_SPRITESHEET_RENDER_SUBPIXEL = 0;
 }  // namespace CC
 
@@ -36,7 +36,9 @@ inline float CC_DEGREES_TO_RADIANS(float a) { return a / 180.0f * 3.1415927f; }
 inline float CC_RADIANS_TO_DEGREES(float a) { return a / 3.1415927f * 180.0f; }
 
 template <class T>
-inline void CC_SWAP(T& x, T& y) { std::swap(x, y); }
+inline void CC_SWAP(T& x, T& y) {
+    std::swap(x, y);
+}
 inline void CC_ENABLE_DEFAULT_GL_STATES() {}
 inline void CC_DISABLE_DEFAULT_GL_STATES() {}
 

@@ -18,7 +18,9 @@ struct ccColor3B {
 struct ccColor4B {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     host::Color toColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
-    uint32_t toColor32() const { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24; }
+    uint32_t toColor32() const {
+        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+    }
     bool operator==(const ccColor4B&) const = default;
 };
 struct ccColor4F {

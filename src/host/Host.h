@@ -17,8 +17,8 @@ namespace host {
 class FrameClock {
 public:
     virtual ~FrameClock() = default;
-    virtual double deltaTime() const = 0;   // seconds, of the last frame
-    virtual uint64_t frameCount() const = 0; // frames run so far
+    virtual double deltaTime() const = 0;     // seconds, of the last frame
+    virtual uint64_t frameCount() const = 0;  // frames run so far
     virtual void setTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual void setVSync(bool on) = 0;
@@ -193,19 +193,30 @@ class Random {
 public:
     virtual ~Random() = default;
     virtual void seed(uint64_t s) = 0;
-    virtual float value01() = 0;             // uniform in [0, 1]
+    virtual float value01() = 0;                // uniform in [0, 1]
     virtual int range(int lo, int hiExcl) = 0;  // uniform in [lo, hiExcl); lo when empty
     virtual float rangeF(float lo, float hi) = 0;
 };
 
-enum class Language { Unknown, English, Japanese, ChineseSimplified, ChineseTraditional, Chinese,
-                      Spanish, French, German, Italian, Other };
+enum class Language {
+    Unknown,
+    English,
+    Japanese,
+    ChineseSimplified,
+    ChineseTraditional,
+    Chinese,
+    Spanish,
+    French,
+    German,
+    Italian,
+    Other
+};
 
 class System {
 public:
     virtual ~System() = default;
     virtual Language language() const = 0;
-    virtual double realTimeSeconds() const = 0;   // wall clock, seconds since the epoch
+    virtual double realTimeSeconds() const = 0;  // wall clock, seconds since the epoch
     virtual void vibrate() = 0;
     virtual void log(const std::string& line) = 0;  // the debug log
 };

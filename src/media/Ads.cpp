@@ -13,8 +13,10 @@ void Ads::Initialize() {
     if (!s) return OnInitializationFailed("no rewarded-video service");
     Ref<Ads> self(this);
     s->initialize(gameId, false, [self, placement = placement](bool ok, const std::string& err) {
-        if (ok) self->OnInitializationComplete();
-        else self->OnInitializationFailed(err);
+        if (ok)
+            self->OnInitializationComplete();
+        else
+            self->OnInitializationFailed(err);
     });
 }
 
@@ -23,8 +25,10 @@ void Ads::LoadRewardedAds() {
     if (!s) return OnUnityAdsFailedToLoad(placement, "no rewarded-video service");
     Ref<Ads> self(this);
     s->load(placement, [self, placement = placement](bool ok, const std::string& err) {
-        if (ok) self->OnUnityAdsAdLoaded(placement);
-        else self->OnUnityAdsFailedToLoad(placement, err);
+        if (ok)
+            self->OnUnityAdsAdLoaded(placement);
+        else
+            self->OnUnityAdsFailedToLoad(placement, err);
     });
 }
 
@@ -36,9 +40,15 @@ void Ads::ShowRewardedAds(std::function<void(int)> d) {
     Ref<Ads> self(this);
     s->show(placement, [self, placement = placement](host::AdResult r) {
         switch (r) {
-            case host::AdResult::Completed: self->OnUnityAdsShowComplete(placement, COMPLETED); break;
-            case host::AdResult::Skipped: self->OnUnityAdsShowComplete(placement, SKIPPED); break;
-            case host::AdResult::Unknown: self->OnUnityAdsShowFailure(placement, "the video could not be shown"); break;
+            case host::AdResult::Completed:
+                self->OnUnityAdsShowComplete(placement, COMPLETED);
+                break;
+            case host::AdResult::Skipped:
+                self->OnUnityAdsShowComplete(placement, SKIPPED);
+                break;
+            case host::AdResult::Unknown:
+                self->OnUnityAdsShowFailure(placement, "the video could not be shown");
+                break;
         }
     });
 }

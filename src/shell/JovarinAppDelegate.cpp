@@ -3,20 +3,13 @@
 #include "foundation/NSException.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
+#include "records/SavedData.h"
+#include "records/jvGameCenter.h"
 #include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCScene.h"
 #include "runtime/UIView.h"
 #include "shell/UIScreen.h"
-
-#if __has_include("records/SavedData.h")
-#include "records/SavedData.h"
-#define JOVARIN_HAS_RECORDS 1
-#endif
-#if __has_include("records/jvGameCenter.h")
-#include "records/jvGameCenter.h"
-#define JOVARIN_HAS_GAMECENTER 1
-#endif
 
 using namespace Scene2D;
 
@@ -29,7 +22,8 @@ bool g_handlersRegistered = false;
 }  // namespace
 
 JovarinAppDelegate::~JovarinAppDelegate() {
-    if (g_handlersRegistered && host::installed() && host::current().events) host::current().events->clearHandlers();
+    if (g_handlersRegistered && host::installed() && host::current().events)
+        host::current().events->clearHandlers();
     g_handlersRegistered = false;
 }
 
@@ -50,7 +44,8 @@ void JovarinAppDelegate::applicationDidFinishLaunching(host::Vec2) {
     window->setIsMultipleTouchEnabled(true);
     windowRef() = window;
 
-    if (!CCDirector::setDirectorType(CCDirectorTypeDisplayLink)) CCDirector::setDirectorType(CCDirectorTypeNSTimer);
+    if (!CCDirector::setDirectorType(CCDirectorTypeDisplayLink))
+        CCDirector::setDirectorType(CCDirectorTypeNSTimer);
     CCDirector* director = CCDirector::sharedDirector();
     director->setProjection(CCDirectorProjection2D);
     director->setAnimationInterval(0.016666666666666666);
@@ -84,9 +79,7 @@ void JovarinAppDelegate::applicationDidFinishLaunching(host::Vec2) {
 void JovarinAppDelegate::loadAndInitOpenFeint() {
     if (isChecked) return;
     isChecked = true;
-#ifdef JOVARIN_HAS_GAMECENTER
     if (!JV::gameCenter) JV::gameCenter = jvGameCenter::gameCenter();
-#endif
     loadDataWithResumeTemporaryScore(true);
     SceneRegistry::call("TotalResultScene.syncHiScores");
     SceneRegistry::call("TotalResultScene.checkAchievement");
@@ -102,9 +95,7 @@ void JovarinAppDelegate::FocusChanged(bool isFocused) {
 void JovarinAppDelegate::applicationWillResignActive() {
     animationPaused = true;
     if (!JV::isInPlay) return;
-#ifdef JOVARIN_HAS_RECORDS
     records::writeInPlaySnapshot();
-#endif
     JV::isBecomeActive = true;
     saveDataWithTemporaryExit(false);
 }
@@ -116,9 +107,7 @@ void JovarinAppDelegate::applicationDidReceiveMemoryWarning() {
 }
 
 void JovarinAppDelegate::applicationDidBecomeActive() {
-#ifdef JOVARIN_HAS_RECORDS
     JV::isInPlay = records::readAndClearInPlayMarker();
-#endif
     animationPaused = false;
 }
 
@@ -127,23 +116,16 @@ void JovarinAppDelegate::applicationSignificantTimeChange() {
 }
 
 void JovarinAppDelegate::saveDataWithTemporaryExit(bool temporaryExit) {
-#ifdef JOVARIN_HAS_RECORDS
     records::saveDataWithTemporaryExit(temporaryExit);
-#else
-    (void)temporaryExit;
-#endif
 }
 
 void JovarinAppDelegate::loadDataWithResumeTemporaryScore(bool resumeScore) {
-#ifdef JOVARIN_HAS_RECORDS
     records::loadDataWithResumeTemporaryScore(resumeScore);
-#else
-    (void)resumeScore;
-#endif
 }
 
 void JovarinAppDelegate::shutdown() {
-    if (g_handlersRegistered && host::installed() && host::current().events) host::current().events->clearHandlers();
+    if (g_handlersRegistered && host::installed() && host::current().events)
+        host::current().events->clearHandlers();
     g_handlersRegistered = false;
     windowRef() = nullptr;
 }

@@ -10,7 +10,8 @@ namespace Scene2D {
 // ---- CCTMXLayer --------------------------------------------------------------------
 
 Ref<CCTMXLayer> CCTMXLayer::layerWithTilesetInfo(const Ref<CCTMXTilesetInfo>& tilesetInfo,
-                                                 const Ref<CCTMXLayerInfo>& layerInfo, CCTMXMapInfo* mapInfo) {
+                                                 const Ref<CCTMXLayerInfo>& layerInfo,
+                                                 CCTMXMapInfo* mapInfo) {
     auto l = alloc();
     l->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo);
     return l;
@@ -47,7 +48,8 @@ bool CCTMXLayer::inside(CGPoint pos) const {
 
 uint32_t CCTMXLayer::tileGIDAt(CGPoint pos) const {
     if (!inside(pos)) return 0;  // "TMXLayer: invalid position"
-    size_t idx = static_cast<size_t>(pos.x) + static_cast<size_t>(pos.y) * static_cast<size_t>(layerSize_.width);
+    size_t idx =
+        static_cast<size_t>(pos.x) + static_cast<size_t>(pos.y) * static_cast<size_t>(layerSize_.width);
     return idx < tiles_->size() ? (*tiles_)[idx] : 0;
 }
 
@@ -56,14 +58,19 @@ CGPoint CCTMXLayer::positionAt(CGPoint pos) const {
     float w = mapTileSize_.width, h = mapTileSize_.height;
     CGPoint r;
     switch (layerOrientation_) {
-        case CCTMXOrientationOrtho: r = CGPoint(x * w, (H - y - 1) * h); break;
-        case CCTMXOrientationIso: r = CGPoint(w / 2 * (x + W - y - 1), h / 2 * (2 * H - x - y - 2)); break;
+        case CCTMXOrientationOrtho:
+            r = CGPoint(x * w, (H - y - 1) * h);
+            break;
+        case CCTMXOrientationIso:
+            r = CGPoint(w / 2 * (x + W - y - 1), h / 2 * (2 * H - x - y - 2));
+            break;
         case CCTMXOrientationHex: {
             float diffY = (static_cast<int>(x) % 2 == 1) ? h / 2 : 0;
             r = CGPoint(x * w * 3 / 4, (H - y - 1) * h - diffY);
             break;
         }
-        default: r = CGPoint(0, 0);
+        default:
+            r = CGPoint(0, 0);
     }
     return CGPoint(std::trunc(r.x + 0.49f), std::trunc(r.y + 0.49f));
 }
@@ -100,7 +107,8 @@ Ref<CCSprite> CCTMXLayer::tileAt(CGPoint pos) {
     uint32_t gid = tileGIDAt(pos);
     if (gid == 0 || !tileset_ || !texture()) return nullptr;
     int32_t z = static_cast<int32_t>(pos.x + pos.y * layerSize_.width);
-    if (Ref<CCNode> existing = getChildByTag(z)) return Ref<CCSprite>(dynamic_cast<CCSprite*>(existing.get()));
+    if (Ref<CCNode> existing = getChildByTag(z))
+        return Ref<CCSprite>(dynamic_cast<CCSprite*>(existing.get()));
     int32_t index = atlasIndexForExistantZ(z);
     if (index < 0) return nullptr;
     auto tile = makeTileSprite(gid, pos);
@@ -121,7 +129,8 @@ void CCTMXLayer::insertTileForGID(uint32_t gid, CGPoint at) {
     atlasIndexArray_.insert(atlasIndexArray_.begin() + indexForZ, z);
     if (children())
         for (const auto& c : children()->list())
-            if (auto* s = dynamic_cast<CCSprite*>(c.get()); s && s->atlasIndex() >= indexForZ && s->tag() != z)
+            if (auto* s = dynamic_cast<CCSprite*>(c.get());
+                s && s->atlasIndex() >= indexForZ && s->tag() != z)
                 s->setAtlasIndex(s->atlasIndex() + 1);
 }
 
@@ -139,7 +148,8 @@ void CCTMXLayer::setTileGID(uint32_t gid, CGPoint at) {
     if (!inside(at) || !tileset_ || !texture()) return;
     uint32_t current = tileGIDAt(at);
     if (current == gid) return;
-    size_t idx = static_cast<size_t>(at.x) + static_cast<size_t>(at.y) * static_cast<size_t>(layerSize_.width);
+    size_t idx =
+        static_cast<size_t>(at.x) + static_cast<size_t>(at.y) * static_cast<size_t>(layerSize_.width);
     if (gid == 0) {
         removeTileAt(at);
         return;

@@ -17,8 +17,8 @@ public:
     static Ref<CCTMXLayer> alloc() { return makeRef<CCTMXLayer>(); }
     static Ref<CCTMXLayer> layerWithTilesetInfo(const Ref<CCTMXTilesetInfo>& tilesetInfo,
                                                 const Ref<CCTMXLayerInfo>& layerInfo, CCTMXMapInfo* mapInfo);
-    CCTMXLayer* initWithTilesetInfo(const Ref<CCTMXTilesetInfo>& tilesetInfo, const Ref<CCTMXLayerInfo>& layerInfo,
-                                    CCTMXMapInfo* mapInfo);
+    CCTMXLayer* initWithTilesetInfo(const Ref<CCTMXTilesetInfo>& tilesetInfo,
+                                    const Ref<CCTMXLayerInfo>& layerInfo, CCTMXMapInfo* mapInfo);
 
     const Ref<CCTMXTilesetInfo>& tileset() const { return tileset_; }
     const std::string& layerName() const { return layerName_; }

@@ -188,10 +188,14 @@ struct Reader {
                 CCLOG("scene2d: TMXFormat: Unsupported TMX version: %@", version);
             if (const char* o = attr(e, "orientation")) {
                 std::string s = o;
-                if (s == "orthogonal") info.orientation_ = CCTMXOrientationOrtho;
-                else if (s == "isometric") info.orientation_ = CCTMXOrientationIso;
-                else if (s == "hexagonal") info.orientation_ = CCTMXOrientationHex;
-                else CCLOG("scene2d: TMXFomat: Unsupported orientation: %@", s);
+                if (s == "orthogonal")
+                    info.orientation_ = CCTMXOrientationOrtho;
+                else if (s == "isometric")
+                    info.orientation_ = CCTMXOrientationIso;
+                else if (s == "hexagonal")
+                    info.orientation_ = CCTMXOrientationHex;
+                else
+                    CCLOG("scene2d: TMXFomat: Unsupported orientation: %@", s);
             }
             int64_t w, h, tw, th;
             if (!intAttr(e, "width", w) || !intAttr(e, "height", h) || !intAttr(e, "tilewidth", tw) ||
@@ -199,7 +203,8 @@ struct Reader {
                 return error("the map element needs width, height, tilewidth and tileheight", true);
             if (w < 0 || h < 0 || tw < 0 || th < 0 || tw > 4096 || th > 4096)
                 return error("negative or oversized map dimensions", true);
-            if (w * h > kTMXMaxTiles) return error("the map is larger than " + std::to_string(kTMXMaxTiles) + " tiles", true);
+            if (w * h > kTMXMaxTiles)
+                return error("the map is larger than " + std::to_string(kTMXMaxTiles) + " tiles", true);
             mapW = w;
             mapH = h;
             info.mapSize_ = CGSize(static_cast<float>(w), static_cast<float>(h));
@@ -209,8 +214,10 @@ struct Reader {
             auto t = CCTMXTilesetInfo::alloc();
             int64_t first, tw, th, v;
             const char* tname = attr(e, "name");
-            if (!tname || !intAttr(e, "firstgid", first) || !intAttr(e, "tilewidth", tw) || !intAttr(e, "tileheight", th)) {
-                if (attr(e, "source")) return error("tilesets kept in separate files are not supported", true);
+            if (!tname || !intAttr(e, "firstgid", first) || !intAttr(e, "tilewidth", tw) ||
+                !intAttr(e, "tileheight", th)) {
+                if (attr(e, "source"))
+                    return error("tilesets kept in separate files are not supported", true);
                 return error("a tileset needs name, firstgid, tilewidth and tileheight", true);
             }
             if (first < 0 || first > 0xFFFFFFFFll || tw <= 0 || th <= 0 || tw > 4096 || th > 4096)
@@ -230,7 +237,8 @@ struct Reader {
                 return error("a layer needs width and height", true);
             if (w < 0 || h < 0 || w * h > kTMXMaxTiles)
                 return error("layer \"" + std::string(lname ? lname : "") + "\" is larger than " +
-                                 std::to_string(kTMXMaxTiles) + " tiles", true);
+                                 std::to_string(kTMXMaxTiles) + " tiles",
+                             true);
             l->name_ = lname ? lname : "";
             l->setLayerSize(CGSize(static_cast<float>(w), static_cast<float>(h)));
             const char* vis = attr(e, "visible");
@@ -310,7 +318,9 @@ struct Reader {
             if (!n) return;
             std::string value = v ? v : (e->GetText() ? e->GetText() : "");
             switch (info.parentElement) {
-                case TMXPropertyMap: info.properties_.emplace(n, value); break;
+                case TMXPropertyMap:
+                    info.properties_.emplace(n, value);
+                    break;
                 case TMXPropertyLayer:
                     if (!info.layers_.empty()) info.layers_.back()->properties_.emplace(n, value);
                     break;
@@ -322,8 +332,10 @@ struct Reader {
                         info.objectGroups_.back()->objects_.back().emplace(n, value);
                     break;
                 default:
-                    CCLOG("TMX tile map: Parent element is unsupported. Cannot add property named '%@' with value '%@'",
-                          n, value);
+                    CCLOG(
+                        "TMX tile map: Parent element is unsupported. Cannot add property named '%@' with "
+                        "value '%@'",
+                        n, value);
             }
         }
     }
@@ -337,7 +349,8 @@ struct Reader {
         size_t n = 0;
         if (!DecodeBase64(text ? text : "", buf, n)) {
             info.storingCharacters = false;
-            error("layer \"" + info.layers_.back()->name_ + "\": bad base64 data or data larger than the map", false);
+            error("layer \"" + info.layers_.back()->name_ + "\": bad base64 data or data larger than the map",
+                  false);
             return;
         }
         info.currentString.assign(buf.begin(), buf.end());
@@ -360,12 +373,14 @@ struct Reader {
                 got = ZipUtils::InflateMemory(info.currentString.data(), info.currentString.size(), out);
                 if (got == 0) {
                     CCLOG("failed to decompress embedded data object in TMX file.");
-                    error("layer \"" + layer.name_ + "\": the gzip data is corrupt, truncated or larger than the layer", false);
+                    error("layer \"" + layer.name_ +
+                              "\": the gzip data is corrupt, truncated or larger than the layer",
+                          false);
                 }
             }
             for (size_t i = 0; i < layer.tiles_.size() && i * 4 + 3 < got; ++i)
-                layer.tiles_[i] = uint32_t(out[i * 4]) | uint32_t(out[i * 4 + 1]) << 8 | uint32_t(out[i * 4 + 2]) << 16 |
-                                  uint32_t(out[i * 4 + 3]) << 24;
+                layer.tiles_[i] = uint32_t(out[i * 4]) | uint32_t(out[i * 4 + 1]) << 8 |
+                                  uint32_t(out[i * 4 + 2]) << 16 | uint32_t(out[i * 4 + 3]) << 24;
             info.currentString.clear();
         } else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object") {
             info.parentElement = TMXPropertyNone;

@@ -15,8 +15,13 @@
 namespace Scene2D {
 
 enum TMXLayerAttrib { TMXLayerAttribNone = 1, TMXLayerAttribBase64 = 2, TMXLayerAttribGzip = 4 };
-enum TMXProperty { TMXPropertyNone = 0, TMXPropertyMap = 1, TMXPropertyLayer = 2, TMXPropertyObjectGroup = 3,
-                   TMXPropertyObject = 4 };
+enum TMXProperty {
+    TMXPropertyNone = 0,
+    TMXPropertyMap = 1,
+    TMXPropertyLayer = 2,
+    TMXPropertyObjectGroup = 3,
+    TMXPropertyObject = 4
+};
 enum TMXOrientation { CCTMXOrientationOrtho = 0, CCTMXOrientationHex = 1, CCTMXOrientationIso = 2 };
 
 // Largest map or layer the reader accepts, in tiles.

@@ -11,9 +11,12 @@ namespace Scene2D {
 namespace {
 const char* orientationName(TMXOrientation o) {
     switch (o) {
-        case CCTMXOrientationOrtho: return "orthogonal";
-        case CCTMXOrientationIso: return "isometric";
-        case CCTMXOrientationHex: return "hexagonal";
+        case CCTMXOrientationOrtho:
+            return "orthogonal";
+        case CCTMXOrientationIso:
+            return "isometric";
+        case CCTMXOrientationHex:
+            return "hexagonal";
     }
     return "?";
 }
@@ -49,8 +52,8 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
         << orientationName(info->orientation_) << "\n";
     out << "tilesets " << info->tilesets_.size() << "\n";
     for (const auto& t : info->tilesets_)
-        out << "  \"" << t->name_ << "\" firstgid " << t->firstGid_ << " tile " << sz(t->tileSize_) << " spacing "
-            << t->spacing_ << " margin " << t->margin_ << " image " << t->sourceImage_ << "\n";
+        out << "  \"" << t->name_ << "\" firstgid " << t->firstGid_ << " tile " << sz(t->tileSize_)
+            << " spacing " << t->spacing_ << " margin " << t->margin_ << " image " << t->sourceImage_ << "\n";
     out << "layers " << info->layers_.size() << "\n";
     for (const auto& l : info->layers_) {
         size_t used = 0;
@@ -61,8 +64,8 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
             hi = used ? std::max(hi, g) : g;
             ++used;
         }
-        out << "  \"" << l->name_ << "\" size " << sz(l->layerSize_) << " visible " << (l->visible_ ? "yes" : "no")
-            << " opacity " << int(l->opacity_) << " tiles " << used;
+        out << "  \"" << l->name_ << "\" size " << sz(l->layerSize_) << " visible "
+            << (l->visible_ ? "yes" : "no") << " opacity " << int(l->opacity_) << " tiles " << used;
         if (used) out << " gids " << lo << ".." << hi;
         out << "\n";
         for (const auto& [k, v] : l->properties_) out << "    property " << k << " = " << v << "\n";
@@ -71,8 +74,8 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
     for (const auto& g : info->objectGroups_) {
         out << "  \"" << g->groupName_ << "\" objects " << g->objects_.size() << "\n";
         for (const auto& o : g->objects_) {
-            out << "    \"" << o.at("name") << "\" type \"" << o.at("type") << "\" at " << o.at("x") << "," << o.at("y")
-                << " size " << o.at("width") << "x" << o.at("height") << "\n";
+            out << "    \"" << o.at("name") << "\" type \"" << o.at("type") << "\" at " << o.at("x") << ","
+                << o.at("y") << " size " << o.at("width") << "x" << o.at("height") << "\n";
         }
         for (const auto& [k, v] : g->properties_) out << "    property " << k << " = " << v << "\n";
     }

@@ -8,4 +8,4 @@
 namespace Scene2D {
 // 0 when the map reads, 1 (with the reason on err) when it does not.
 int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err);
-}
+}  // namespace Scene2D
