@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Json.h"
+#include "game/FieldScene.h"
 #include "game/jvFont.h"
 
 namespace app {
@@ -20,6 +21,21 @@ void appendGameState(std::ostringstream& o) {
         o << ",\"x\":" << jsonNumber(t.x) << ",\"y\":" << jsonNumber(t.y) << '}';
     }
     o << ']';
+    if (FieldScene* field = FieldScene::current()) {
+        FieldScene::State st = field->state();
+        o << ",\"field\":{\"enemyLeft\":" << st.enemyLeft << ",\"enemyMax\":" << st.enemyMax
+          << ",\"started\":" << (st.isStartMove ? "true" : "false")
+          << ",\"gameOver\":" << (st.isGameOver ? "true" : "false")
+          << ",\"paused\":" << (st.isPause ? "true" : "false") << ",\"players\":[";
+        for (int i = 0; i < st.players && i < 2; ++i) {
+            const auto& p = st.player[static_cast<size_t>(i)];
+            if (i) o << ',';
+            o << "{\"x\":" << jsonNumber(p.position.x) << ",\"y\":" << jsonNumber(p.position.y)
+              << ",\"lives\":" << p.lives << ",\"weaponMode\":" << p.weaponMode
+              << ",\"out\":" << (p.out ? "true" : "false") << '}';
+        }
+        o << "]}";
+    }
 }
 
 }  // namespace app
