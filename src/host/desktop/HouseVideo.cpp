@@ -67,12 +67,45 @@ struct Shapes {
         rect(x0, y0 + w, x0 + w, y1 - w, c);
         rect(x1 - w, y0 + w, x1, y1 - w, c);
     }
-    void segment(Vec2 p, Vec2 q, float width, Color c) {
-        float dx = q.x - p.x, dy = q.y - p.y;
-        float len = std::sqrt(dx * dx + dy * dy);
-        if (len <= 0) return;
-        float nx = -dy / len * width / 2, ny = dx / len * width / 2;
-        quad({p.x + nx, p.y + ny}, {p.x - nx, p.y - ny}, {q.x - nx, q.y - ny}, {q.x + nx, q.y + ny}, c, c, c, c);
+    // A joined line: neighbouring segments share their corners, so nothing
+    // overlaps (which additive blending would show as bright knots).
+    void polyline(const std::vector<Vec2>& p, float width, Color c) {
+        if (p.size() < 2) return;
+        auto normal = [&](size_t i) {  // of the segment from p[i] to p[i + 1]
+            float dx = p[i + 1].x - p[i].x, dy = p[i + 1].y - p[i].y;
+            float len = std::sqrt(dx * dx + dy * dy);
+            return len > 0 ? Vec2{-dy / len, dx / len} : Vec2{0, 0};
+        };
+        uint32_t prevL = 0, prevR = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            Vec2 n;
+            float reach = width / 2;
+            if (i == 0) {
+                n = normal(0);
+            } else if (i + 1 == p.size()) {
+                n = normal(i - 1);
+            } else {
+                Vec2 a = normal(i - 1), b = normal(i);
+                n = {a.x + b.x, a.y + b.y};
+                float len = std::sqrt(n.x * n.x + n.y * n.y);
+                if (len < 1e-3f) {
+                    n = a;
+                } else {
+                    n = {n.x / len, n.y / len};
+                    // The miter, held to twice the width at sharp turns.
+                    float cosHalf = n.x * a.x + n.y * a.y;
+                    reach = std::min(reach / std::max(cosHalf, 0.25f), width * 2);
+                }
+            }
+            uint32_t l = vertex(p[i].x + n.x * reach, p[i].y + n.y * reach, c);
+            uint32_t r = vertex(p[i].x - n.x * reach, p[i].y - n.y * reach, c);
+            if (i > 0) {
+                tri(prevL, prevR, r);
+                tri(prevL, r, l);
+            }
+            prevL = l;
+            prevR = r;
+        }
     }
     void polygon(float cx, float cy, float r, int sides, float rotation, Color c) {
         uint32_t centre = vertex(cx, cy, c);
@@ -375,7 +408,8 @@ void HouseVideo::drawFrame() {
     const int age = f % kBoltEvery;
     const bool flash = bolt % kFlashEvery == 0 && age < 2;
     if (age < kBoltLife) {
-        float k = 1 - static_cast<float>(age) / kBoltLife;
+        float fade = static_cast<float>(age) / kBoltLife;
+        float k = 1 - fade * fade;
         if (flash) light.rect(0, 0, W, H, scaled({0.14f, 0.12f, 0.22f, 1}, k));
         uint32_t seed = bolt * 16 + shows_ * 7919;
         const int n = 12;
@@ -394,15 +428,16 @@ void HouseVideo::drawFrame() {
             branch.push_back({p.x + side * (14 + 16 * unit(seed, 30 + static_cast<uint32_t>(i))) * s,
                               p.y - (20 + 14 * unit(seed, 40 + static_cast<uint32_t>(i))) * s});
         }
-        Color halo = scaled({0.45f, 0.40f, 0.12f, 1}, k), core = scaled({1, 1, 0.85f, 1}, k);
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            light.segment(path[i], path[i + 1], 12 * s, halo);
-            light.segment(path[i], path[i + 1], 3 * s, core);
-        }
-        for (size_t i = 0; i + 1 < branch.size(); ++i) {
-            light.segment(branch[i], branch[i + 1], 7 * s, scaled(halo, 0.7f));
-            light.segment(branch[i], branch[i + 1], 2 * s, scaled(core, 0.8f));
-        }
+        // A wide faint halo, a narrower glow and a white-hot core, added up.
+        Color halo = scaled({0.30f, 0.28f, 0.10f, 1}, k), glow = scaled({0.55f, 0.50f, 0.15f, 1}, k),
+              core = scaled({1, 1, 0.9f, 1}, k);
+        auto stroke = [&](const std::vector<Vec2>& p, float width, float strength) {
+            const float widths[] = {16 * s * width, 7 * s * width, 3 * s * width};
+            const Color colors[] = {scaled(halo, strength), scaled(glow, strength), scaled(core, strength)};
+            for (int layer = 0; layer < 3; ++layer) light.polyline(p, widths[layer], colors[layer]);
+        };
+        stroke(path, 1, 1);
+        stroke(branch, 0.6f, 0.8f);
     }
 
     // ---- the countdown disc and the skip button
