@@ -40,7 +40,9 @@ protected:
         for (int i = 0; i < n; ++i) frame();
     }
     // A touch at a logical point.
-    static Touch at(int finger, TouchPhase phase, float lx, float ly) { return {finger, phase, lx * 2, ly * 2, 1}; }
+    static Touch at(int finger, TouchPhase phase, float lx, float ly) {
+        return {finger, phase, lx * 2, ly * 2, 1};
+    }
     void loadAndShow() {
         video.load("Rewarded_Android", [this](bool ok, const std::string&) { loadedOk = ok; });
         frames(HouseVideo::kLoadFrames);

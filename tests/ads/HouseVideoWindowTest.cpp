@@ -136,7 +136,8 @@ TEST_F(HouseVideoWindow, CoversTheGameKeepsTheMouseAndIsSkippedAfterFiveSeconds)
 
     while (!video.skipVisible()) frames(1);
     EXPECT_EQ(video.playedFrames(), HouseVideo::kSkipAfterFrames);
-    if (const char* keep = std::getenv("JOVARIN_KEEP_HOUSE_VIDEO")) h->screenshot(std::string(keep) + "-skip.png");
+    if (const char* keep = std::getenv("JOVARIN_KEEP_HOUSE_VIDEO"))
+        h->screenshot(std::string(keep) + "-skip.png");
     click(skip.midX(), skip.midY());
     for (int i = 0; i < 4 && outcomes.empty(); ++i) frames(1);
     EXPECT_EQ(outcomes, std::vector<int>{Ads::SKIPPED});

@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModeCase{"HouseWatched", AdsMode::House, false, true, true, true, Ads::COMPLETED},
                       ModeCase{"HouseSkipped", AdsMode::House, true, true, true, true, Ads::SKIPPED},
                       ModeCase{"HouseNothingLoaded", AdsMode::House, false, false, true, false, Ads::UNKNOWN},
-                      ModeCase{"FailLoadsButCannotShow", AdsMode::Fail, false, true, true, true, Ads::UNKNOWN},
+                      ModeCase{"FailLoadsButCannotShow", AdsMode::Fail, false, true, true, true,
+                               Ads::UNKNOWN},
                       ModeCase{"OffNeverReady", AdsMode::Off, false, true, false, false, Ads::UNKNOWN}),
     [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 

@@ -20,9 +20,12 @@ inline std::optional<AdsMode> adsModeFromName(const std::string& name) {
 
 inline const char* adsModeName(AdsMode m) {
     switch (m) {
-        case AdsMode::Off: return "off";
-        case AdsMode::House: return "house";
-        case AdsMode::Fail: return "fail";
+        case AdsMode::Off:
+            return "off";
+        case AdsMode::House:
+            return "house";
+        case AdsMode::Fail:
+            return "fail";
     }
     return "?";
 }

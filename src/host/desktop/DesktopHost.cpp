@@ -134,10 +134,7 @@ private:
 
 struct DesktopHost::Impl : public Screen {
     explicit Impl(const Options& o)
-        : opt(o),
-          assets(o.assetRoot, &system),
-          sound(o.assetRoot, &system),
-          achievements(system) {}
+        : opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system), achievements(system) {}
 
     Options opt;
     RealClock clock;

@@ -113,8 +113,10 @@ struct Shapes {
         for (int i = 0; i < sides; ++i) {
             float a = rotation + 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
             uint32_t v = vertex(cx + r * std::cos(a), cy + r * std::sin(a), c);
-            if (i == 0) first = v;
-            else tri(centre, prev, v);
+            if (i == 0)
+                first = v;
+            else
+                tri(centre, prev, v);
             prev = v;
         }
         tri(centre, prev, first);
@@ -125,9 +127,10 @@ struct Shapes {
         for (int i = 0; i < steps; ++i) {
             float u = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
             float v = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(steps);
-            quad({cx + r0 * std::cos(u), cy + r0 * std::sin(u)}, {cx + r1 * std::cos(u), cy + r1 * std::sin(u)},
-                 {cx + r1 * std::cos(v), cy + r1 * std::sin(v)}, {cx + r0 * std::cos(v), cy + r0 * std::sin(v)},
-                 c, c, c, c);
+            quad({cx + r0 * std::cos(u), cy + r0 * std::sin(u)},
+                 {cx + r1 * std::cos(u), cy + r1 * std::sin(u)},
+                 {cx + r1 * std::cos(v), cy + r1 * std::sin(v)},
+                 {cx + r0 * std::cos(v), cy + r0 * std::sin(v)}, c, c, c, c);
         }
     }
 };
@@ -167,10 +170,14 @@ void HouseVideo::load(const std::string&, std::function<void(bool, const std::st
 
 void HouseVideo::show(const std::string&, std::function<void(AdResult)> done) {
     const char* why = nullptr;
-    if (playing_ || starting_) why = "a video is showing already";
-    else if (mode_ == AdsMode::Off) why = "rewarded video is off";
-    else if (mode_ == AdsMode::Fail) why = "the house video fails on purpose";
-    else if (!loaded_) why = "no video is loaded";
+    if (playing_ || starting_)
+        why = "a video is showing already";
+    else if (mode_ == AdsMode::Off)
+        why = "rewarded video is off";
+    else if (mode_ == AdsMode::Fail)
+        why = "the house video fails on purpose";
+    else if (!loaded_)
+        why = "no video is loaded";
     if (why) {
         if (!playing_ && !starting_) loaded_ = false;
         if (log_) log_->log(std::string("house video: not shown: ") + why);
@@ -264,8 +271,8 @@ void HouseVideo::finish(AdResult r) {
     if (log_) {
         char secs[32];
         std::snprintf(secs, sizeof secs, "%.1f", static_cast<double>(played_) / kFramesPerSecond);
-        log_->log(std::string("house video: ") + (r == AdResult::Completed ? "watched to the end" : "skipped") +
-                  " after " + secs + " s");
+        log_->log(std::string("house video: ") +
+                  (r == AdResult::Completed ? "watched to the end" : "skipped") + " after " + secs + " s");
     }
     auto done = std::move(done_);
     done_ = nullptr;
@@ -297,7 +304,8 @@ void HouseVideo::route(std::vector<Touch>& touches) {
     }
     cancelling_.clear();
     for (const Touch& t : touches) {
-        if (t.phase == TouchPhase::Began) held_[t.fingerId] = {playing_ ? Owner::Video : Owner::Game, t.x, t.y};
+        if (t.phase == TouchPhase::Began)
+            held_[t.fingerId] = {playing_ ? Owner::Video : Owner::Game, t.x, t.y};
         auto it = held_.find(t.fingerId);
         // A finger never seen going down is the game's, as it always was.
         Owner owner = it != held_.end() ? it->second.owner : Owner::Game;
@@ -310,7 +318,8 @@ void HouseVideo::route(std::vector<Touch>& touches) {
         } else {
             out.push_back(t);
         }
-        if ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) && it != held_.end()) held_.erase(it);
+        if ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) && it != held_.end())
+            held_.erase(it);
     }
     touches.swap(out);
 }
@@ -417,7 +426,8 @@ void HouseVideo::drawFrame() {
         std::vector<Vec2> path;
         for (int i = 0; i <= n; ++i) {
             float u = static_cast<float>(i) / n;
-            float jitter = (i == 0 || i == n) ? 0 : (unit(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 44 * s;
+            float jitter =
+                (i == 0 || i == n) ? 0 : (unit(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 44 * s;
             path.push_back({x0 + (x1 - x0) * u + jitter, H - u * H * 0.85f});
         }
         int from = 3 + static_cast<int>(unit(seed, 3) * 5);
@@ -452,7 +462,8 @@ void HouseVideo::drawFrame() {
     const bool canSkip = f >= kSkipAfterFrames;
     if (canSkip) {
         bool pressed = skipFinger_ >= 0;
-        panel.rect(sb.x, sb.y, sb.x + sb.w, sb.y + sb.h, pressed ? Color{0.35f, 0.35f, 0.4f, 0.85f} : Color{0, 0, 0, 0.65f});
+        panel.rect(sb.x, sb.y, sb.x + sb.w, sb.y + sb.h,
+                   pressed ? Color{0.35f, 0.35f, 0.4f, 0.85f} : Color{0, 0, 0, 0.65f});
         panel.frame(sb.x, sb.y, sb.x + sb.w, sb.y + sb.h, 2 * s, {1, 1, 1, 0.9f});
     }
 

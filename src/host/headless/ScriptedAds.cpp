@@ -14,7 +14,8 @@ ScriptedAds::~ScriptedAds() {
 }
 
 int ScriptedAds::count(Call::Kind k) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [k](const Call& c) { return c.kind == k; }));
+    return static_cast<int>(
+        std::count_if(calls_.begin(), calls_.end(), [k](const Call& c) { return c.kind == k; }));
 }
 
 void ScriptedAds::record(Call::Kind k, const std::string& name) {
@@ -51,7 +52,8 @@ void ScriptedAds::initialize(const std::string& gameId, bool,
     });
 }
 
-void ScriptedAds::load(const std::string& placement, std::function<void(bool ok, const std::string& error)> done) {
+void ScriptedAds::load(const std::string& placement,
+                       std::function<void(bool ok, const std::string& error)> done) {
     record(Call::Kind::Load, placement);
     bool ok = mode_ != AdsMode::Off;
     later(loadFrames_, [this, done = std::move(done), ok] {

@@ -56,7 +56,8 @@ public:
 
     void initialize(const std::string& gameId, bool testMode,
                     std::function<void(bool ok, const std::string& error)> done) override;
-    void load(const std::string& placement, std::function<void(bool ok, const std::string& error)> done) override;
+    void load(const std::string& placement,
+              std::function<void(bool ok, const std::string& error)> done) override;
     void show(const std::string& placement, std::function<void(AdResult)> done) override;
     bool isSupported() const override { return mode_ != AdsMode::Off; }
 
