@@ -163,7 +163,12 @@ TEST_F(HouseVideoPlayback, TheGameGetsNoTouchesWhileItShows) {
     ASSERT_EQ(results, std::vector<AdResult>{AdResult::Completed});
     // Fingers that went down on the video stay its own until they lift.
     EXPECT_TRUE(frame({at(1, TouchPhase::Ended, 60, 60), at(2, TouchPhase::Stationary, 200, 200)}).empty());
+    // A second video while finger 2 is still down: the game never had it, so nothing is cancelled.
+    loadAndShow();
+    EXPECT_TRUE(frame({at(2, TouchPhase::Stationary, 200, 200)}).empty());
     EXPECT_TRUE(frame({at(2, TouchPhase::Ended, 200, 200)}).empty());
+    frames(HouseVideo::kLengthFrames);
+    ASSERT_EQ(results.size(), 2u);
     passed = frame({at(3, TouchPhase::Began, 10, 10)});
     ASSERT_EQ(passed.size(), 1u);
     EXPECT_EQ(passed[0].fingerId, 3);

@@ -226,10 +226,13 @@ void HouseVideo::begin() {
     skipFinger_ = -1;
     ++shows_;
     // Fingers the game holds now are taken from it: it sees them cancelled.
-    for (auto& [id, h] : held_)
-        if (h.owner == Owner::Game) h.owner = Owner::Video;
+    // (A finger still held from an earlier video was never the game's.)
     cancelling_.clear();
-    for (const auto& [id, h] : held_) cancelling_.push_back(id);
+    for (auto& [id, h] : held_)
+        if (h.owner == Owner::Game) {
+            h.owner = Owner::Video;
+            cancelling_.push_back(id);
+        }
 
     auto mesh = [&](const char* name, int queue) {
         DrawObject* o = world_.create(name, DrawKind::Mesh);
