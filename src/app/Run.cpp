@@ -16,6 +16,7 @@
 #include "host/common/SqliteStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
+#include "host/headless/ScriptedAds.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
 #include "screens/FlowScreens.h"
@@ -77,6 +78,10 @@ Ref<OpenPlayer> startGame(const Options& o) {
     Ref<OpenPlayer> op = OpenPlayer::create();
     op->setOnReady([] { JV::initSounds(); });
     JV::op = op;
+    // The cue sheet loads synchronously here, so the sound start-up need not
+    // wait for the first frame (a stage started from the command line plays
+    // its music from its first frame).
+    op->startNow();
     Boot boot;
     boot.controlRelativePad = o.relativePad;
     boot.allWeapon = o.allWeapons;
@@ -156,6 +161,8 @@ int run(const Options& o) {
         // The headless sound records calls; one-shot effects end with their frame.
         host::RecordingSound sound(assets, h.host().system);
         h.setSound(&sound);
+        host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
+        h.setAds(&ads);
         if (recorder)
             recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
                            " --script FILE");
@@ -195,6 +202,7 @@ int run(const Options& o) {
     dopt.seed = o.seed.value_or(clockSeed());
     dopt.dataDir = o.data;
     dopt.verbose = o.verbose;
+    dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
     std::string error;
