@@ -156,9 +156,9 @@ std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg>
             break;
         }
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view pattern;
         if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            pattern = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         std::string_view align;
@@ -177,7 +177,7 @@ std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg>
             ok = parseInt(align, width);
         }
         std::string text;
-        if (ok) ok = formatValue(*argv[static_cast<size_t>(index)], spec, text);
+        if (ok) ok = formatValue(*argv[static_cast<size_t>(index)], pattern, text);
         if (!ok) {
             out.append(format.substr(i, close - i + 1));
         } else {

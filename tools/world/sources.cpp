@@ -94,17 +94,17 @@ const Palette::Entry* Palette::byName(const std::string& name) const {
     return nullptr;
 }
 
-Rgba ColorResolver::resolve(const std::string& spec) const {
-    const auto at = spec.find('@');
-    const std::string name = spec.substr(0, at);
+Rgba ColorResolver::resolve(const std::string& colourRef) const {
+    const auto at = colourRef.find('@');
+    const std::string name = colourRef.substr(0, at);
     const auto* e = palette_.byName(name);
     if (!e) throw SourceError("unknown palette colour '" + name + "'");
     Rgba c = e->color;
     if (at != std::string::npos) {
-        const std::string alpha = spec.substr(at + 1);
+        const std::string alpha = colourRef.substr(at + 1);
         if (alpha.empty() || alpha.size() > 3 || alpha.find_first_not_of("0123456789") != std::string::npos ||
             std::stoi(alpha) > 255)
-            throw SourceError("bad opacity in '" + spec + "' (expected 0 to 255)");
+            throw SourceError("bad opacity in '" + colourRef + "' (expected 0 to 255)");
         c.a = static_cast<uint8_t>(std::stoi(alpha) * c.a / 255);
     }
     return c;

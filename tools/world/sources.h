@@ -35,7 +35,7 @@ struct Palette {
 class ColorResolver {
 public:
     explicit ColorResolver(Palette palette) : palette_(std::move(palette)) {}
-    Rgba resolve(const std::string& spec) const;  // throws SourceError for unknown names
+    Rgba resolve(const std::string& colourRef) const;  // throws SourceError for unknown names
 
 private:
     Palette palette_;
