@@ -1,10 +1,14 @@
 #include "host/desktop/OpenAlSound.h"
 
+#ifdef JOVARIN_HAS_ALSA
+#include <alsa/asoundlib.h>
+#endif
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -275,10 +279,21 @@ OpenAlSound::~OpenAlSound() = default;
 
 bool OpenAlSound::available() const { return state_->live(); }
 
+#ifdef JOVARIN_HAS_ALSA
+namespace {
+// ALSA prints its own lines to stderr when a machine has no sound card; the
+// game already says so once in its log, so those lines are dropped.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+#endif
+
 bool OpenAlSound::open() {
     State& s = *state_;
     if (s.tried) return s.live();
     s.tried = true;
+#ifdef JOVARIN_HAS_ALSA
+    if (!std::getenv("JOVARIN_ALSA_ERRORS")) snd_lib_error_set_handler(quietAlsa);
+#endif
     s.device = alcOpenDevice(nullptr);
     if (s.device) s.context = alcCreateContext(s.device, nullptr);
     if (!s.context || !alcMakeContextCurrent(s.context)) {
