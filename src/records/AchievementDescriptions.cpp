@@ -1,28 +1,10 @@
 #include "records/AchievementDescriptions.h"
 
 #include "foundation/NSException.h"
-#include "host/Host.h"
+#include "game/jvTextAsset.h"
 #include "records/PrefsText.h"
 
 namespace records {
-
-namespace {
-
-std::string unescapeLineBreaks(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<AchievementDescription> parseAchievementDescriptions(std::string_view text) {
     std::vector<AchievementDescription> out;
@@ -54,8 +36,8 @@ std::vector<AchievementDescription> parseAchievementDescriptions(std::string_vie
         AchievementDescription d;
         d.identifier = fields[0];
         d.title = fields[1];
-        d.helpAfter = unescapeLineBreaks(fields[2]);
-        d.help = unescapeLineBreaks(fields[3]);
+        d.helpAfter = jvDecodeLineBreaks(fields[2]);
+        d.help = jvDecodeLineBreaks(fields[3]);
         d.hidden = parseBool(fields[4]).value_or(false);
         out.push_back(std::move(d));
     }
@@ -67,8 +49,7 @@ std::string achievementDescriptionsAssetName() {
 }
 
 std::vector<AchievementDescription> loadAchievementDescriptions() {
-    if (!host::installed() || !host::current().assets) return {};
-    std::optional<std::string> text = host::current().assets->loadText(achievementDescriptionsAssetName());
+    std::optional<std::string> text = jvLoadTextAsset(achievementDescriptionsAssetName());
     if (!text) return {};
     return parseAchievementDescriptions(*text);
 }

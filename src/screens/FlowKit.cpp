@@ -7,7 +7,7 @@
 #include "foundation/NSException.h"
 #include "game/JV.h"
 #include "game/jvSpriteUtil.h"
-#include "host/Host.h"
+#include "game/jvTextAsset.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
 
@@ -16,26 +16,6 @@ using namespace Scene2D;
 namespace flowkit {
 
 namespace {
-
-std::optional<std::string> loadText(const std::string& name) {
-    if (!host::installed() || !host::current().assets) return std::nullopt;
-    return host::current().assets->loadText(name);
-}
-
-// The baked files write a line break inside a text as the two characters "\n".
-std::string decodeBreaks(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 // The TAB-separated fields of one line.
 std::vector<std::string> fields(const std::string& line) {
@@ -51,14 +31,14 @@ std::vector<std::string> fields(const std::string& line) {
 
 // The text of the first line whose leading fields equal key, or empty.
 std::string lookUp(const std::string& asset, const std::vector<std::string>& key) {
-    std::optional<std::string> text = loadText(asset);
+    std::optional<std::string> text = jvLoadTextAsset(asset);
     if (!text) return {};
     for (const std::string& line : splitLines(*text)) {
         std::vector<std::string> f = fields(line);
         if (f.size() != key.size() + 1) continue;
         bool match = true;
         for (size_t i = 0; i < key.size() && match; ++i) match = f[i] == key[i];
-        if (match) return decodeBreaks(f.back());
+        if (match) return jvDecodeLineBreaks(f.back());
     }
     return {};
 }
