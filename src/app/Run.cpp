@@ -214,9 +214,13 @@ int run(const Options& o) {
     }
     d.install();
     uint64_t frame = 0;
-    if (recorder) {
+    // A script or the bot can drive a window too; the driver then records.
+    const bool injected = o.autoplay || !o.script.empty();
+    const bool driven = injected || !o.stateJson.empty();
+    if (recorder)
         recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) +
                        " --script FILE");
+    if (recorder && !injected) {
         // Registered before the game's own steps, so it sees each frame's
         // touches first; the recording is in logical units like a script.
         host::Host& hh = d.host();
@@ -234,14 +238,19 @@ int run(const Options& o) {
         stopGame();
         return 1;
     }
+    std::unique_ptr<Driver> driver;
+    if (driven) driver = std::make_unique<Driver>(o, d.host(), std::move(scriptEvents), recorder.get());
     auto shots = o.screenshots;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;
+        if (driver) d.injectTouches(driver->touchesFor(f));
         if (!d.runFrame()) break;
+        if (driver) driver->afterFrame(f);
         for (const auto& s : shots)
             if (s.frame == f && !d.screenshot(s.file))
                 std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
     }
+    if (driver) driver->finish();
     stopGame();
     return 0;
 #else

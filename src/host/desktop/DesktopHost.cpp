@@ -109,6 +109,7 @@ struct DesktopHost::Impl : public Screen {
     bool sdlVideo = false;
     GlRenderer renderer;
     TouchTracker tracker;
+    std::vector<Touch> injected;
     std::map<std::pair<int64_t, int64_t>, int> fingerIds;  // SDL touch/finger -> our finger id
     struct LastTap {
         double time = -1;
@@ -456,6 +457,10 @@ bool DesktopHost::open(std::string& error) {
     return true;
 }
 
+void DesktopHost::injectTouches(const std::vector<Touch>& touches) {
+    impl_->injected.insert(impl_->injected.end(), touches.begin(), touches.end());
+}
+
 bool DesktopHost::runFrame() {
     Impl& m = *impl_;
     if (m.closed || !m.window) return false;
@@ -475,6 +480,8 @@ bool DesktopHost::runFrame() {
     }
     m.frameStart = now;
     m.tracker.buildFrame(m.touches.current);
+    m.touches.current.insert(m.touches.current.end(), m.injected.begin(), m.injected.end());
+    m.injected.clear();
     m.clock.frames++;
     // The video takes the touches it holds before the game's steps see them.
     m.video->frame(m.touches.current);

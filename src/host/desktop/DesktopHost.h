@@ -66,6 +66,9 @@ public:
     // Queues a left-button press or release at a window point (y down), taken
     // through the same path as the real mouse's.
     void simulateMouse(bool down, float windowX, float windowY);
+    // Touches (canvas pixels from the bottom-left) added to the next frame's
+    // own, for a script or the bot driving a windowed run.
+    void injectTouches(const std::vector<Touch>& touches);
     // Queues the window-closed event: the next frame raises quitting and ends.
     void requestQuit();
 
