@@ -5,6 +5,7 @@
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
 #include "runtime/CCDirector.h"
+#include "screens/SelectScene.h"
 
 namespace app {
 
@@ -17,20 +18,7 @@ int difficultyFromName(const std::string& name) {
 
 bool startStoryStage(int stage, int difficulty) {
     if (difficulty >= 0) JV::selectedDifficulty = difficulty;
-    // What every play start does before the story's own settings.
-    SceneRegistry::call("TotalResultScene.backUpScore");
-    JV::itemGetHistory.clear();
-    JV::fruitsGetHistory.clear();
-    JV::playerSpeedPlusPercent = 0;
-    JV::playerChargeSpeedPlusPercent = 0;
-    JV::playerLightningPowerPlusPercent = 0;
-    JV::selectedWeaponPre = JV::selectedWeapon[0];
-
-    JV::stageNumber = stage;
-    JV::score = 0;
-    JV::isSurvivalMode = JV::isVersusMode = false;
-    JV::currentLife[0] = 2;
-    JV::isAdWatched = false;
+    SelectScene::prepareStoryPlay(stage);
 
     Ref<Scene2D::CCScene> field = SceneRegistry::make("FieldScene");
     if (!field) return false;

@@ -102,6 +102,15 @@ void SelectScene::prepareNewPlay() {
     JV::selectedWeaponPre = JV::selectedWeapon[0];
 }
 
+void SelectScene::prepareStoryPlay(int stage) {
+    prepareNewPlay();
+    JV::stageNumber = stage;
+    JV::score = 0;
+    JV::isSurvivalMode = JV::isVersusMode = false;
+    JV::currentLife[0] = 2;
+    JV::isAdWatched = false;
+}
+
 void SelectScene::leave(const Ref<CCScene>& next) {
     if (isTransition_) return;
     if (screenkit::changeScene(next)) isTransition_ = true;
@@ -116,20 +125,11 @@ void SelectScene::performAction(int item) {
     if (isTransition_) return;
     switch (item) {
         case JV::kMenuStoryMode:
-            prepareNewPlay();
-            JV::stageNumber = 0;
-            JV::score = 0;
-            JV::isSurvivalMode = JV::isVersusMode = false;
-            JV::currentLife[0] = 2;
-            JV::isAdWatched = false;
+            prepareStoryPlay(0);
             leaveByName("StageTransitionScene");
             break;
         case JV::kMenuContinue: {
-            prepareNewPlay();
-            JV::score = 0;
-            JV::isSurvivalMode = JV::isVersusMode = false;
-            JV::currentLife[0] = 2;
-            JV::isAdWatched = false;
+            prepareStoryPlay(JV::stageNumber);
             int m = JV::stageNumber % 7;
             leaveByName(m == 0 || m == 2 || m == 4 ? "StageTransitionScene" : "FieldScene");
             break;

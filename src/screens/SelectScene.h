@@ -35,6 +35,9 @@ public:
     // The state every play start resets: the lifetime counters' copies, the
     // run's histories and bonuses, the weapon of the run.
     static void prepareNewPlay();
+    // A story play from stage index stage (0-based): prepareNewPlay, then the
+    // story's own settings (score 0, two lives, no rewarded video watched yet).
+    static void prepareStoryPlay(int stage);
 
     const NSMutableArray<Ref<jvFont>>& menuArray() const { return *menuArray_; }
     int selectedItem() const { return selectedItem_; }
