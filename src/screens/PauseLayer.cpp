@@ -45,12 +45,8 @@ void PauseLayer::close() {
 
 void PauseLayer::giveUp() {
     setIsTouchEnabled(false);
-    // -1 marks a play given up for the totals.
-    JV::currentLife[0] = -1;
-    JV::currentLife[1] = -1;
     flowkit::play(JV::se_select);
-    flowkit::stopBGM();
-    flowkit::changeScene(TotalResultScene::scene());
+    TotalResultScene::endGivenUpPlay();
 }
 
 void PauseLayer::openQueryAgain() {

@@ -9,6 +9,7 @@
 #include "records/SavedData.h"
 #include "records/jvAchievementCheck.h"
 #include "records/jvGameCenter.h"
+#include "screens/FlowKit.h"
 #include "screens/Pictures.h"
 #include "screens/ScreenKit.h"
 
@@ -20,6 +21,13 @@ Ref<TotalResultScene> TotalResultScene::node() {
     Ref<TotalResultScene> l = makeRef<TotalResultScene>();
     l->init();
     return l;
+}
+
+void TotalResultScene::endGivenUpPlay() {
+    JV::currentLife[0] = -1;
+    JV::currentLife[1] = -1;
+    flowkit::stopBGM();
+    screenkit::changeScene(scene());
 }
 
 // ---- class-wide records functions ----

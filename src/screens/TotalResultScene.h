@@ -20,6 +20,9 @@ public:
 
     static Ref<Scene2D::CCScene> scene();
     static Ref<TotalResultScene> node();
+    // Ends a play the player gave up: both lives -1 (how the totals tell a play
+    // given up), the music stopped, then the totals through the fade.
+    static void endGivenUpPlay();
 
     // ---- the records' class-wide functions ----
     // At the start of every play: the copies this play is measured against.

@@ -62,12 +62,8 @@ void WatchAdLayer::close() { closeToField("resumeAndRevive"); }
 void WatchAdLayer::giveUp() {
     setIsTouchEnabled(false);
     runAction(flowkit::shrinkOut());
-    // -1 marks a play given up for the totals.
-    JV::currentLife[0] = -1;
-    JV::currentLife[1] = -1;
     flowkit::play(JV::se_select);
-    flowkit::stopBGM();
-    flowkit::changeScene(TotalResultScene::scene());
+    TotalResultScene::endGivenUpPlay();
 }
 
 void WatchAdLayer::watchVideo() {
