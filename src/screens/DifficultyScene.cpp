@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "game/JV.h"
-#include "game/jvButtonManager.h"
-#include "game/jvScreenHelpers.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
 
@@ -23,75 +21,34 @@ Ref<DifficultyScene> DifficultyScene::node() {
 }
 
 DifficultyScene* DifficultyScene::init() {
-    CCLayer::init();
-    setIsTouchEnabled(true);
-    allTexture_ = screenkit::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    initMenu();
 
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;
     float c = std::trunc(H / 2 + 168 * s);
-    heading_ = jvFont::fontWithText("DIFFICULTY");
-    heading_->setCentering(CGPoint(W / 2, c));
-    heading_->setColor(JV::kGrayColor);
-    allSheet_->addChild(heading_->sprite());
+    heading_ = addHeading("DIFFICULTY", CGPoint(W / 2, c));
 
     const float x = std::trunc(W / 2 - 16 * s) - 16 * s;
     for (const char* name : kNames) {
         c -= 64 * s;
-        Ref<jvFont> f = jvFont::fontWithText(name);
-        f->sprite()->setPosition(CGPoint(x, c));
-        f->setColor(JV::kGrayColor);
-        allSheet_->addChild(f->sprite());
-        menuArray_->addObject(f);
+        addEntry(name, CGPoint(x, c));
     }
-
-    chara_ = screenkit::playerFigure(false, CGPointZero, CGPoint(100, 0));
-    chara_->setOpacity(0);
-    allSheet_->addChild(chara_, 0);
-    if (JV::isiPad) {
-        chara2P_ = screenkit::playerFigure(true, CGPointZero, CGPoint(100, 0));
-        if (!JV::is2P) chara2P_->setOpacity(0);
-        allSheet_->addChild(chara2P_, 1);
-    }
-
-    selectedItem_ = -1;
-    exitButton_ = jvButtonManager::spriteOfExit();
-    allSheet_->addChild(exitButton_);
-    jvScreenHelpers::addRaster(this);
+    addCursors(JV::isiPad);
+    finishMenu();
     return this;
 }
 
 void DifficultyScene::selectMenu(int item) {
     if (item < 0 || item >= menuArray_->count()) return;
-    for (const Ref<jvFont>& f : menuArray_->list()) f->setColor(JV::kGrayColor);
-    const Ref<jvFont>& chosen = menuArray_->objectAtIndex(item);
-    chosen->setColor(JV::kSelectedColor);
-    const float s = JV::screenScale;
-    CGPoint head = chosen->sprite()->position();
-    chara_->setPosition(CGPoint(head.x - 32 * s, head.y));
+    const CGPoint head = highlight(item);
+    moveCursor(chara_, head);
     chara_->setOpacity(255);
     if (chara2P_) {
-        chara2P_->setPosition(CGPoint(head.x - 56 * s, head.y));
+        moveCursor(chara2P_, head);
         chara2P_->setOpacity(JV::is2P ? 255 : 0);
     }
     selectedItem_ = item;
     JV::selectedDifficulty = item;
 }
 
-bool DifficultyScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
-    UITouch* t = screenkit::firstTouch(touches);
-    if (!t || isTransition_) return true;
-    CGPoint p = screenkit::glLocation(t);
-    for (int i = 0; i < menuArray_->count(); ++i) {
-        if (!menuArray_->objectAtIndex(i)->isHitByPosition(p)) continue;
-        selectMenu(i);
-        screenkit::playSE(JV::se_select);
-        break;
-    }
-    if (exitButton_->isHitByPosition(p)) {
-        screenkit::playSE(JV::se_select);
-        isTransition_ = screenkit::changeScene(SelectScene::sceneWithSelectMenu(JV::kMenuDifficulty));
-    }
-    return true;
-}
+Ref<CCScene> DifficultyScene::exitScene() { return SelectScene::sceneWithSelectMenu(JV::kMenuDifficulty); }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/JV.h"
-#include "game/jvButtonManager.h"
 #include "game/jvScreenHelpers.h"
 #include "screens/Pictures.h"
 #include "screens/ScreenKit.h"
@@ -34,19 +33,13 @@ int OptionScene::weaponToItemNumber(int weaponID) {
 }
 
 OptionScene* OptionScene::init() {
-    CCLayer::init();
-    setIsTouchEnabled(true);
-    allTexture_ = screenkit::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    initMenu();
     hiScoreText_ = jvScreenHelpers::showHiScore(allSheet_.get());
 
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;
     const float headingY = std::trunc(H / 2 + 210 * s);
-    heading_ = jvFont::fontWithText("SELECT WEAPON");
-    heading_->setCentering(CGPoint(W / 2, headingY));
-    heading_->setColor(JV::kGrayColor);
-    allSheet_->addChild(heading_->sprite());
+    heading_ = addHeading("SELECT WEAPON", CGPoint(W / 2, headingY));
 
     float y = std::trunc(headingY - 16 * s);
     const float x0 = std::trunc(W / 2 - 16 * s);
@@ -56,27 +49,11 @@ OptionScene* OptionScene::init() {
         const int kind = itemKindOfEntry(i);
         allSheet_->addChild(pictures::item(secret ? 0 : kind, CGPoint(x0 - 12 * s, y)));
         // Four blank glyphs leave room for the picture.
-        Ref<jvFont> f =
-            jvFont::fontWithText("    " + (secret ? std::string("SECRET") : pictures::itemName(kind)));
-        f->sprite()->setPosition(CGPoint(x0 - 32 * s, y));
-        f->setColor(JV::kGrayColor);
-        allSheet_->addChild(f->sprite());
-        menuArray_->addObject(f);
+        addEntry("    " + (secret ? std::string("SECRET") : pictures::itemName(kind)),
+                 CGPoint(x0 - 32 * s, y));
     }
-
-    chara_ = screenkit::playerFigure(false, CGPointZero, CGPoint(100, 0));
-    chara_->setOpacity(0);
-    allSheet_->addChild(chara_);
-    if (JV::isiPad) {
-        chara2P_ = screenkit::playerFigure(true, CGPointZero, CGPoint(100, 0));
-        if (!JV::is2P) chara2P_->setOpacity(0);
-        allSheet_->addChild(chara2P_, 1);
-    }
-
-    selectedItem_ = -1;
-    exitButton_ = jvButtonManager::spriteOfExit();
-    allSheet_->addChild(exitButton_);
-    jvScreenHelpers::addRaster(this);
+    addCursors(JV::isiPad);
+    finishMenu();
     return this;
 }
 
@@ -85,13 +62,9 @@ void OptionScene::selectMenu(int item) {
     const int kind = itemKindOfEntry(item);
     if (JV::secretItems[size_t(kind - 1)] == 0) return;  // never taken: not choosable
 
-    for (const Ref<jvFont>& f : menuArray_->list()) f->setColor(JV::kGrayColor);
-    const Ref<jvFont>& chosen = menuArray_->objectAtIndex(item);
-    chosen->setColor(JV::kSelectedColor);
-    const float s = JV::screenScale;
-    CGPoint head = chosen->sprite()->position();
+    const CGPoint head = highlight(item);
     const Ref<CCSprite>& cursor = blink && chara2P_ ? chara2P_ : chara_;
-    cursor->setPosition(CGPoint(head.x - (cursor == chara2P_ ? 56 : 32) * s, head.y));
+    moveCursor(cursor, head);
     cursor->setOpacity(255);
 
     selectedItem_ = item;
@@ -104,19 +77,4 @@ void OptionScene::selectMenu(int item) {
     }
 }
 
-bool OptionScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
-    UITouch* t = screenkit::firstTouch(touches);
-    if (!t || isTransition_) return true;
-    CGPoint p = screenkit::glLocation(t);
-    for (int i = 0; i < menuArray_->count(); ++i) {
-        if (!menuArray_->objectAtIndex(i)->isHitByPosition(p)) continue;
-        selectMenu(i);
-        screenkit::playSE(JV::se_select);  // also for an entry that cannot be chosen
-        break;
-    }
-    if (exitButton_->isHitByPosition(p)) {
-        screenkit::playSE(JV::se_select);
-        isTransition_ = screenkit::changeScene(SelectScene::sceneWithSelectMenu(JV::kMenuOption));
-    }
-    return true;
-}
+Ref<CCScene> OptionScene::exitScene() { return SelectScene::sceneWithSelectMenu(JV::kMenuOption); }

@@ -4,15 +4,11 @@
 // players.
 #pragma once
 
-#include "foundation/NSArray.h"
-#include "game/jvButtonSprite.h"
 #include "game/jvFont.h"
-#include "render/CCSprite.h"
-#include "render/CCSpriteSheet.h"
-#include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
+#include "screens/MenuScene.h"
 
-class OptionScene : public Scene2D::CCLayer {
+class OptionScene : public MenuScene {
 public:
     static constexpr int kEntries = 6;
 
@@ -25,25 +21,15 @@ public:
     static int itemKindOfEntry(int i);
 
     OptionScene* init() override;
-    void selectMenu(int item);
-    bool ccTouchesBegan(Scene2D::CCTouchSet* touches, UIEvent* withEvent) override;
+    void selectMenu(int item) override;
 
     // The next choice is the second player's; survives leaving the screen.
     static inline bool blink = false;
 
-    const NSMutableArray<Ref<jvFont>>& menuArray() const { return *menuArray_; }
-    int selectedItem() const { return selectedItem_; }
-    const Ref<jvButtonSprite>& exitButton() const { return exitButton_; }
+protected:
+    Ref<Scene2D::CCScene> exitScene() override;
 
 private:
-    Ref<NSMutableArray<Ref<jvFont>>> menuArray_ = NSMutableArray<Ref<jvFont>>::alloc();
-    Ref<jvButtonSprite> exitButton_;
-    Ref<Scene2D::CCSprite> chara_;
-    Ref<Scene2D::CCSprite> chara2P_;
-    int selectedItem_ = -1;
-    Ref<Scene2D::CCSpriteSheet> allSheet_;
-    Ref<Scene2D::CCTexture2D> allTexture_;
     Ref<jvFont> heading_;
     Ref<jvFont> hiScoreText_;
-    bool isTransition_ = false;
 };

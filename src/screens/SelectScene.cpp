@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/JV.h"
-#include "game/jvButtonManager.h"
 #include "game/jvScreenHelpers.h"
 #include "screens/DifficultyScene.h"
 #include "screens/OptionScene.h"
@@ -35,10 +34,7 @@ std::string SelectScene::continueText() {
 }
 
 SelectScene* SelectScene::init() {
-    CCLayer::init();
-    setIsTouchEnabled(true);
-    allTexture_ = screenkit::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    initMenu();
     hiScoreText_ = jvScreenHelpers::showHiScore(allSheet_.get());
 
     const float s = JV::screenScale;
@@ -54,38 +50,20 @@ SelectScene* SelectScene::init() {
             c -= 32 * s;
         else if (i != 3)
             c -= 64 * s;  // without the tablet layout entry 3 shares the line of entry 2
-        Ref<jvFont> f = jvFont::fontWithText(texts[i]);
-        f->sprite()->setPosition(CGPoint(x, c));
-        f->setColor(JV::kGrayColor);
-        allSheet_->addChild(f->sprite());
-        menuArray_->addObject(f);
+        addEntry(texts[i], CGPoint(x, c));
     }
-
-    chara_ = screenkit::playerFigure(false, CGPointZero, CGPoint(100, 0));
-    allSheet_->addChild(chara_, 0, kCharaTag);
-    chara_->setOpacity(0);
-    chara2P_ = screenkit::playerFigure(true, CGPointZero, CGPoint(100, 0));
-    allSheet_->addChild(chara2P_, 1);
-    if (!JV::is2P) chara2P_->setOpacity(0);
-
-    selectedItem_ = -1;
-    exitButton_ = jvButtonManager::spriteOfExit();
-    allSheet_->addChild(exitButton_);
-    jvScreenHelpers::addRaster(this);
+    addCursors(true, kCharaTag);
+    finishMenu();
     return this;
 }
 
 void SelectScene::selectMenu(int item) {
     if (item < 0 || item >= menuArray_->count()) return;
     if (item != selectedItem_) {
-        for (const Ref<jvFont>& f : menuArray_->list()) f->setColor(JV::kGrayColor);
-        const Ref<jvFont>& chosen = menuArray_->objectAtIndex(item);
-        chosen->setColor(JV::kSelectedColor);
-        const float s = JV::screenScale;
-        CGPoint head = chosen->sprite()->position();
-        chara_->setPosition(CGPoint(head.x - 32 * s, head.y));
+        const CGPoint head = highlight(item);
+        moveCursor(chara_, head);
         chara_->setOpacity(255);
-        chara2P_->setPosition(CGPoint(head.x - 56 * s, head.y));
+        moveCursor(chara2P_, head);
         selectedItem_ = item;
         return;
     }
@@ -109,11 +87,6 @@ void SelectScene::prepareStoryPlay(int stage) {
     JV::isSurvivalMode = JV::isVersusMode = false;
     JV::currentLife[0] = 2;
     JV::isAdWatched = false;
-}
-
-void SelectScene::leave(const Ref<CCScene>& next) {
-    if (isTransition_) return;
-    if (screenkit::changeScene(next)) isTransition_ = true;
 }
 
 void SelectScene::leaveByName(const char* name) {
@@ -186,20 +159,6 @@ void SelectScene::toggle2P() {
     chara2P_->setOpacity(JV::is2P ? 255 : 0);
 }
 
-bool SelectScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
-    UITouch* t = screenkit::firstTouch(touches);
-    if (!t || isTransition_) return true;
-    CGPoint p = screenkit::glLocation(t);
-    for (int i = 0; i < menuArray_->count(); ++i) {
-        if (i == JV::kMenuVersusMode && !JV::is2P) continue;
-        if (!menuArray_->objectAtIndex(i)->isHitByPosition(p)) continue;
-        selectMenu(i);
-        screenkit::playSE(JV::se_select);
-        break;
-    }
-    if (!isTransition_ && exitButton_->isHitByPosition(p)) {
-        screenkit::playSE(JV::se_select);
-        leave(TitleScene::scene());
-    }
-    return true;
-}
+bool SelectScene::isEntryTouchable(int i) const { return i != JV::kMenuVersusMode || JV::is2P; }
+
+Ref<CCScene> SelectScene::exitScene() { return TitleScene::scene(); }

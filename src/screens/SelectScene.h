@@ -6,15 +6,11 @@
 
 #include <array>
 
-#include "foundation/NSArray.h"
-#include "game/jvButtonSprite.h"
 #include "game/jvFont.h"
-#include "render/CCSprite.h"
-#include "render/CCSpriteSheet.h"
-#include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
+#include "screens/MenuScene.h"
 
-class SelectScene : public Scene2D::CCLayer {
+class SelectScene : public MenuScene {
 public:
     // Lives of both players at the start of a versus play, by difficulty.
     static constexpr std::array<int, 5> kVersusLives = {11, 9, 6, 6, 6};
@@ -27,8 +23,7 @@ public:
     static Ref<SelectScene> node();
 
     SelectScene* init() override;
-    void selectMenu(int item);
-    bool ccTouchesBegan(Scene2D::CCTouchSet* touches, UIEvent* withEvent) override;
+    void selectMenu(int item) override;
 
     // The text of the continue entry for the current stage number.
     static std::string continueText();
@@ -39,25 +34,15 @@ public:
     // story's own settings (score 0, two lives, no rewarded video watched yet).
     static void prepareStoryPlay(int stage);
 
-    const NSMutableArray<Ref<jvFont>>& menuArray() const { return *menuArray_; }
-    int selectedItem() const { return selectedItem_; }
-    const Ref<jvButtonSprite>& exitButton() const { return exitButton_; }
-    const Ref<Scene2D::CCSprite>& chara() const { return chara_; }
-    const Ref<Scene2D::CCSprite>& chara2P() const { return chara2P_; }
+protected:
+    // The blank versus entry of one-player mode takes no taps.
+    bool isEntryTouchable(int i) const override;
+    Ref<Scene2D::CCScene> exitScene() override;
 
 private:
     void performAction(int item);
     void toggle2P();
-    void leave(const Ref<Scene2D::CCScene>& next);
     void leaveByName(const char* name);
 
-    Ref<NSMutableArray<Ref<jvFont>>> menuArray_ = NSMutableArray<Ref<jvFont>>::alloc();
-    Ref<jvButtonSprite> exitButton_;
-    Ref<Scene2D::CCSprite> chara_;
-    Ref<Scene2D::CCSprite> chara2P_;
-    int selectedItem_ = -1;
-    Ref<Scene2D::CCSpriteSheet> allSheet_;
-    Ref<Scene2D::CCTexture2D> allTexture_;
     Ref<jvFont> hiScoreText_;
-    bool isTransition_ = false;
 };
