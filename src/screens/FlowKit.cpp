@@ -115,12 +115,6 @@ void growIn(CCNode* window) {
 
 Ref<CCFiniteTimeAction> shrinkOut() { return CCScaleTo::actionWithDuration(0.1f, 1, 0); }
 
-bool changeScene(const Ref<CCScene>& scene) {
-    if (!scene) return false;
-    CCDirector::sharedDirector()->replaceScene(CCFadeTransition::transitionWithDuration(1, scene));
-    return true;
-}
-
 void play(int id, float pitch, bool loop) {
     if (id >= 0 && JV::op) JV::op->play(id, pitch, loop);
 }

@@ -13,6 +13,7 @@
 #include "runtime/CCAction.h"
 #include "runtime/CCNode.h"
 #include "runtime/CCScene.h"
+#include "screens/ScreenKit.h"
 #include "tilemap/CCTMXTiledMap.h"
 
 namespace flowkit {
@@ -55,7 +56,7 @@ void growIn(Scene2D::CCNode* window);
 Ref<Scene2D::CCFiniteTimeAction> shrinkOut();
 
 // Replaces the running scene through the one-second fade; false for a null scene.
-bool changeScene(const Ref<Scene2D::CCScene>& scene);
+using screenkit::changeScene;
 
 // ---- sound ----------------------------------------------------------------------
 void play(int id, float pitch = 0, bool loop = false);
