@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessDirector.h"
 #include "actions/CCIntervalAction.h"
 #include "host/headless/HeadlessHost.h"
 #include "render/CCSprite.h"
@@ -56,12 +57,7 @@ protected:
     // Drops every runtime singleton. Fixtures whose scenes log into members call
     // it in their own destructor, before those members go.
     void shutDownRuntime() {
-        CCDirector::purgeSharedDirector();
-        CCScheduler::purgeSharedScheduler();
-        CCActionManager::purgeSharedManager();
-        CCTouchDispatcher::purgeSharedDispatcher();
-        CCTextureCache::purgeSharedTextureCache();
-        CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+        test_support::purgeRuntime();
         window_ = nullptr;
     }
 
@@ -75,11 +71,10 @@ protected:
     // Attaches the director to a window and runs scene; the scene is entered
     // by the next frame's main loop.
     CCDirector* startDirector(const Ref<CCScene>& scene) {
-        window_ = UIWindow::alloc();
-        window_->initWithFrame(CGRect(0, 0, 360, 640));
-        window_->setIsUserInteractionEnabled(true);
+        test_support::DirectorSetup setup;
+        setup.multipleTouch = false;
+        window_ = test_support::attachDirector(setup);
         CCDirector* d = CCDirector::sharedDirector();
-        d->attachInView(window_.get());
         d->runWithScene(scene);
         return d;
     }

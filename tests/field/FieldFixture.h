@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessDirector.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
@@ -116,24 +117,16 @@ protected:
                 ++made()[n];
                 return CCLayer::node();
             });
-        window_ = UIWindow::alloc();
-        window_->initWithFrame(CGRect(0, 0, 360, 640));
-        window_->setIsUserInteractionEnabled(true);
-        window_->setIsMultipleTouchEnabled(true);
+        test_support::DirectorSetup setup;
+        setup.logicalScreenSize = true;
+        window_ = test_support::attachDirector(setup);
         director_ = CCDirector::sharedDirector();
-        director_->attachInView(window_.get());
         JV::screenSize = director_->winSize();
-        director_->setLogicalScreenSize(JV::screenSize);
     }
 
     void TearDown() override {
         if (director_->runningScene()) director_->end();
-        CCDirector::purgeSharedDirector();
-        CCScheduler::purgeSharedScheduler();
-        CCActionManager::purgeSharedManager();
-        CCTouchDispatcher::purgeSharedDispatcher();
-        CCTextureCache::purgeSharedTextureCache();
-        CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+        test_support::purgeRuntime();
         window_ = nullptr;
         resetGame();
     }
@@ -159,9 +152,7 @@ protected:
         host_.runFrame();
         return FieldScene::current();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) host_.runFrame();
-    }
+    void frames(int n) { test_support::runFrames(host_, n); }
     void skipIntro() { frames(FieldScene::kIntroTimer); }
 
     void touch(int finger, TouchPhase phase, CGPoint p) { host_.queueTouch({finger, phase, p.x, p.y, 1}); }

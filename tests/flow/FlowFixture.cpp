@@ -2,15 +2,11 @@
 
 #include <filesystem>
 
+#include "HeadlessDirector.h"
 #include "foundation/NSException.h"
 #include "game/JV.h"
 #include "game/jvFont.h"
 #include "records/jvGameCenter.h"
-#include "render/CCSpriteFrame.h"
-#include "render/CCTextureCache.h"
-#include "runtime/CCActionManager.h"
-#include "runtime/CCScheduler.h"
-#include "runtime/CCTouchDispatcher.h"
 #include "screens/FlowScreens.h"
 #include "screens/Screens.h"
 
@@ -50,16 +46,12 @@ FlowTest::FlowTest() : h(options()) {
     jvGameCenter::isAuthenticated_ = false;
     NS::setLanguageOverride("E");
 
-    window = UIWindow::alloc();
-    window->initWithFrame(CGRect(0, 0, 360, 640));
-    window->setIsUserInteractionEnabled(true);
-    window->setIsMultipleTouchEnabled(true);
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setProjection(CCDirectorProjection2D);
-    director->setAnimationInterval(1.0 / 60);
-    director->attachInView(window.get());
-    JV::screenSize = director->winSize();
-    director->setLogicalScreenSize(JV::screenSize);
+    test_support::DirectorSetup launch;
+    launch.projection = CCDirectorProjection2D;
+    launch.animationInterval = 1.0 / 60;
+    launch.logicalScreenSize = true;
+    window = test_support::attachDirector(launch);
+    JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();
     registerFlowScreens();
@@ -67,12 +59,7 @@ FlowTest::FlowTest() : h(options()) {
 }
 
 FlowTest::~FlowTest() {
-    CCDirector::purgeSharedDirector();
-    CCScheduler::purgeSharedScheduler();
-    CCActionManager::purgeSharedManager();
-    CCTouchDispatcher::purgeSharedDispatcher();
-    CCTextureCache::purgeSharedTextureCache();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    test_support::purgeRuntime();
     window = nullptr;
     JV::player = {};
     JV::lightningManager = nullptr;
@@ -94,27 +81,13 @@ FieldScene* FlowTest::startField() {
     return running<FieldScene>();
 }
 
-void FlowTest::frames(int n) {
-    for (int i = 0; i < n; ++i) h.runFrame();
-}
+void FlowTest::frames(int n) { test_support::runFrames(h, n); }
 
 bool FlowTest::runUntil(const std::function<bool()>& pred, int max) {
-    for (int i = 0; i < max; ++i) {
-        if (pred()) return true;
-        h.runFrame();
-    }
-    return pred();
+    return test_support::runUntil(h, pred, max);
 }
 
-void FlowTest::touch(host::TouchPhase phase, CGPoint at) {
-    host::Touch t;
-    t.fingerId = 0;
-    t.phase = phase;
-    t.x = at.x;
-    t.y = at.y;
-    h.queueTouch(t);
-    h.runFrame();
-}
+void FlowTest::touch(host::TouchPhase phase, CGPoint at) { test_support::touchFrame(h, phase, at); }
 
 void FlowTest::tap(CGPoint at) {
     touch(host::TouchPhase::Began, at);

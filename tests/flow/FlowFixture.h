@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessDirector.h"
 #include "actions/CCTransitionScene.h"
 #include "game/FieldScene.h"
 #include "host/headless/HeadlessHost.h"
@@ -49,9 +50,7 @@ protected:
     // The layer of the running scene once no transition stands in between.
     template <class T>
     T* running() {
-        Ref<Scene2D::CCScene> s = Scene2D::CCDirector::sharedDirector()->runningScene();
-        if (!s || s->isTransition() || !s->children() || s->children()->count() == 0) return nullptr;
-        return dynamic_cast<T*>(s->children()->objectAtIndex(0).get());
+        return test_support::runningLayer<T>();
     }
 
     static std::vector<std::string> shownTexts();

@@ -1,6 +1,7 @@
 // Drawables in a scene run by the director, frame by frame on the headless host.
 #include <gtest/gtest.h>
 
+#include "HeadlessDirector.h"
 #include "RenderFixture.h"
 #include "render/CCColorLayer.h"
 #include "render/CCLabel.h"
@@ -22,16 +23,15 @@ class SceneDrawing : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        window_ = UIWindow::alloc();
-        window_->initWithFrame(CGRect(0, 0, 360, 640));
+        test_support::DirectorSetup setup;
+        setup.userInteraction = false;
+        setup.multipleTouch = false;
+        window_ = test_support::attachDirector(setup);
         director_ = CCDirector::sharedDirector();
-        director_->attachInView(window_.get());
     }
     void TearDown() override {
-        CCDirector::purgeSharedDirector();
-        CCScheduler::purgeSharedScheduler();
-        CCActionManager::purgeSharedManager();
-        CCTouchDispatcher::purgeSharedDispatcher();
+        // The fixture's own destructor drops the render caches.
+        test_support::purgeRuntime(/*renderCaches=*/false);
         window_ = nullptr;
     }
     std::vector<int> queues() {

@@ -48,13 +48,10 @@ class DirectorTest : public RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        window = UIWindow::alloc();
-        window->initWithFrame(CGRect(0, 0, 360, 640));
-        window->setIsUserInteractionEnabled(true);
-        window->setIsMultipleTouchEnabled(true);
+        test_support::DirectorSetup setup;
+        setup.animationInterval = 1.0 / 60;
+        window = test_support::attachDirector(setup);
         director = CCDirector::sharedDirector();
-        director->setAnimationInterval(1.0 / 60);
-        director->attachInView(window.get());
     }
     void TearDown() override {
         RuntimeTest::TearDown();

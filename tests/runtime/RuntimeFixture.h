@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessDirector.h"
 #include "host/headless/HeadlessHost.h"
 #include "runtime/CCAction.h"
 #include "runtime/CCActionManager.h"
@@ -30,12 +31,7 @@ protected:
         return o;
     }
     void SetUp() override { h.install(); }
-    void TearDown() override {
-        CCDirector::purgeSharedDirector();
-        CCScheduler::purgeSharedScheduler();
-        CCActionManager::purgeSharedManager();
-        CCTouchDispatcher::purgeSharedDispatcher();
-    }
+    void TearDown() override { test_support::purgeRuntime(/*renderCaches=*/false); }
 
     host::HeadlessHost h{options()};
 };

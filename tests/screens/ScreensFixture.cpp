@@ -5,16 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HeadlessDirector.h"
 #include "actions/CCTransitionScene.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
 #include "host/common/FileAssets.h"
 #include "records/jvGameCenter.h"
-#include "render/CCSpriteFrame.h"
-#include "render/CCTextureCache.h"
-#include "runtime/CCActionManager.h"
-#include "runtime/CCScheduler.h"
-#include "runtime/CCTouchDispatcher.h"
 #include "screens/OptionScene.h"
 #include "screens/Screens.h"
 
@@ -86,28 +82,19 @@ ScreensTest::ScreensTest() : h(options()) {
     made().clear();
 
     // The launch's director set-up.
-    window = UIWindow::alloc();
-    window->initWithFrame(CGRect(0, 0, 360, 640));
-    window->setIsUserInteractionEnabled(true);
-    window->setIsMultipleTouchEnabled(true);
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setProjection(CCDirectorProjection2D);
-    director->setAnimationInterval(1.0 / 60);
-    director->attachInView(window.get());
-    JV::screenSize = director->winSize();
-    director->setLogicalScreenSize(JV::screenSize);
+    test_support::DirectorSetup launch;
+    launch.projection = CCDirectorProjection2D;
+    launch.animationInterval = 1.0 / 60;
+    launch.logicalScreenSize = true;
+    window = test_support::attachDirector(launch);
+    JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();
     for (const char* name : {"StageTransitionScene", "FieldScene", "HintScene"}) registerStub(name);
 }
 
 ScreensTest::~ScreensTest() {
-    CCDirector::purgeSharedDirector();
-    CCScheduler::purgeSharedScheduler();
-    CCActionManager::purgeSharedManager();
-    CCTouchDispatcher::purgeSharedDispatcher();
-    CCTextureCache::purgeSharedTextureCache();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    test_support::purgeRuntime();
     window = nullptr;
     JV::player = {};
 }
@@ -117,27 +104,14 @@ void ScreensTest::start(const Ref<CCScene>& scene) {
     frames(1);
 }
 
-void ScreensTest::frames(int n) {
-    for (int i = 0; i < n; ++i) h.runFrame();
-}
+void ScreensTest::frames(int n) { test_support::runFrames(h, n); }
 
 bool ScreensTest::runUntil(const std::function<bool()>& pred, int max) {
-    for (int i = 0; i < max; ++i) {
-        if (pred()) return true;
-        h.runFrame();
-    }
-    return pred();
+    return test_support::runUntil(h, pred, max);
 }
 
 void ScreensTest::touch(host::TouchPhase phase, CGPoint at, int tapCount) {
-    host::Touch t;
-    t.fingerId = 0;
-    t.phase = phase;
-    t.x = at.x;
-    t.y = at.y;
-    t.tapCount = tapCount;
-    h.queueTouch(t);
-    h.runFrame();
+    test_support::touchFrame(h, phase, at, tapCount);
 }
 
 void ScreensTest::tap(CGPoint at, int tapCount) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessDirector.h"
 #include "game/jvFont.h"
 #include "host/headless/HeadlessHost.h"
 #include "runtime/CCDirector.h"
@@ -52,9 +53,7 @@ protected:
     // The layer of the running scene (the first child) as T, or null.
     template <class T>
     T* running() {
-        Ref<Scene2D::CCScene> s = Scene2D::CCDirector::sharedDirector()->runningScene();
-        if (!s || s->isTransition() || !s->children() || s->children()->count() == 0) return nullptr;
-        return dynamic_cast<T*>(s->children()->objectAtIndex(0).get());
+        return test_support::runningLayer<T>();
     }
     // Runs until a layer of class T is running (the fade takes about a second).
     template <class T>
