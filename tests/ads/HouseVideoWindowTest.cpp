@@ -1,14 +1,12 @@
 // The house video in a real window through the game's wrapper: it covers the
 // game, keeps the mouse from it, and ends skipped or watched. Runs only with a
 // display (xvfb-run gives one); skips itself otherwise.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "DesktopWindowFixture.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/GlRenderer.h"
 #include "host/desktop/HouseVideo.h"
@@ -19,39 +17,12 @@ using host::HouseVideo;
 
 namespace {
 
-// SDL unloads the X11 libraries it opened when it shuts down; pinning them
-// keeps the names of what they allocated for good.
-void pinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class HouseVideoWindow : public ::testing::Test {
+class HouseVideoWindow : public test_support::DesktopWindowFixture {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
-        char tmpl[] = "/tmp/jv-house-video-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        host::DesktopHost::Options o;
-        o.width = 360;
-        o.height = 640;
-        o.dataDir = dir;
-        o.assetRoot = dir;
-        o.audio = false;
-        h = std::make_unique<host::DesktopHost>(o);
-        std::string error;
-        ASSERT_TRUE(h->open(error)) << error;
-        h->install();
-        h->host().screen->setResolution(360, 640, true);
+        openWindow("jv-house-video", 360);
+        if (IsSkipped() || HasFatalFailure()) return;
         h->host().clock->setTargetFrameRate(0);  // unpaced: the video counts frames, not seconds
-        h->draw().setLogicalSize(360, 640);
 
         // The game: a green field under everything, and a step that sees the touches.
         host::DrawObject* g = h->draw().create("game", host::DrawKind::Mesh);
@@ -72,9 +43,7 @@ protected:
     }
     void TearDown() override {
         ads = nullptr;
-        pinLoadedLibraries();
-        h.reset();
-        if (!dir.empty()) fs::remove_all(dir);
+        DesktopWindowFixture::TearDown();
     }
 
     void frames(int n) {
@@ -106,8 +75,6 @@ protected:
         ads->ShowRewardedAds([this](int o) { outcomes.push_back(o); });
     }
 
-    std::string dir;
-    std::unique_ptr<host::DesktopHost> h;
     Ref<Ads> ads;
     std::vector<host::Touch> gameTouches;
     std::vector<int> outcomes;

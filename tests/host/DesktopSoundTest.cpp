@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TempDir.h"
 #include "host/desktop/OpenAlSound.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +18,7 @@ using host::PlaybackStatus;
 
 namespace {
 
-struct Log : host::System {
-    host::Language language() const override { return host::Language::English; }
-    double realTimeSeconds() const override { return 0; }
-    void vibrate() override {}
-    void log(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
+using Log = test_support::LogSystem;
 
 void writeTone(const std::string& path, double seconds) {
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
@@ -41,18 +36,16 @@ class DesktopSound : public ::testing::Test {
 protected:
     // OpenAL Soft reads its configuration once per process: one for the suite.
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/jv-alconf-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        confDir = tmpl;
+        confDir = test_support::makeTempDir("jv-alconf");
+        ASSERT_FALSE(confDir.empty());
         std::ofstream(confDir + "/alsoft.conf")
             << "[general]\ndrivers = wave\n[wave]\nfile = " << confDir << "/mix.wav\n";
         setenv("ALSOFT_CONF", (confDir + "/alsoft.conf").c_str(), 1);
     }
     static void TearDownTestSuite() { fs::remove_all(confDir); }
     void SetUp() override {
-        char tmpl[] = "/tmp/jv-al-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = test_support::makeTempDir("jv-al");
+        ASSERT_FALSE(root.empty());
         fs::create_directories(root + "/audio");
         writeTone(root + "/audio/blip.wav", 0.05);
         writeTone(root + "/audio/hum.wav", 0.2);

@@ -1,15 +1,13 @@
 // Draws through a real window and GL context and reads the pixels back. Runs
 // only with a display (xvfb-run gives one); skips itself otherwise.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "DesktopWindowFixture.h"
 #include "host/common/FileAssets.h"
 #include "host/common/PixelFont.h"
 #include "host/desktop/DesktopHost.h"
@@ -32,46 +30,9 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
-// SDL unloads the X11 libraries it opened when it shuts down; allocations
-// they keep for the life of the process would then be reported as leaks with
-// no library name to suppress them by. Pinning every loaded library keeps
-// the names.
-void pinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public test_support::DesktopWindowFixture {
 protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
-        char tmpl[] = "/tmp/jv-desktop-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        host::DesktopHost::Options o;
-        o.width = 480;  // wider than the canvas: bars left and right
-        o.height = 640;
-        o.dataDir = dir;
-        o.assetRoot = dir;
-        o.audio = false;
-        h = std::make_unique<host::DesktopHost>(o);
-        std::string error;
-        ASSERT_TRUE(h->open(error)) << error;
-        h->install();
-        h->host().screen->setResolution(360, 640, true);
-        h->draw().setLogicalSize(360, 640);
-    }
-    void TearDown() override {
-        pinLoadedLibraries();
-        h.reset();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    void SetUp() override { openWindow("jv-desktop", 480); }  // wider than the canvas: bars left and right
 
     DrawObject* rect(const char* name, float x0, float y0, float x1, float y1, Color c, int queue) {
         DrawObject* o = h->draw().create(name, DrawKind::Mesh);
@@ -100,8 +61,6 @@ protected:
         return {px[i], px[i + 1], px[i + 2]};
     }
 
-    std::string dir;
-    std::unique_ptr<host::DesktopHost> h;
     int w = 0, hgt = 0;
     std::vector<uint8_t> px;
     host::Letterbox box;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempDir.h"
 #include "host/common/CueSheet.h"
 #include "host/headless/RecordingSound.h"
 
@@ -72,9 +73,8 @@ TEST(CueSheet, RefusesMalformedSheetsNamingTheLine) {
 class RecordingSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/jv-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = test_support::makeTempDir("jv-sound");
+        ASSERT_FALSE(root.empty());
         std::ofstream(root + "/CueSheet_0.cues") << kSheet;
     }
     void TearDown() override { fs::remove_all(root); }

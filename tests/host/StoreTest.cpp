@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "TempDir.h"
 #include "host/common/SqliteStore.h"
 
 namespace fs = std::filesystem;
@@ -13,20 +14,13 @@ using host::SqliteStore;
 
 namespace {
 
-struct Log : host::System {
-    host::Language language() const override { return host::Language::English; }
-    double realTimeSeconds() const override { return 0; }
-    void vibrate() override {}
-    void log(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
+using Log = test_support::LogSystem;
 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/jv-store-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = test_support::makeTempDir("jv-store");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string dir;
