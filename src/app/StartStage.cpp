@@ -1,18 +1,19 @@
 #include "app/StartStage.h"
 
-#include <array>
+#include <iterator>
 
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
 #include "runtime/CCDirector.h"
+#include "screens/DifficultyScene.h"
 #include "screens/SelectScene.h"
 
 namespace app {
 
 int difficultyFromName(const std::string& name) {
-    static const std::array<const char*, 5> names = {"EASY", "NORMAL", "HARD", "LUNATIC", "PHANTASM"};
-    for (size_t i = 0; i < names.size(); ++i)
-        if (name == names[i]) return int(i);
+    // The names are the difficulty menu's own entries.
+    for (size_t i = 0; i < std::size(DifficultyScene::kNames); ++i)
+        if (name == DifficultyScene::kNames[i]) return int(i);
     return -1;
 }
 
