@@ -101,6 +101,7 @@ struct DesktopHost::Impl : public Screen {
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
     OpenAlSound sound;
+    bool mutedForVideo = false;
     std::unique_ptr<HouseVideo> video;  // made by the host, which owns the draw world it draws in
     LocalAchievements achievements;
 
@@ -485,6 +486,11 @@ bool DesktopHost::runFrame() {
     m.clock.frames++;
     // The video takes the touches it holds before the game's steps see them.
     m.video->frame(m.touches.current);
+    // The game's sound is silent while the video plays over it.
+    if (m.video->showing() != m.mutedForVideo) {
+        m.mutedForVideo = m.video->showing();
+        m.sound.setMuted(m.mutedForVideo);
+    }
     m.callbacks.runAll();
     m.touches.current.clear();
 

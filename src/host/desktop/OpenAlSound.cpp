@@ -279,6 +279,10 @@ OpenAlSound::~OpenAlSound() = default;
 
 bool OpenAlSound::available() const { return state_->live(); }
 
+void OpenAlSound::setMuted(bool muted) {
+    if (state_->live()) alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+}
+
 #ifdef JOVARIN_HAS_ALSA
 namespace {
 // ALSA prints its own lines to stderr when a machine has no sound card; the

@@ -36,6 +36,8 @@ public:
     // Opens the default device; false (and silent from then on) without one.
     bool open();
     bool available() const;
+    // Silences every playback (they keep running) or gives the sound back.
+    void setMuted(bool muted);
 
     bool loadCueSheet(const std::string& name) override;
     std::vector<CueInfo> cues() const override;
