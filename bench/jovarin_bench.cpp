@@ -7,6 +7,7 @@
 
 #include "app/Driver.h"
 #include "app/Options.h"
+#include "app/Run.h"
 #include "app/StartStage.h"
 #include "game/JV.h"
 #include "host/headless/HeadlessHost.h"

@@ -61,7 +61,6 @@ uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// Starts the game on the installed host, the way the host's first scene does.
 void registerScenes() {
     static bool done = false;
     if (done) return;
@@ -71,7 +70,10 @@ void registerScenes() {
     registerFieldScene();
 }
 
-Ref<OpenPlayer> startGame(const Options& o) {
+}  // namespace
+
+// Starts the game on the installed host, the way the host's first scene does.
+void launchGame(const Options& o) {
     registerScenes();
     if (!o.lang.empty()) NS::setLanguageOverride(o.lang);
     // The sound component sits in the host's first scene beside the start-up one.
@@ -86,12 +88,11 @@ Ref<OpenPlayer> startGame(const Options& o) {
     boot.controlRelativePad = o.relativePad;
     boot.allWeapon = o.allWeapons;
     boot.Start();
-    return op;
 }
 
 // Takes the runtime down while the host still exists: the scene's nodes give
 // their draw objects back and the singletons let go of everything.
-void stopGame() {
+void shutdownGame() {
     using namespace Scene2D;
     CCDirector* d = CCDirector::sharedDirector();
     if (d->runningScene()) d->end();
@@ -104,11 +105,6 @@ void stopGame() {
     JV::player[0] = nullptr;
     JV::player[1] = nullptr;
 }
-
-}  // namespace
-
-void launchGame(const Options& o) { startGame(o); }
-void shutdownGame() { stopGame(); }
 
 int run(const Options& o) {
     if (!o.checkMap.empty()) {
@@ -167,11 +163,11 @@ int run(const Options& o) {
             recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
                            " --script FILE");
         h.install();
-        startGame(o);
+        launchGame(o);
         if (!applyStartOptions(o)) {
             std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
                          o.startStage);
-            stopGame();
+            shutdownGame();
             return 1;
         }
         Driver driver(o, h.host(), std::move(scriptEvents), recorder.get());
@@ -189,7 +185,7 @@ int run(const Options& o) {
         }
         driver.finish();
         h.raiseQuitting();
-        stopGame();
+        shutdownGame();
         return 0;
     }
 
@@ -232,10 +228,10 @@ int run(const Options& o) {
             recorder->record(frame, hh.touches->touches());
         });
     }
-    startGame(o);
+    launchGame(o);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
-        stopGame();
+        shutdownGame();
         return 1;
     }
     std::unique_ptr<Driver> driver;
@@ -251,7 +247,7 @@ int run(const Options& o) {
                 std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
     }
     if (driver) driver->finish();
-    stopGame();
+    shutdownGame();
     return 0;
 #else
     (void)clockSeed;

@@ -5,6 +5,10 @@
 namespace app {
 // Picks the backend, starts the game and runs it; returns the exit code.
 int run(const Options& options);
+// The launch and the take-down of the game on the installed host, as run()
+// does them (for in-process tests and benchmarks).
+void launchGame(const Options& o);
+void shutdownGame();
 // The folder of the assets the binary was built with.
 std::string defaultAssetDir();
 }  // namespace app

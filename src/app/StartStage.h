@@ -21,9 +21,4 @@ bool startStoryStage(int stage, int difficulty);
 // then starts story stage N directly. False when the stage could not start.
 bool applyStartOptions(const Options& o);
 
-// The launch and the take-down of the game on the installed host, as the
-// jovarin binary does them (defined with the binary's run loop).
-void launchGame(const Options& o);
-void shutdownGame();
-
 }  // namespace app

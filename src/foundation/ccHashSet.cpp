@@ -76,21 +76,20 @@ NSObject* ccHashSetFind(ccHashSet* set, uint32_t hash, NSObject* ptr) {
     return set->default_value;
 }
 
-NSObject* ccHashSetRemove(ccHashSet* set, uint32_t hash, NSObject* ptr) {
+bool ccHashSetRemove(ccHashSet* set, uint32_t hash, NSObject* ptr) {
     uint32_t idx = hash % static_cast<uint32_t>(set->size);
     ccHashSetBin** link = &set->table[idx].value;
     while (*link) {
         ccHashSetBin* e = *link;
         if (set->eql(e->elt.get(), ptr)) {
             *link = e->next;
-            NSObject* r = e->elt.get();
             delete e;
             set->entries--;
-            return r;
+            return true;
         }
         link = &e->next;
     }
-    return nullptr;
+    return false;
 }
 
 void ccHashSetFree(ccHashSet* set) { delete set; }

@@ -37,8 +37,9 @@ uint32_t CC_HASH_INT(NSObject* obj);
 ccHashSet* ccHashSetNew(int32_t size, ccHashSetEqlFunc eqlFunc);
 NSObject* ccHashSetInsert(ccHashSet* set, uint32_t hash, NSObject* ptr, void* data);
 NSObject* ccHashSetFind(ccHashSet* set, uint32_t hash, NSObject* ptr);
-// Removes the element eql to ptr; returns it or null.
-NSObject* ccHashSetRemove(ccHashSet* set, uint32_t hash, NSObject* ptr);
+// Removes the element eql to ptr; true when there was one. The set's reference
+// goes with it, so callers that still use the element hold their own.
+bool ccHashSetRemove(ccHashSet* set, uint32_t hash, NSObject* ptr);
 void ccHashSetFree(ccHashSet* set);
 }  // namespace CC
 
