@@ -57,7 +57,9 @@ const std::vector<const DrawObject*>& DrawWorld::drawOrder() {
     order_.clear();
     for (const auto& o : objects_)
         if (o->active) order_.push_back(o.get());
-    std::stable_sort(order_.begin(), order_.end(), [](const DrawObject* x, const DrawObject* y) {
+    // Update stamps are unique, so the key is a total order and a plain sort
+    // (which, unlike a stable one, needs no scratch buffer each frame) suffices.
+    std::sort(order_.begin(), order_.end(), [](const DrawObject* x, const DrawObject* y) {
         if (x->material.renderQueue != y->material.renderQueue)
             return x->material.renderQueue < y->material.renderQueue;
         return x->updateStamp() < y->updateStamp();
