@@ -123,16 +123,4 @@ StubScene* ScreensTest::runningStub() {
     return dynamic_cast<StubScene*>(CCDirector::sharedDirector()->runningScene().get());
 }
 
-std::vector<std::string> ScreensTest::shownTexts() {
-    std::vector<std::string> out;
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
-    return out;
-}
-
-bool ScreensTest::textShown(const std::string& text) {
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
-        if (t.text == text) return true;
-    return false;
-}
-
 }  // namespace screens_test
