@@ -82,11 +82,7 @@ ScreensTest::ScreensTest() : h(options()) {
     made().clear();
 
     // The launch's director set-up.
-    test_support::DirectorSetup launch;
-    launch.projection = CCDirectorProjection2D;
-    launch.animationInterval = 1.0 / 60;
-    launch.logicalScreenSize = true;
-    window = test_support::attachDirector(launch);
+    window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();

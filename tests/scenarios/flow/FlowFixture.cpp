@@ -45,11 +45,7 @@ FlowTest::FlowTest() : h(options()) {
     jvGameCenter::isAuthenticated_ = false;
     NS::setLanguageOverride("E");
 
-    test_support::DirectorSetup launch;
-    launch.projection = CCDirectorProjection2D;
-    launch.animationInterval = 1.0 / 60;
-    launch.logicalScreenSize = true;
-    window = test_support::attachDirector(launch);
+    window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();
