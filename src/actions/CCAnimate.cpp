@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "foundation/NSException.h"
+#include "foundation/ccFastCast.h"
 #include "render/CCProtocols.h"
 #include "runtime/CCNode.h"
 
 namespace Scene2D {
 
 namespace {
-CCFrameProtocol* framesOf(CCNode* node) { return dynamic_cast<CCFrameProtocol*>(node); }
+CCFrameProtocol* framesOf(CCNode* node) { return fastCast<CCFrameProtocol>(node); }
 }  // namespace
 
 Ref<CCAnimate> CCAnimate::actionWithAnimation(const Ref<CCAnimation>& anim) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/ccFastCast.h"
 #include "foundation/ccMacros.h"
 #include "render/CCProtocols.h"
 #include "runtime/CCNode.h"
@@ -10,7 +11,7 @@ namespace Scene2D {
 
 namespace {
 
-CCRGBAProtocol* rgbaOf(CCNode* node) { return dynamic_cast<CCRGBAProtocol*>(node); }
+CCRGBAProtocol* rgbaOf(CCNode* node) { return fastCast<CCRGBAProtocol>(node); }
 
 // Truncation toward zero, then the low byte, as colour channels are stored.
 uint8_t truncByte(float v) { return static_cast<uint8_t>(static_cast<int>(v)); }

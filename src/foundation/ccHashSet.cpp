@@ -12,6 +12,11 @@ ccHashSet::~ccHashSet() {
         }
         b.value = nullptr;
     }
+    while (freeBins) {
+        ccHashSetBin* n = freeBins->next;
+        delete freeBins;
+        freeBins = n;
+    }
 }
 
 namespace CC {
@@ -59,7 +64,11 @@ NSObject* ccHashSetInsert(ccHashSet* set, uint32_t hash, NSObject* ptr, void*) {
     uint32_t idx = hash % static_cast<uint32_t>(set->size);
     for (ccHashSetBin* e = set->table[idx].value; e; e = e->next)
         if (set->eql(e->elt.get(), ptr)) return e->elt.get();
-    auto* bin = new ccHashSetBin();
+    ccHashSetBin* bin = set->freeBins;
+    if (bin)
+        set->freeBins = bin->next;
+    else
+        bin = new ccHashSetBin();
     bin->elt = Ref<NSObject>(ptr);
     bin->hash = hash;
     bin->next = set->table[idx].value;
@@ -83,7 +92,9 @@ bool ccHashSetRemove(ccHashSet* set, uint32_t hash, NSObject* ptr) {
         ccHashSetBin* e = *link;
         if (set->eql(e->elt.get(), ptr)) {
             *link = e->next;
-            delete e;
+            e->elt = nullptr;
+            e->next = set->freeBins;
+            set->freeBins = e;
             set->entries--;
             return true;
         }

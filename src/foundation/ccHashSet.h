@@ -1,5 +1,7 @@
 // Chained hash set used by the action manager: insertion at the head of a
-// chain, growth when entries reach three per bucket.
+// chain, growth when entries reach three per bucket. Removed bins are kept for
+// the next insertion, so a set whose size stays about the same stops
+// allocating.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@ struct ccHashSet {
     ccHashSetEqlFunc eql = nullptr;
     NSObject* default_value = nullptr;
     std::vector<ccHashSetBinPtr> table;
+    ccHashSetBin* freeBins = nullptr;  // removed bins, linked by next
     ~ccHashSet();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "game/JV.h"
 #include "game/jvLightning.h"
@@ -86,7 +87,8 @@ void jvChara::bounceOffEdges() {
 }
 
 void jvChara::reorderByPosition() {
-    if (CCNode* p = parent()) p->reorderChild(Ref<CCNode>(this), static_cast<int>(JV::screenSize.height - position().y));
+    if (CCNode* p = parent())
+        p->reorderChild(Ref<CCNode>(this), static_cast<int>(JV::screenSize.height - position().y));
 }
 
 bool jvChara::moveChara(float speed, float gensui) {
@@ -143,7 +145,24 @@ void jvChara::setDamageFromPositionWithDamageScale(CGPoint pos, float damageScal
 void jvChara::runAnimationForever(int i) {
     if (!animation_sequence || i < 0 || i >= animation_sequence->count()) return;
     stopAllActions();
-    runAction(CCRepeatForever::actionWithAction(animation_sequence->objectAtIndex(i)->copyAs<CCAnimate>()));
+    const Ref<CCAnimate> source = animation_sequence->objectAtIndex(i);
+    if (typeid(*source) != typeid(CCAnimate)) {
+        runAction(CCRepeatForever::actionWithAction(source->copyAs<CCAnimate>()));
+        return;
+    }
+    if (walkLoops_.size() <= size_t(i)) walkLoops_.resize(size_t(i) + 1);
+    WalkLoop& w = walkLoops_[size_t(i)];
+    // Not running any more (all actions were just stopped), so it can be set up
+    // again. The init calls are those of a new copy, in the same order: each
+    // object's identity is drawn anew from the random source, as a copy's is.
+    if (!w.loop || w.loop->refCount() != 1 || w.animate->refCount() != 2) {
+        w.animate = source->copyAs<CCAnimate>();
+        w.loop = CCRepeatForever::actionWithAction(w.animate);
+    } else {
+        w.animate->initWithDuration(source->duration(), source->animation(), source->restoreOriginalFrame());
+        w.loop->initWithAction(w.animate);
+    }
+    runAction(w.loop);
 }
 
 void jvChara::setAnimation(bool force) {

@@ -5,6 +5,8 @@
 // beaten.
 #pragma once
 
+#include <vector>
+
 #include "actions/CCAnimate.h"
 #include "actions/CCIntervalAction.h"
 #include "foundation/NSArray.h"
@@ -82,4 +84,13 @@ protected:
     void bounceOffEdges();
     // Characters lower on the screen are drawn in front.
     void reorderByPosition();
+
+private:
+    // The copy of each walking animation and its repeat, made at the first run
+    // and set up afresh (as a new copy would be) at every later one.
+    struct WalkLoop {
+        Ref<Scene2D::CCAnimate> animate;
+        Ref<Scene2D::CCRepeatForever> loop;
+    };
+    std::vector<WalkLoop> walkLoops_;
 };

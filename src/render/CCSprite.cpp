@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/NSException.h"
+#include "foundation/ccFastCast.h"
 #include "foundation/ccMacros.h"
 #include "render/CCSpriteSheet.h"
 #include "render/CCTextureCache.h"
@@ -358,7 +359,7 @@ Ref<CCAnimation> CCSprite::animationByName(const std::string& name) {
 CCNode* CCSprite::addChild(const Ref<CCNode>& child, int z, int tag) {
     NS::NSAssert(child != nullptr, "Argument must be non-nil");
     CCNode::addChild(child, z, tag);
-    auto* sprite = dynamic_cast<CCSprite*>(child.get());
+    auto* sprite = fastCast<CCSprite>(child.get());
     if (usesSpriteSheet_ && spriteSheet_) {
         NS::NSAssert(sprite != nullptr,
                      "CCSprite only supports CCSprites as children when using SpriteSheet");
@@ -382,7 +383,7 @@ void CCSprite::reorderChild(const Ref<CCNode>& child, int z) {
 
 void CCSprite::removeChild(const Ref<CCNode>& child, bool cleanup) {
     if (usesSpriteSheet_ && spriteSheet_ && child && child->parent() == this)
-        if (auto* sprite = dynamic_cast<CCSprite*>(child.get())) spriteSheet_->removeSpriteFromAtlas(sprite);
+        if (auto* sprite = fastCast<CCSprite>(child.get())) spriteSheet_->removeSpriteFromAtlas(sprite);
     CCNode::removeChild(child, cleanup);
     hasChildren_ = children_ && children_->count() > 0;
 }
@@ -392,7 +393,7 @@ void CCSprite::removeAllChildrenWithCleanup(bool doCleanup) {
         // A copy: removing from the atlas does not touch the child list, but be safe.
         std::vector<Ref<CCNode>> kids = children_->list();
         for (const Ref<CCNode>& c : kids)
-            if (auto* sprite = dynamic_cast<CCSprite*>(c.get())) spriteSheet_->removeSpriteFromAtlas(sprite);
+            if (auto* sprite = fastCast<CCSprite>(c.get())) spriteSheet_->removeSpriteFromAtlas(sprite);
     }
     CCNode::removeAllChildrenWithCleanup(doCleanup);
     hasChildren_ = false;
@@ -410,7 +411,7 @@ void CCSprite::setDirtyRecursively(bool b) {
     dirty_ = recursiveDirty_ = b;
     if (!hasChildren_ || !children_) return;
     for (const Ref<CCNode>& c : children_->list())
-        if (auto* sprite = dynamic_cast<CCSprite*>(c.get())) sprite->setDirtyRecursively(true);
+        if (auto* sprite = fastCast<CCSprite>(c.get())) sprite->setDirtyRecursively(true);
 }
 
 void CCSprite::setPosition(CGPoint p) {
@@ -500,7 +501,7 @@ void CCSprite::updateTransform() {
         } else {
             uint32_t flags = CC_HONOR_PARENT_TRANSFORM_ALL;
             for (CCNode* p = this; p && p != sheetNode;) {
-                auto* sp = dynamic_cast<CCSprite*>(p);
+                auto* sp = fastCast<CCSprite>(p);
                 if (!sp) break;
                 m = m.then(localToParent(sp->getTransformValues(), flags));
                 flags = sp->honorParentTransform_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/NSException.h"
+#include "foundation/ccFastCast.h"
 #include "foundation/ccMacros.h"
 #include "render/CCTextureCache.h"
 #include "runtime/OpenGL.h"
@@ -11,7 +12,7 @@
 namespace Scene2D {
 
 namespace {
-CCSprite* asSprite(const Ref<CCNode>& n) { return dynamic_cast<CCSprite*>(n.get()); }
+CCSprite* asSprite(const Ref<CCNode>& n) { return fastCast<CCSprite>(n.get()); }
 
 bool sameTexture(const CCSprite* sprite, const CCTextureAtlas* atlas) {
     const Ref<CCTexture2D>& a = sprite->texture();
@@ -128,24 +129,41 @@ void CCSpriteSheet::removeAllChildrenWithCleanup(bool doCleanup) {
 
 void CCSpriteSheet::reorderChild(const Ref<CCNode>& child, int z) {
     NS::NSAssert(child != nullptr, "Child must be non-nil");
-    CCNode::reorderChild(child, z);
     CCSprite* sprite = asSprite(child);
-    if (!sprite || !children_) return;
-    int n = children_->indexOfObject(child);
-    int old = sprite->atlasIndex();
+    const int old = sprite ? sprite->atlasIndex() : -1;
+    // In a flat sheet a sprite's atlas index is its place among the children,
+    // which saves the search for it.
+    const auto& kids = children_->list();
+    int i = old >= 0 && old < int(kids.size()) && kids[size_t(old)] == child
+                ? old
+                : children_->indexOfObject(child);
+    if (i == NS::NSNotFound) {
+        CCNode::reorderChild(child, z);
+        i = children_->indexOfObject(child);
+    } else {
+        i = moveChildToZ(i, z);
+    }
+    if (!sprite) return;
+    const int n = i;
     if (n < 0 || n == old) return;
     textureAtlas_->insertQuadFromIndex(old, n);
     auto& list = descendants_->list();
-    int at = indexForDescendants(sprite);
+    int at = old >= 0 && old < int(list.size()) && list[size_t(old)].get() == sprite
+                 ? old
+                 : indexForDescendants(sprite);
     if (at >= 0) {
-        Ref<CCSprite> keep = list[size_t(at)];
-        list.erase(list.begin() + at);
-        list.insert(list.begin() + std::min<int>(n, int(list.size())), keep);
+        // Taken out and put back at n (or at the end when n is past it).
+        const int to = std::min<int>(n, int(list.size()) - 1);
+        const auto b = list.begin();
+        if (at < to)
+            std::rotate(b + at, b + at + 1, b + to + 1);
+        else if (to < at)
+            std::rotate(b + to, b + at, b + at + 1);
     }
     // Exact while the sheet is flat: child position k is atlas slot k.
-    int lo = std::min(n, old), hi = std::max(n, old);
+    int lo = std::max(std::min(n, old), 0), hi = std::max(n, old);
     for (int k = lo; k <= hi && k < children_->count(); ++k)
-        if (CCSprite* s = asSprite(children_->objectAtIndex(k))) s->setAtlasIndex(k);
+        if (CCSprite* s = asSprite(kids[size_t(k)])) s->setAtlasIndex(k);
 }
 
 // ---- atlas indices --------------------------------------------------------------
@@ -181,7 +199,7 @@ int32_t CCSpriteSheet::atlasIndexForChild(CCSprite* sprite, int atZ) {
 
     if (parent == this) return i <= 0 ? 0 : (previous ? highestAtlasIndexInChild(previous) + 1 : i);
 
-    auto* p = dynamic_cast<CCSprite*>(parent);
+    auto* p = fastCast<CCSprite>(parent);
     if (!p) return 0;
     if (i <= 0) return atZ < 0 ? p->atlasIndex() : p->atlasIndex() + 1;
     if (previous && ((previous->zOrder() < 0) == (atZ < 0))) return highestAtlasIndexInChild(previous) + 1;
@@ -232,7 +250,7 @@ int32_t CCSpriteSheet::rebuildIndexInOrder(CCNode* node, int32_t atlasIndex) {
         for (const Ref<CCNode>& c : kids->list())
             if (c->zOrder() < 0) atlasIndex = rebuildIndexInOrder(c.get(), atlasIndex);
     if (node != this)
-        if (auto* s = dynamic_cast<CCSprite*>(node)) s->setAtlasIndex(atlasIndex++);
+        if (auto* s = fastCast<CCSprite>(node)) s->setAtlasIndex(atlasIndex++);
     if (kids)
         for (const Ref<CCNode>& c : kids->list())
             if (c->zOrder() >= 0) atlasIndex = rebuildIndexInOrder(c.get(), atlasIndex);

@@ -55,11 +55,11 @@ CCActionManager* CCActionManager::init() {
     return this;
 }
 
-// The stored element against a probe: another element or the target itself.
+// The stored element against a probe: the element itself (insertion, removal)
+// or its target (look-up). The table holds only elements and a target is never
+// one, so identity decides without asking the probe's type.
 bool CCActionManager::targetSetEql(NSObject* a, NSObject* b) {
-    auto* stored = static_cast<tHashElement*>(a);
-    if (auto* probe = dynamic_cast<tHashElement*>(b)) return stored->target == probe->target;
-    return stored->target.get() == b;
+    return a == b || static_cast<tHashElement*>(a)->target.get() == b;
 }
 
 tHashElement* CCActionManager::findElement(CCNode* target) {
@@ -74,11 +74,28 @@ void CCActionManager::actionAllocWithHashElement(tHashElement* element) {
 void CCActionManager::deleteHashElement(tHashElement* element) {
     Ref<tHashElement> keep(element);
     element->removed = true;
-    element->actions = nullptr;
+    // The list itself stays with the element for its next use.
+    if (element->actions) element->actions->removeAllObjects();
     CC::ccHashSetRemove(targets, CC::CC_HASH_INT(element->target.get()), element);
+    element->currentAction = nullptr;
+    if (spareElements_.size() < 4096) spareElements_.push_back(keep);
     // Dropped last: the manager may have been the target's only owner.
     Ref<CCNode> target = std::move(element->target);
     element->target = nullptr;
+}
+
+Ref<tHashElement> CCActionManager::newElement() {
+    // Only the spare list holding it means no tick snapshot or caller still does.
+    if (!spareElements_.empty() && spareElements_.back()->refCount() == 1) {
+        Ref<tHashElement> e = std::move(spareElements_.back());
+        spareElements_.pop_back();
+        e->actionIndex = 0;
+        e->currentAction = nullptr;
+        e->currentActionSalvaged = false;
+        e->removed = false;
+        return e;
+    }
+    return makeRef<tHashElement>();
 }
 
 void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
@@ -87,7 +104,7 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     Ref<CCAction> a(action);
     tHashElement* element = findElement(target);
     if (!element) {
-        auto e = makeRef<tHashElement>();
+        Ref<tHashElement> e = newElement();
         e->paused = paused;
         e->target = Ref<CCNode>(target);
         CC::ccHashSetInsert(targets, CC::CC_HASH_INT(target), e.get(), nullptr);
@@ -195,8 +212,8 @@ void CCActionManager::tick(float dt) {
     Ref<CCActionManager> self(this);
     // Table order, taken before stepping: elements may be deleted (and the table
     // may grow) while actions run; deleted ones are skipped.
-    std::vector<Ref<tHashElement>> order;
-    order.reserve(static_cast<size_t>(targets->entries));
+    std::vector<Ref<tHashElement>>& order = tickOrder_;
+    order.clear();
     for (const auto& bucket : targets->table)
         for (ccHashSetBin* b = bucket.value; b; b = b->next)
             order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
@@ -228,6 +245,8 @@ void CCActionManager::tick(float dt) {
             deleteHashElement(element.get());
     }
     currentTarget = nullptr;
+    // Deleted elements become reusable once the snapshot lets go of them.
+    order.clear();
 }
 
 }  // namespace Scene2D

@@ -2,6 +2,8 @@
 // target's actions; the salvage flags make removals from inside a step safe.
 #pragma once
 
+#include <vector>
+
 #include "foundation/NSArray.h"
 #include "foundation/NSObject.h"
 #include "foundation/ccHashSet.h"
@@ -62,7 +64,14 @@ private:
     void actionAllocWithHashElement(tHashElement* element);
     static bool targetSetEql(NSObject* a, NSObject* b);
 
+    // A fresh element, or a deleted one that nothing refers to any more: a
+    // character that restarts its animation every few frames would otherwise
+    // make one per restart.
+    Ref<tHashElement> newElement();
+
     ccHashSet* targets = nullptr;
+    std::vector<Ref<tHashElement>> spareElements_;
+    std::vector<Ref<tHashElement>> tickOrder_;  // the running tick's snapshot
     tHashElement* currentTarget = nullptr;
     bool currentTargetSalvaged = false;
     Ref<CCTimer> tickTimer_;

@@ -212,8 +212,30 @@ void CCNode::insertChild(const Ref<CCNode>& child, int z) {
 void CCNode::reorderChild(const Ref<CCNode>& child, int z) {
     NS::NSAssert(child != nullptr, "Child must be non-nil");
     Ref<CCNode> c = child;
-    children_->removeObject(c);
-    insertChild(c, z);
+    int i = children_->indexOfObject(c);
+    if (i == NS::NSNotFound)
+        insertChild(c, z);
+    else
+        moveChildToZ(i, z);
+}
+
+// The list is sorted by z (every insertion goes through insertChild), so the
+// first sibling with a greater z lies left of the child when its left
+// neighbour's z is greater, and right of it otherwise.
+int CCNode::moveChildToZ(int i, int z) {
+    auto& list = children_->list();
+    const auto at = list.begin();
+    int j = i;
+    if (j > 0 && list[size_t(j - 1)]->zOrder() > z) {
+        while (j > 0 && list[size_t(j - 1)]->zOrder() > z) --j;
+        std::rotate(at + j, at + i, at + i + 1);
+    } else {
+        const int n = int(list.size());
+        while (j + 1 < n && list[size_t(j + 1)]->zOrder() <= z) ++j;
+        std::rotate(at + i, at + i + 1, at + j + 1);
+    }
+    list[size_t(j)]->_setZOrder(z);
+    return j;
 }
 
 void CCNode::removeChild(const Ref<CCNode>& child, bool cleanup) {

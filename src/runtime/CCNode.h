@@ -145,6 +145,12 @@ public:
     Ref<NSObject> userData;  // free for the game
 
 protected:
+    // reorderChild for the child at list index i: the same place as removing it
+    // and inserting it again (after its equal-z siblings), found by a scan from
+    // where it is, since a reorder usually moves a child by a few places.
+    // Returns the child's new index.
+    int moveChildToZ(int i, int z);
+
     float rotation_ = 0;  // degrees, clockwise
     float scaleX_ = 1, scaleY_ = 1;
     CGPoint position_;
