@@ -106,7 +106,7 @@ void shutdownGame() {
     JV::player[1] = nullptr;
 }
 
-int run(const Options& o) {
+int run(const Options& o, const FrameHooks& hooks) {
     if (!o.checkMap.empty()) {
         host::HeadlessHost h(host::HeadlessHost::Options{});
         h.install();
@@ -174,7 +174,9 @@ int run(const Options& o) {
         uint64_t frames = o.frames.value_or(300);
         for (uint64_t f = 0; f < frames; ++f) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
+            if (hooks.before) hooks.before(f);
             h.runFrame();
+            if (hooks.after) hooks.after(f);
             sound.finishOneShots();
             if (f % 300 == 299) {
                 sound.clearEvents();

@@ -40,7 +40,9 @@ void CCTimer::fire(float dt) {
     else
         elapsed += dt;
     if (interval <= elapsed) {
-        NS::Invoke(target, impMethod, {elapsed});
+        if (args_.size() != 1) args_.resize(1);
+        args_[0] = elapsed;
+        NS::Invoke(target, impMethod, args_);
         elapsed = 0;
     }
 }

@@ -39,6 +39,7 @@ public:
 private:
     friend class CCScheduler;
     Ref<NSObject> keepTarget_;  // set by the scheduler while pending or live
+    SelArgs args_;              // the call's one argument, kept between fires
 };
 
 // The one class-wide call used by the scheduler's fast path.
