@@ -381,6 +381,7 @@ void FieldScene::moveCharaAll(float) {
         jvCharaPlayer* player = mikoto[i].get();
         if (!player->isDead) player->moveChara(lightningManager[i]->lightningBall->isDead ? 1.2f : 0.8f);
         blink[i] = (blink[i] + 1) % 4;
+        if (i == 0) buildContactGrid();
 
         // By index: a child spawned during the pass is visited in the same pass.
         for (size_t a = 0; a < enemy.size(); ++a) {
@@ -389,6 +390,7 @@ void FieldScene::moveCharaAll(float) {
         }
         for (size_t a = enemy.size(); a-- > 0;)
             if (enemy[a]->isDead) enemy.erase(enemy.begin() + std::ptrdiff_t(a));
+        contactGrid_.clear();  // the indices it holds change with the sweep
 
         if (P == 2) twoPlayerSteps(i);
         fruitPickup(i);
@@ -483,18 +485,41 @@ void FieldScene::boltTest(int i, jvCharaEnemy* A) {
     }
 }
 
+// Built before any enemy moves; an enemy keeps its place until its own turn,
+// and only enemies after the current one are asked for.
+void FieldScene::buildContactGrid() {
+    contactEntries_.clear();
+    for (size_t b = 0; b < enemy.size(); ++b) {
+        if (!(int(b % 4) == blink[0] || JV::isVersusMode)) continue;
+        const jvCharaEnemy* B = enemy[b].get();
+        if (B->isDead) continue;
+        contactEntries_.push_back({int(b), B->position(), B->size});
+    }
+    contactGrid_.build(contactEntries_, JV::screenSize.width, JV::screenSize.height);
+    contactGridSize_ = enemy.size();
+}
+
 void FieldScene::separation(int a) {
     jvCharaEnemy* A = enemy[size_t(a)].get();
-    for (size_t bi = size_t(a) + 1; bi < enemy.size(); ++bi) {
-        if (!(int(bi % 4) == blink[0] || JV::isVersusMode)) continue;
+    auto test = [&](size_t bi) {
         jvCharaEnemy* B = enemy[bi].get();
-        if (B->isDead) continue;
-        if (A->kind == JV::Big && B->kind == JV::TibiDeku) continue;
-        if (!A->isHitByOtherChara(B)) continue;
+        if (B->isDead) return;
+        if (A->kind == JV::Big && B->kind == JV::TibiDeku) return;
+        if (!A->isHitByOtherChara(B)) return;
         CGPoint d = ccpSub(A->position(), B->position());
         A->setCharaTargetPosition(ccpAdd(A->position(), d));
         B->setCharaTargetPosition(ccpSub(B->position(), d));
+    };
+    // The grid holds the enemies that were in the list when the pass began, in
+    // their places; children spawned since are tested one by one after them.
+    size_t tail = size_t(a) + 1;
+    if (contactGrid_.built()) {
+        contactGrid_.candidates(a, A->position(), A->size, contactCandidates_);
+        for (int bi : contactCandidates_) test(size_t(bi));
+        tail = std::max(tail, contactGridSize_);
     }
+    for (size_t bi = tail; bi < enemy.size(); ++bi)
+        if (int(bi % 4) == blink[0] || JV::isVersusMode) test(bi);
 }
 
 void FieldScene::heartTest(jvCharaEnemy* A) {

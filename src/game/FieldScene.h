@@ -21,6 +21,7 @@
 
 #include "foundation/UITouch.h"
 #include "game/jvChara.h"
+#include "game/jvContactGrid.h"
 #include "render/CCSprite.h"
 #include "render/CCSpriteSheet.h"
 #include "render/CCTexture2D.h"
@@ -155,6 +156,10 @@ public:
     bool getItemFlag = false;
     int maxPlayers = 1;
     std::array<int, 2> blink{};
+    jvContactGrid contactGrid_;
+    size_t contactGridSize_ = 0;                        // the list's length when the grid was built
+    std::vector<jvContactGrid::Entry> contactEntries_;  // scratch, kept between frames
+    std::vector<int> contactCandidates_;                // scratch, kept between frames
     int ballBlink = 0;
     int frame = 0;
     std::array<Ref<UITouch>, 2> connection;
@@ -174,6 +179,8 @@ private:
     void spawnChild(jvCharaEnemy* big);
     void boltTest(int i, jvCharaEnemy* A);
     void separation(int a);
+    // The enemies that can be the second of a separation pair this frame.
+    void buildContactGrid();
     void heartTest(jvCharaEnemy* A);
     // Player i hurt by A; true when player i is out.
     bool hurtPlayer(int i, jvCharaEnemy* A);

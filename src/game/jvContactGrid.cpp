@@ -1,0 +1,77 @@
+#include "game/jvContactGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool finite(CGPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+}  // namespace
+
+int jvContactGrid::cellX(float x) const {
+    // Clamped (also outside the screen): monotonic, so a range query stays exact.
+    float c = std::floor(x / kCell);
+    return int(std::clamp(c, 0.0f, float(cols_ - 1)));
+}
+
+int jvContactGrid::cellY(float y) const {
+    float c = std::floor(y / kCell);
+    return int(std::clamp(c, 0.0f, float(rows_ - 1)));
+}
+
+void jvContactGrid::clear() { built_ = false; }
+
+void jvContactGrid::build(const std::vector<Entry>& entries, float w, float h) {
+    cols_ = std::clamp(int(std::ceil(std::max(w, 1.0f) / kCell)), 1, 1024);
+    rows_ = std::clamp(int(std::ceil(std::max(h, 1.0f) / kCell)), 1, 1024);
+    const size_t cells = size_t(cols_) * size_t(rows_);
+    cellStart_.assign(cells + 1, 0);
+    loose_.clear();
+    maxW_ = maxH_ = 0;
+    for (const Entry& e : entries) {
+        maxW_ = std::max(maxW_, e.size.width);
+        maxH_ = std::max(maxH_, e.size.height);
+        if (finite(e.position))
+            ++cellStart_[size_t(cellY(e.position.y)) * size_t(cols_) + size_t(cellX(e.position.x)) + 1];
+        else
+            loose_.push_back(e.index);
+    }
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellIndex_.resize(size_t(cellStart_[cells]));
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    // Entries come in ascending index order, so each cell's run is ascending too.
+    for (const Entry& e : entries)
+        if (finite(e.position))
+            cellIndex_[size_t(
+                fill_[size_t(cellY(e.position.y)) * size_t(cols_) + size_t(cellX(e.position.x))]++)] =
+                e.index;
+    built_ = true;
+}
+
+void jvContactGrid::candidates(int after, CGPoint p, CGSize size, std::vector<int>& out) const {
+    out.clear();
+    if (!built_) return;
+    for (int i : loose_)
+        if (i > after) out.push_back(i);
+    if (finite(p)) {
+        // Any box that overlaps lies within these reaches of p (the test's
+        // integer half sizes are never larger).
+        const float rx = (size.width + maxW_) / 2, ry = (size.height + maxH_) / 2;
+        const int x0 = cellX(p.x - rx), x1 = cellX(p.x + rx);
+        const int y0 = cellY(p.y - ry), y1 = cellY(p.y + ry);
+        for (int y = y0; y <= y1; ++y) {
+            const size_t row = size_t(y) * size_t(cols_);
+            for (int x = x0; x <= x1; ++x) {
+                const int* b = cellIndex_.data() + cellStart_[row + size_t(x)];
+                const int* e = cellIndex_.data() + cellStart_[row + size_t(x) + 1];
+                // Skip the cell's indices up to `after`.
+                b = std::upper_bound(b, e, after);
+                out.insert(out.end(), b, e);
+            }
+        }
+    } else {
+        // A box at a non-finite place overlaps nothing; the exact test says so.
+        for (const int* i = cellIndex_.data(); i != cellIndex_.data() + cellIndex_.size(); ++i)
+            if (*i > after) out.push_back(*i);
+    }
+    std::sort(out.begin(), out.end());
+}
