@@ -34,6 +34,7 @@ const Flag kFlags[] = {
     {"--difficulty", "NAME", "EASY, NORMAL, HARD, LUNATIC or PHANTASM"},
     {"--screenshot", "FRAME:FILE.png", "save what the window shows at FRAME (repeatable)"},
     {"--check-map", "FILE", "check a map file, print what it holds and exit"},
+    {"--bench-sprites", "N", "draw N moving sprites from one sheet instead of the game; print ms per frame"},
     {"--ads", "MODE", "rewarded video: off, house or fail"},
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
@@ -115,6 +116,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--frames") {
             if (!parseUInt(value, n)) return fail(a, "a frame count N");
             o.frames = n;
+        } else if (a == "--bench-sprites") {
+            if (!parseUInt(value, n) || n < 1 || n > 1000000)
+                return fail(a, "a sprite count N from 1 to 1000000");
+            o.benchSprites = int(n);
         } else if (a == "--seed") {
             if (!parseUInt(value, n)) return fail(a, "a number N");
             o.seed = n;

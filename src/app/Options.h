@@ -29,7 +29,8 @@ struct Options {
     int stateEvery = 0;
     bool autoplay = false;
     std::string autoplayMode = "story";
-    int startStage = 0;  // 0: none
+    int startStage = 0;    // 0: none
+    int benchSprites = 0;  // 0: play the game
     std::string difficulty;
     std::vector<Screenshot> screenshots;
     std::string checkMap;

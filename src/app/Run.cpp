@@ -9,6 +9,7 @@
 
 #include "app/Driver.h"
 #include "app/InputScript.h"
+#include "app/SpriteBench.h"
 #include "app/StartStage.h"
 #include "foundation/NSException.h"
 #include "game/FieldScene.h"
@@ -164,6 +165,21 @@ int run(const Options& o, const FrameHooks& hooks) {
                            " --script FILE");
         h.install();
         launchGame(o);
+        if (o.benchSprites > 0) {
+            startSpriteBench(o.benchSprites);
+            const uint64_t frames = o.frames.value_or(300);
+            auto t0 = std::chrono::steady_clock::now();
+            for (uint64_t f = 0; f < frames; ++f) h.runFrame();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            int objects = 0;
+            for (const auto& obj : h.host().draw->all()) objects += obj->active ? 1 : 0;
+            std::printf("%s\n",
+                        spriteBenchReport(o.benchSprites, frames, ms / double(frames), objects, -1).c_str());
+            h.raiseQuitting();
+            shutdownGame();
+            return 0;
+        }
         if (!applyStartOptions(o)) {
             std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
                          o.startStage);
@@ -231,6 +247,27 @@ int run(const Options& o, const FrameHooks& hooks) {
         });
     }
     launchGame(o);
+    if (o.benchSprites > 0) {
+        // As fast as the GPU allows: no frame pacing, no vertical sync.
+        d.host().clock->setVSync(false);
+        d.host().clock->setTargetFrameRate(0);
+        startSpriteBench(o.benchSprites);
+        const uint64_t frames = o.frames.value_or(300);
+        uint64_t f = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        for (; f < frames; ++f) {
+            if (!d.runFrame()) break;
+            for (const auto& s : o.screenshots)
+                if (s.frame == f && !d.screenshot(s.file))
+                    std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
+        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%s\n", spriteBenchReport(o.benchSprites, f, f ? ms / double(f) : 0, d.drawCalls(),
+                                              (long long)d.uploadBytes())
+                                .c_str());
+        shutdownGame();
+        return 0;
+    }
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
         shutdownGame();

@@ -18,6 +18,10 @@ struct Vec3 {
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
 };
+// A colour as bytes (255 = 1.0), the form sprite quads carry.
+struct ColorB {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
 
 class Image;
 
@@ -31,15 +35,23 @@ enum class Topology { Triangles, Quads };
 
 struct Mesh {
     std::vector<Vec3> positions;
-    std::vector<Color> colors;  // empty: white
+    std::vector<Color> colors;  // empty: white (or colorBytes)
+    // Per-vertex colours as bytes; when not empty they are used instead of colors.
+    std::vector<ColorB> colorBytes;
     std::vector<Vec2> uvs;
     std::vector<uint32_t> indices;
     Topology topology = Topology::Triangles;
+    // Triangles whose index list is the quad pattern 4i, 4i+1, 4i+2, 4i+3,
+    // 4i+2, 4i+1 for every quad i (a sprite sheet's): a renderer may draw them
+    // with an index list of its own instead of reading this one.
+    bool quadPattern = false;
     void clear() {
         positions.clear();
         colors.clear();
+        colorBytes.clear();
         uvs.clear();
         indices.clear();
+        quadPattern = false;
     }
 };
 

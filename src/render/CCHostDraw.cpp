@@ -1,6 +1,7 @@
 #include "render/CCHostDraw.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/ccMacros.h"
 #include "host/Host.h"
@@ -15,15 +16,6 @@ inline host::Color toHost(const ccColor4B& c) {
 inline host::Vec3 toHost(const ccVertex3F& v) { return {v.x, v.y, v.z}; }
 inline host::Vec2 toHost(const ccTex2F& t) { return {t.u, t.v}; }
 
-// Mesh vertex order of a quad: tl, tr, bl, br.
-inline void appendQuad(host::Mesh& m, const ccV3F_C4B_T2F_Quad& q) {
-    const ccV3F_C4B_T2F* corners[4] = {&q.tl, &q.tr, &q.bl, &q.br};
-    for (const ccV3F_C4B_T2F* c : corners) {
-        m.positions.push_back(toHost(c->vertices));
-        m.colors.push_back(toHost(c->colors));
-        m.uvs.push_back(toHost(c->texCoords));
-    }
-}
 }  // namespace
 
 Ref<CCHostDraw> CCHostDraw::alloc(NSObject*, const std::string& name) {
@@ -138,6 +130,8 @@ void CCHostDraw::SetQuad(const ccV3F_C4B_T2F_Quad& quad) {
     host::Mesh& m = *mesh_;
     m.positions.resize(4);
     m.colors.resize(4);
+    m.colorBytes.clear();
+    m.quadPattern = false;
     m.uvs.resize(4);
     const ccV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.tr, &quad.bl, &quad.br};
     for (int i = 0; i < 4; ++i) {
@@ -157,16 +151,43 @@ void CCHostDraw::SetQuad(const ccV3F_C4B_T2F_Quad& quad) {
 void CCHostDraw::SetQuads(const ccV3F_C4B_T2F_Quad* quads, const int32_t* indices, int totalQuads) {
     if (!obj_) return;
     host::Mesh& m = *mesh_;
-    // clear() keeps the capacity: a steady-state frame allocates nothing.
-    m.clear();
     m.topology = host::Topology::Triangles;
-    if (totalQuads <= 0) return;
-    m.positions.reserve(size_t(totalQuads) * 4);
-    m.colors.reserve(size_t(totalQuads) * 4);
-    m.uvs.reserve(size_t(totalQuads) * 4);
-    m.indices.reserve(size_t(totalQuads) * 6);
-    for (int i = 0; i < totalQuads; ++i) appendQuad(m, quads[i]);
-    for (int i = 0; i < totalQuads * 6; ++i) m.indices.push_back(uint32_t(indices[i]));
+    m.colors.clear();
+    if (totalQuads <= 0) {
+        m.clear();
+        return;
+    }
+    // Resizing keeps the capacity: a steady-state frame allocates nothing.
+    const size_t nv = size_t(totalQuads) * 4, ni = size_t(totalQuads) * 6;
+    m.positions.resize(nv);
+    m.colorBytes.resize(nv);
+    m.uvs.resize(nv);
+    host::Vec3* pos = m.positions.data();
+    host::ColorB* col = m.colorBytes.data();
+    host::Vec2* uv = m.uvs.data();
+    for (int i = 0; i < totalQuads; ++i) {
+        // Mesh vertex order of a quad: tl, tr, bl, br.
+        const ccV3F_C4B_T2F* corners[4] = {&quads[i].tl, &quads[i].tr, &quads[i].bl, &quads[i].br};
+        for (const ccV3F_C4B_T2F* c : corners) {
+            *pos++ = toHost(c->vertices);
+            *col++ = {c->colors.r, c->colors.g, c->colors.b, c->colors.a};
+            *uv++ = toHost(c->texCoords);
+        }
+    }
+    // An atlas's index list changes only when it is resized: copied (and its
+    // pattern checked) only then.
+    static_assert(sizeof(int32_t) == sizeof(uint32_t));
+    if (m.indices.size() != ni || std::memcmp(m.indices.data(), indices, ni * sizeof(uint32_t)) != 0) {
+        m.indices.resize(ni);
+        std::memcpy(m.indices.data(), indices, ni * sizeof(uint32_t));
+        bool pattern = true;
+        for (size_t q = 0; q < size_t(totalQuads) && pattern; ++q) {
+            const uint32_t b = uint32_t(q * 4), *ix = &m.indices[q * 6];
+            pattern = ix[0] == b && ix[1] == b + 1 && ix[2] == b + 2 && ix[3] == b + 3 && ix[4] == b + 2 &&
+                      ix[5] == b + 1;
+        }
+        m.quadPattern = pattern;
+    }
 }
 
 void CCHostDraw::SetTexture(const CCTexture2D* tex) {

@@ -272,3 +272,47 @@ TEST_F(Sheets, TileEntryPointsManageQuadsWithoutChildBookkeeping) {
 }
 
 }  // namespace
+
+// Many reorders with small and large moves, equal z-orders and unchanged ones,
+// against a model of remove-and-insert-after-equals: the children, the
+// descendants, the atlas indices and the quads stay in the same order.
+TEST_F(Sheets, ReordersKeepTheOrderOfRemoveAndInsert) {
+    Ref<CCSpriteSheet> s = sheet();
+    std::vector<Ref<CCSprite>> model;  // children in their expected order
+    std::vector<int> zs;
+    uint32_t r = 12345;
+    auto next = [&r](int n) {
+        r = r * 1103515245u + 12345u;
+        return int((r >> 16) % uint32_t(n));
+    };
+    for (char c = 'A'; c < 'A' + 40; ++c) {
+        int z = next(12) - 3;
+        Ref<CCSprite> sp = sprite(c);
+        s->addChild(sp, z);
+        auto at = std::find_if(zs.begin(), zs.end(), [z](int v) { return v > z; });
+        model.insert(model.begin() + (at - zs.begin()), sp);
+        zs.insert(at, z);
+    }
+    for (int step = 0; step < 400; ++step) {
+        const int i = next(int(model.size()));
+        const int z = step % 3 == 0 ? zs[size_t(i)] : zs[size_t(i)] + next(9) - 4;
+        Ref<CCSprite> sp = model[size_t(i)];
+        s->reorderChild(sp, z);
+        model.erase(model.begin() + i);
+        zs.erase(zs.begin() + i);
+        auto at = std::find_if(zs.begin(), zs.end(), [z](int v) { return v > z; });
+        model.insert(model.begin() + (at - zs.begin()), sp);
+        zs.insert(at, z);
+
+        std::string want, wantIdx;
+        for (size_t k = 0; k < model.size(); ++k) {
+            want += nameOf(model[k].get());
+            wantIdx += (k ? " " : "") + std::string(1, nameOf(model[k].get())) + std::to_string(k);
+        }
+        std::string kids;
+        for (const auto& c : s->children()->list()) kids += nameOf(static_cast<CCSprite*>(c.get()));
+        ASSERT_EQ(kids, want) << "step " << step;
+        ASSERT_EQ(indices(*s), wantIdx) << "step " << step;
+        ASSERT_EQ(quads(*s), want) << "step " << step;
+    }
+}

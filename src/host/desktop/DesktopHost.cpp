@@ -521,6 +521,8 @@ bool DesktopHost::screenshot(const std::string& pngPath) {
 uint64_t DesktopHost::frame() const { return impl_->clock.frames; }
 HouseVideo& DesktopHost::houseVideo() { return *impl_->video; }
 int DesktopHost::drawCalls() const { return impl_->renderer.drawCalls(); }
+
+size_t DesktopHost::uploadBytes() const { return impl_->renderer.uploadBytes(); }
 std::string DesktopHost::glVersion() const { return impl_->renderer.glVersion(); }
 
 std::vector<std::string> DesktopHost::logLines() const {

@@ -55,8 +55,9 @@ public:
     // The rewarded-video service installed as host().ads.
     HouseVideo& houseVideo();
     uint64_t frame() const;
-    // Draw calls of the last frame drawn.
+    // Draw calls of the last frame drawn, and the vertex bytes it streamed.
     int drawCalls() const;
+    size_t uploadBytes() const;
     std::string glVersion() const;
     // The most recent lines of the debug log.
     std::vector<std::string> logLines() const;

@@ -29,6 +29,7 @@ namespace host {
     X(void, PixelStorei, (GLenum, GLint))                                                             \
     X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                     \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                     \
     X(GLenum, GetError, ())                                                                           \
     X(const GLubyte*, GetString, (GLenum))                                                            \
     X(void, GetIntegerv, (GLenum, GLint*))                                                            \
@@ -101,6 +102,11 @@ uint8_t toByte(float v) {
     if (v >= 1) return 255;
     return static_cast<uint8_t>(std::lround(v * 255.0f));
 }
+
+// 16-bit indices (the only kind ES 2.0 and WebGL 1 have without an extension)
+// reach 65536 vertices: the static list covers this many quads, and longer
+// runs are drawn in pieces.
+constexpr int kQuadsPerDraw = 16383;
 
 }  // namespace
 
@@ -203,6 +209,18 @@ bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::
     uProj_ = gl.GetUniformLocation(program_, "uProj");
     uTex_ = gl.GetUniformLocation(program_, "uTex");
     gl.GenBuffers(1, &vbo_);
+    // The quad pattern 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1, uploaded once.
+    std::vector<uint16_t> pattern(size_t(kQuadsPerDraw) * 6);
+    for (int q = 0; q < kQuadsPerDraw; ++q) {
+        const uint16_t b = uint16_t(q * 4);
+        const uint16_t six[6] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
+        std::copy(six, six + 6, pattern.begin() + q * 6);
+    }
+    gl.GenBuffers(1, &ibo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pattern.size() * sizeof(uint16_t)),
+                  pattern.data(), GL_STATIC_DRAW);
     GLint maxTex = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
     if (maxTex > 0) maxTexture_ = maxTex;
@@ -223,6 +241,7 @@ void GlRenderer::shutdown() {
     texts_.clear();
     gl.DeleteTextures(1, &white_);
     gl.DeleteBuffers(1, &vbo_);
+    gl.DeleteBuffers(1, &ibo_);
     gl.DeleteProgram(program_);
     ready_ = false;
 }
@@ -286,13 +305,19 @@ const GlRenderer::TextTexture& GlRenderer::textTextureFor(const TextStyle& t) {
     return it->second;
 }
 
+GlRenderer::Vertex* GlRenderer::grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
+        batches_.back().dst != dst || batches_.back().quads != quads)
+        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0, quads});
+    const size_t at = vertices_.size();
+    vertices_.resize(at + size_t(n));
+    batches_.back().count += n;
+    return vertices_.data() + at;
+}
+
 void GlRenderer::push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n) {
     if (n <= 0) return;
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
-        batches_.back().dst != dst)
-        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0});
-    vertices_.insert(vertices_.end(), v, v + n);
-    batches_.back().count += n;
+    std::copy(v, v + n, grow(texture, src, dst, n, false));
 }
 
 void GlRenderer::appendMesh(const DrawObject& o) {
@@ -312,6 +337,10 @@ void GlRenderer::appendMesh(const DrawObject& o) {
         v.u = uv.x;
         v.v = uv.y;
         Color c = i < m.colors.size() ? m.colors[i] : Color{};
+        if (i < m.colorBytes.size()) {
+            const ColorB& cb = m.colorBytes[i];
+            c = {cb.r / 255.0f, cb.g / 255.0f, cb.b / 255.0f, cb.a / 255.0f};
+        }
         v.r = toByte(c.r * mc.r);
         v.g = toByte(c.g * mc.g);
         v.b = toByte(c.b * mc.b);
@@ -326,6 +355,36 @@ void GlRenderer::appendMesh(const DrawObject& o) {
         push(tex, src, dst, tri, count);
     };
     const auto& ix = m.indices;
+    if (m.quadPattern && m.topology == Topology::Triangles && ix.size() % 6 == 0 && ix.size() / 6 * 4 <= nv) {
+        // Each vertex once: four a quad, the triangles come from the static list.
+        const size_t quads = ix.size() / 6, n = quads * 4;
+        const bool white = mc.r == 1 && mc.g == 1 && mc.b == 1 && mc.a == 1;
+        const bool bytes = m.colorBytes.size() >= n;
+        Vertex* out = grow(tex, src, dst, int(n), true);
+        for (size_t i = 0; i < n; ++i, ++out) {
+            const Vec3& q = m.positions[i];
+            out->x = p.a * q.x + p.c * q.y + p.tx;
+            out->y = p.b * q.x + p.d * q.y + p.ty;
+            const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+            out->u = uv.x;
+            out->v = uv.y;
+            if (bytes && white) {
+                const ColorB& c = m.colorBytes[i];
+                out->r = c.r, out->g = c.g, out->b = c.b, out->a = c.a;
+            } else {
+                Color c = i < m.colors.size() ? m.colors[i] : Color{};
+                if (bytes) {
+                    const ColorB& cb = m.colorBytes[i];
+                    c = {cb.r / 255.0f, cb.g / 255.0f, cb.b / 255.0f, cb.a / 255.0f};
+                }
+                out->r = toByte(c.r * mc.r);
+                out->g = toByte(c.g * mc.g);
+                out->b = toByte(c.b * mc.b);
+                out->a = toByte(c.a * mc.a);
+            }
+        }
+        return;
+    }
     if (m.topology == Topology::Quads) {
         for (size_t i = 0; i + 3 < ix.size(); i += 4) {
             const uint32_t q[6] = {ix[i], ix[i + 1], ix[i + 2], ix[i], ix[i + 2], ix[i + 3]};
@@ -414,15 +473,24 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Le
                   GL_STREAM_DRAW);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                   vertices_.data(), GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, x)));
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, u)));
-    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, r)));
+    // ES 2.0 has no base vertex: an indexed piece points the attributes at its
+    // first vertex, an array draw at the buffer's start.
+    size_t based = SIZE_MAX;
+    auto pointAt = [&](size_t firstVertex) {
+        if (firstVertex == based) return;
+        based = firstVertex;
+        const size_t o = firstVertex * sizeof(Vertex);
+        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                               reinterpret_cast<void*>(o + offsetof(Vertex, x)));
+        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                               reinterpret_cast<void*>(o + offsetof(Vertex, u)));
+        gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                               reinterpret_cast<void*>(o + offsetof(Vertex, r)));
+    };
     uint32_t boundTex = 0;
     for (const Batch& b : batches_) {
         if (b.texture != boundTex) {
@@ -430,8 +498,18 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Le
             boundTex = b.texture;
         }
         gl.BlendFunc(b.src, b.dst);
-        gl.DrawArrays(GL_TRIANGLES, b.first, b.count);
-        ++drawCalls_;
+        if (b.quads) {
+            for (int q = 0, quads = b.count / 4; q < quads; q += kQuadsPerDraw) {
+                pointAt(size_t(b.first) + size_t(q) * 4);
+                gl.DrawElements(GL_TRIANGLES, std::min(kQuadsPerDraw, quads - q) * 6, GL_UNSIGNED_SHORT,
+                                nullptr);
+                ++drawCalls_;
+            }
+        } else {
+            pointAt(0);
+            gl.DrawArrays(GL_TRIANGLES, b.first, b.count);
+            ++drawCalls_;
+        }
     }
     GLenum err = gl.GetError();
     if (err != GL_NO_ERROR) logOnce("glerr", "render: OpenGL error " + std::to_string(err));

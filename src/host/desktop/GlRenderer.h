@@ -1,7 +1,9 @@
 // Draws a DrawWorld with OpenGL, written to the subset that OpenGL ES 2.0 /
 // WebGL 1 share with desktop OpenGL 2.1: one program, one streaming vertex
 // buffer filled once per frame, consecutive objects with the same texture
-// and blend merged into one draw call.
+// and blend merged into one draw call. Sprite-sheet meshes (the quad index
+// pattern) stream four vertices a quad and draw through one static 16-bit
+// index buffer; anything else streams its triangles' vertices.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,10 @@ public:
     // The drawable's pixels, RGBA8 rows top to bottom, opaque.
     bool readPixels(int w, int h, std::vector<uint8_t>& rgba);
 
-    // Of the last render: draw calls issued and vertices streamed.
+    // Of the last render: draw calls issued, vertices streamed and their bytes.
     int drawCalls() const { return drawCalls_; }
     size_t vertexCount() const { return vertices_.size(); }
+    size_t uploadBytes() const { return vertices_.size() * sizeof(Vertex); }
     std::string glVersion() const { return version_; }
 
     struct Gl;
@@ -62,7 +65,8 @@ private:
     struct Batch {
         uint32_t texture;
         uint32_t src, dst;
-        int first, count;
+        int first, count;  // vertices
+        bool quads;        // four vertices a quad, drawn through the static index buffer
     };
     struct CachedTexture {
         std::weak_ptr<Image> image;
@@ -80,13 +84,15 @@ private:
     void appendMesh(const DrawObject& o);
     void appendText(const DrawObject& o);
     void push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n);
+    // A batch of kind `quads` for n more vertices (to be written by the caller).
+    Vertex* grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads);
     void sweepCaches();
     void logOnce(const std::string& key, const std::string& line);
 
     std::unique_ptr<Gl> gl_;
     System* log_ = nullptr;
     bool ready_ = false;
-    uint32_t program_ = 0, vbo_ = 0, white_ = 0;
+    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
     int maxTexture_ = 2048;
     uint64_t frame_ = 0;
