@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "actions/CCTransitionScene.h"
 #include "foundation/NSException.h"
 #include "foundation/ccMacros.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "game/jvButtonManager.h"
 #include "game/jvCharaEnemy.h"
 #include "game/jvCharaEnemyBall.h"
@@ -62,11 +60,6 @@ FieldScene::StageResult& lastResult() {
     return *r;
 }
 
-std::map<std::string, FieldScene::OverlayMaker>& overlayMakers() {
-    static auto* m = new std::map<std::string, FieldScene::OverlayMaker>();
-    return *m;
-}
-
 void play(int id, float pitch = 0) {
     if (JV::op) JV::op->play(id, pitch);
 }
@@ -89,10 +82,6 @@ int zForY(float y) { return int(JV::screenSize.height - y); }
 
 }  // namespace
 
-void registerFieldScene() {
-    SceneRegistry::add("FieldScene", [] { return FieldScene::scene(); });
-}
-
 // ---- making --------------------------------------------------------------------
 
 Ref<CCScene> FieldScene::scene(int number) {
@@ -114,10 +103,6 @@ Ref<FieldScene> FieldScene::node() {
 FieldScene* FieldScene::current() { return g_current; }
 
 const FieldScene::StageResult& FieldScene::lastStageResult() { return lastResult(); }
-
-void FieldScene::registerOverlay(const std::string& name, OverlayMaker maker) {
-    overlayMakers()[name] = std::move(maker);
-}
 
 FieldScene::~FieldScene() {
     if (g_current == this) g_current = nullptr;
@@ -550,7 +535,7 @@ void FieldScene::playerOut(int i) {
             stopPlay();
             showStageText(i == 1 ? "BLUE WON!" : "PINK WON!", 16 * s);
             playBGM(JV::bgm_clear);
-            SceneRegistry::call("TotalResultScene.updateOtherHiScores");
+            FieldExits::get().updateOtherHiScores();
         } else {
             jvCharaPlayer* P = mikoto[i].get();
             P->setOpacity(0);
@@ -861,25 +846,9 @@ bool FieldScene::ccTouchesCancelled(CCTouchSet* touches, UIEvent*) {
 
 // ---- overlays and the ways out ----------------------------------------------------
 
-bool FieldScene::addOverlay(const std::string& name) {
-    auto it = overlayMakers().find(name);
-    if (it != overlayMakers().end() && it->second) {
-        Ref<CCLayer> layer = it->second(this);
-        if (!layer) return false;
-        addChild(layer, kZOverlay);
-        return true;
-    }
-    // An overlay registered as a scene: its layers move over the field.
-    Ref<CCScene> holder = SceneRegistry::make(name);
-    if (!holder || !holder->children() || holder->children()->count() == 0) {
-        NS::NSLog("no overlay registered as " + name);
-        return false;
-    }
-    std::vector<Ref<CCNode>> layers = holder->children()->list();
-    for (const auto& layer : layers) {
-        holder->removeChild(layer, false);
-        addChild(layer, kZOverlay);
-    }
+bool FieldScene::addOverlay(const Ref<CCLayer>& overlay) {
+    if (!overlay) return false;
+    addChild(overlay, kZOverlay);
     return true;
 }
 
@@ -891,17 +860,17 @@ void FieldScene::haltForOverlay() {
 
 void FieldScene::setPauseMode() {
     if (isGameOver || isPause) return;
-    if (addOverlay("PauseLayer")) haltForOverlay();
+    if (addOverlay(FieldExits::get().pause(this))) haltForOverlay();
 }
 
 void FieldScene::openItemSelection() {
     if (!isStartMove || isGameOver || isPause) return;
-    if (addOverlay("ItemSelectionLayer")) haltForOverlay();
+    if (addOverlay(FieldExits::get().itemSelection(this))) haltForOverlay();
 }
 
 void FieldScene::openWatchAd() {
     if (isPause) return;
-    if (addOverlay("WatchAdLayer"))
+    if (addOverlay(FieldExits::get().continueOffer(this)))
         haltForOverlay();
     else
         goGameOver();  // without the offer the run ends as if it was declined
@@ -932,14 +901,11 @@ void FieldScene::resumeAndRevive() {
     showStageText("READY?", 16 * s);
 }
 
-void FieldScene::leaveFor(const Ref<CCScene>& next, const std::string& name) {
+void FieldScene::leaveFor(const Ref<CCScene>& next) {
     unschedule("moveCharaAll");
     // Nothing may start a charge (and its looping sound) during the fade.
     setIsTouchEnabled(false);
-    if (!next) {
-        NS::NSLog("no scene registered as " + name);
-        return;
-    }
+    if (!next) return;
     CCDirector::sharedDirector()->replaceScene(CCFadeTransition::transitionWithDuration(1, next));
 }
 
@@ -955,9 +921,9 @@ void FieldScene::goNextStage() {
     r.isLifeFull = isLifeFull;
     if (JV::isSurvivalMode) {
         ++JV::stageNumber;
-        leaveFor(FieldScene::scene(JV::stageNumber), "FieldScene");
+        leaveFor(FieldScene::scene(JV::stageNumber));
     } else {
-        leaveFor(SceneRegistry::make("StageClearScene"), "StageClearScene");
+        leaveFor(FieldExits::get().stageClear(r));
     }
 }
 
@@ -970,16 +936,16 @@ void FieldScene::goGetItem() {
     }
     play(JV::se_select);
     lastResult().itemKind = kind;
-    leaveFor(SceneRegistry::make("GetItemScene"), "GetItemScene");
+    leaveFor(FieldExits::get().itemChoice(kind));
 }
 
 void FieldScene::goGameOver() {
     for (int p = 0; p < maxPlayers; ++p) lightningManager[size_t(p)]->lightningBall->prepareKillChara();
     if (JV::isVersusMode) {
         play(JV::se_select);
-        leaveFor(SceneRegistry::make("HintScene"), "HintScene");
+        leaveFor(FieldExits::get().hint());
         return;
     }
     for (int p = 0; p < maxPlayers; ++p) JV::currentLife[size_t(p)] = life[size_t(p)];
-    leaveFor(SceneRegistry::make("TotalResultScene"), "TotalResultScene");
+    leaveFor(FieldExits::get().totals());
 }

@@ -6,12 +6,9 @@
 // and charge and fire their weapons; overlays pause the play and call back by
 // selector ("resume", "resumeAndRevive").
 //
-// The scenes the field leaves for live above it (src/screens/) and are looked
-// up by class name in the SceneRegistry: "StageClearScene", "GetItemScene",
-// "HintScene", "TotalResultScene". Their arguments are the field's result,
-// kept in lastStageResult() before the lookup. The overlays ("PauseLayer",
-// "ItemSelectionLayer", "WatchAdLayer") are layers added to the field itself;
-// their makers register with registerOverlay and get the field as parent.
+// The scenes the field leaves for and its overlays live above it (src/screens/)
+// and are reached through the installed FieldExits. The field's result is kept
+// in lastStageResult() as it leaves.
 #pragma once
 
 #include <array>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "foundation/UITouch.h"
+#include "game/FieldExits.h"
 #include "game/jvChara.h"
 #include "render/CCSprite.h"
 #include "render/CCSpriteSheet.h"
@@ -36,9 +34,6 @@ class jvHeartHit;
 class jvLife;
 class jvLightningManager;
 
-// Makes the field's scene known to the scenes above ("FieldScene"). Called once at start-up.
-void registerFieldScene();
-
 class FieldScene : public Scene2D::CCLayer {
     JV_SELECTORS(FieldScene)
 public:
@@ -49,17 +44,7 @@ public:
     static inline float deadCount = 1.0f;
 
     using CharaPatternList = NSMutableArray<Ref<jvChara::AnimationList>>;
-    using OverlayMaker = std::function<Ref<Scene2D::CCLayer>(FieldScene* parent)>;
-
-    // What the scenes after a field need from it, kept when the field leaves.
-    struct StageResult {
-        int score = 0;
-        int enemyMax = 0;
-        std::vector<int> enemyKinds;
-        std::array<int, 2> life{};
-        bool isLifeFull = false;
-        int itemKind = 0;  // the item of a game over that gives one
-    };
+    using StageResult = ::StageResult;
 
     // A read-only view of the running field, for tools and the state dump.
     struct PlayerState {
@@ -87,8 +72,6 @@ public:
     // The field that runs or is about to run (null when there is none).
     static FieldScene* current();
     static const StageResult& lastStageResult();
-    // The overlay shown for name ("PauseLayer", "ItemSelectionLayer", "WatchAdLayer").
-    static void registerOverlay(const std::string& name, OverlayMaker maker);
 
     FieldScene() = default;
     ~FieldScene() override;
@@ -199,9 +182,9 @@ private:
     int playerForTouch(UITouch* touch) const;
     CGPoint toField(CGPoint viewPoint) const;
 
-    // Adds the overlay made for name at z 3100; false when there is none.
-    bool addOverlay(const std::string& name);
+    // Adds overlay at z 3100; false for a null one.
+    bool addOverlay(const Ref<Scene2D::CCLayer>& overlay);
     void haltForOverlay();
     // Unschedules the frame step, stops taking touches and fades to next.
-    void leaveFor(const Ref<Scene2D::CCScene>& next, const std::string& name);
+    void leaveFor(const Ref<Scene2D::CCScene>& next);
 };

@@ -7,8 +7,7 @@
 #include "game/JV.h"
 #include "game/jvFont.h"
 #include "records/jvGameCenter.h"
-#include "screens/FlowScreens.h"
-#include "screens/Screens.h"
+#include "screens/ScreenExits.h"
 
 using namespace Scene2D;
 
@@ -53,9 +52,7 @@ FlowTest::FlowTest() : h(options()) {
     window = test_support::attachDirector(launch);
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
-    registerScreens();
-    registerFlowScreens();
-    registerFieldScene();
+    installFieldExits();
 }
 
 FlowTest::~FlowTest() {
