@@ -185,7 +185,7 @@ std::vector<InputEvent> Bot::eventsFor(uint64_t frame) {
         pendingUp_.reset();
         return out_;
     }
-    if (!host::installed() || JV::screenSize.width <= 0) return out_;
+    if (JV::screenSize.width <= 0) return out_;
     texts_ = jvFont::visibleTexts();
     onScreen(shownSceneName());
     return out_;

@@ -23,15 +23,12 @@ void NSException::raise(const std::string& name, const std::string& format, Ref<
 
 namespace NS {
 
-void NSLog(const std::string& message) {
-    if (host::installed() && host::current().system) host::current().system->log(message);
-}
+void NSLog(const std::string& message) { host::current().system->log(message); }
 
 void setLanguageOverride(const std::string& code) { g_langOverride = code; }
 
 std::string NSLocalizedString(const std::string&, const std::string&) {
     if (!g_langOverride.empty()) return g_langOverride;
-    if (!host::installed() || !host::current().system) return "E";
     switch (host::current().system->language()) {
         case host::Language::French:
             return "F";
@@ -52,9 +49,6 @@ std::string NSLocalizedString(const std::string&, const std::string&) {
     }
 }
 
-int randomIndex(int lo, int hiExcl) {
-    if (!host::installed() || !host::current().random) return lo;
-    return host::current().random->range(lo, hiExcl);
-}
+int randomIndex(int lo, int hiExcl) { return host::current().random->range(lo, hiExcl); }
 
 }  // namespace NS

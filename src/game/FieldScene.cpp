@@ -671,9 +671,7 @@ void FieldScene::hidePad() {
     controlPadTarget->setOpacity(0);
 }
 
-void FieldScene::vibrate() {
-    if (host::installed() && host::current().system) host::current().system->vibrate();
-}
+void FieldScene::vibrate() { host::current().system->vibrate(); }
 
 bool FieldScene::isStory() const { return !JV::isSurvivalMode && !JV::isVersusMode; }
 

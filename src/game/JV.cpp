@@ -1,12 +1,11 @@
 #include "game/JV.h"
 
-#include "media/OpenPlayer.h"
-
 #include <algorithm>
 
 #include "foundation/NSException.h"
 #include "game/jvFormat.h"
 #include "host/Host.h"
+#include "media/OpenPlayer.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ bool JV::loadStoryText() {
         NS::NSLog("story_text: " + why + "; the story is shown in English only");
         return false;
     };
-    if (!host::installed() || !host::current().assets) return fail("no assets");
     auto text = host::current().assets->loadText("story_text");
     if (!text) return fail("missing");
 
@@ -126,7 +124,7 @@ void JV::initScores() {
 
     // The first reset runs at launch with the host in place: the moment to pick up
     // the translations.
-    if (!storyTextTried_ && host::installed()) loadStoryText();
+    if (!storyTextTried_) loadStoryText();
 }
 
 void JV::initSounds() {

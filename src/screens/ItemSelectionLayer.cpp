@@ -12,10 +12,7 @@ using namespace Scene2D;
 namespace {
 
 // A uniform item kind from 1 to 10.
-int drawKind() {
-    if (!host::installed() || !host::current().random) return JV::kItemMono;
-    return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1);
-}
+int drawKind() { return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1); }
 
 bool isWeapon(int kind) {
     return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin;

@@ -24,8 +24,7 @@ bool g_handlersRegistered = false;
 }  // namespace
 
 JovarinAppDelegate::~JovarinAppDelegate() {
-    if (g_handlersRegistered && host::installed() && host::current().events)
-        host::current().events->clearHandlers();
+    if (g_handlersRegistered) host::current().events->clearHandlers();
     g_handlersRegistered = false;
 }
 
@@ -126,8 +125,7 @@ void JovarinAppDelegate::loadDataWithResumeTemporaryScore(bool resumeScore) {
 }
 
 void JovarinAppDelegate::shutdown() {
-    if (g_handlersRegistered && host::installed() && host::current().events)
-        host::current().events->clearHandlers();
+    if (g_handlersRegistered) host::current().events->clearHandlers();
     g_handlersRegistered = false;
     windowRef() = nullptr;
 }
