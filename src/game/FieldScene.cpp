@@ -60,21 +60,11 @@ FieldScene::StageResult& lastResult() {
     return *r;
 }
 
-void play(int id, float pitch = 0) {
-    if (JV::op) JV::op->play(id, pitch);
-}
-void stopSound(int id) {
-    if (JV::op) JV::op->stop(id);
-}
-void playBGM(int id) {
-    if (JV::op) JV::op->playBGM(id);
-}
-void setPitchBGM(float pitch) {
-    if (JV::op) JV::op->setPitchBGM(pitch);
-}
-void setVolumeBGM(float volume) {
-    if (JV::op) JV::op->setVolumeBGM(volume);
-}
+void play(int id, float pitch = 0) { JV::sound().play(id, pitch); }
+void stopSound(int id) { JV::sound().stop(id); }
+void playBGM(int id) { JV::sound().playBGM(id); }
+void setPitchBGM(float pitch) { JV::sound().setPitchBGM(pitch); }
+void setVolumeBGM(float volume) { JV::sound().setVolumeBGM(volume); }
 
 bool videoReady() { return JV::ads && JV::ads->isReady; }
 

@@ -127,11 +127,19 @@ void JV::initScores() {
     if (!storyTextTried_) loadStoryText();
 }
 
+OpenPlayer& JV::sound() {
+    if (op) return *op;
+    // Never started, so it has no players and every call is a no-op. Left
+    // uninitialised on purpose: an identity would draw from the game's random.
+    static auto* silent = new Ref<OpenPlayer>(makeRef<OpenPlayer>());
+    return **silent;
+}
+
 void JV::initSounds() {
     // The sound component is made at start-up and stored in op; until its cue
     // sheet has loaded every identifier is -1.
-    OpenPlayer* p = op.get();
-    auto id = [p](const char* name) { return p ? p->getIdOfCue(name) : -1; };
+    OpenPlayer& p = sound();
+    auto id = [&p](const char* name) { return p.getIdOfCue(name); };
     se_select = id("se_select");
     se_hit = id("se_hit");
     se_lightning = id("se_lightning");

@@ -288,5 +288,5 @@ void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac
                                         glyph == head ? Ref<NSObject>(font) : nullptr));
     }
 
-    if (JV::op) JV::op->play(JV::se_hit);
+    JV::sound().play(JV::se_hit);
 }

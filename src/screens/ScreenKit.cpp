@@ -40,8 +40,7 @@ UITouch* firstTouch(CCTouchSet* touches) {
 }
 
 void playSE(int id) {
-    if (id < 0 || !JV::op) return;
-    JV::op->play(id);
+    if (id >= 0) JV::sound().play(id);
 }
 
 Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {

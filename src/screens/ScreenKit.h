@@ -1,6 +1,6 @@
 // Pieces every menu screen builds the same way: the sheet of "all_texture",
-// touch positions in runtime coordinates, sound effects that tolerate a missing
-// sound player, the player figures used as selection cursors, and the fade
+// touch positions in runtime coordinates, sound effects by id,
+// the player figures used as selection cursors, and the fade
 // through black that every scene change uses.
 #pragma once
 
@@ -25,7 +25,7 @@ CGPoint glLocation(const UITouch* touch);
 // The first touch of the set, or null.
 UITouch* firstTouch(Scene2D::CCTouchSet* touches);
 
-// Plays a sound effect id of JV; nothing without a sound player or an id.
+// Plays a sound effect id of JV; nothing for an id of -1 (a cue not loaded).
 void playSE(int id);
 
 // A standing player figure (the second player's colours when second), at pos,
