@@ -6,6 +6,12 @@
 // and charge and fire their weapons; overlays pause the play and call back by
 // selector ("resume", "resumeAndRevive").
 //
+// One class over four files, by concern: FieldScene.cpp builds the stage,
+// FieldStep.cpp runs the frame step and the combat, FieldTouches.cpp reads the
+// fingers, FieldExits.cpp opens the overlays and leaves; FieldParts.h holds
+// what they share. Tools read a running field through state() and the const
+// views below.
+//
 // The scenes the field leaves for and its overlays live above it (src/screens/)
 // and are reached through the installed FieldExits. The field's result is kept
 // in lastStageResult() as it leaves.
@@ -108,21 +114,27 @@ public:
     void goNextStage();
     void goGetItem();
     void goGameOver();
+    // What the item window hands the first player: one more life, or weapon kind
+    // in place of the one held.
+    void gainLife();
+    void equipWeapon(int kind);
 
     State state() const;
+    // The field's characters, weapons and fruit, to look at without changing them.
+    const std::vector<Ref<jvCharaEnemy>>& enemies() const { return enemy; }
+    const jvCharaPlayer* playerChara(int p) const { return mikoto[size_t(p)].get(); }
+    const jvLightningManager* weapon(int p) const { return lightningManager[size_t(p)].get(); }
+    const jvFruits* fruit() const { return fruits.get(); }
 
-    // ---- fields -------------------------------------------------------------------
-    Ref<CharaPatternList> anim_seq;
+    // ---- fields the field's tests read and set up ----------------------------------------
     std::array<Ref<jvCharaPlayer>, 2> mikoto;
     std::vector<Ref<jvCharaEnemy>> enemy;  // in creation order
     std::array<Ref<jvLightningManager>, 2> lightningManager;
     bool isStartMove = false;
     int enemyLeft = 0;
     int enemyMax = 0;
-    float enemySpeed = 0;
     std::vector<int> enemyKinds;
     Ref<Scene2D::CCSpriteSheet> allSheet;
-    Ref<Scene2D::CCTexture2D> allTexture;
     int introTimer = 0;
     std::array<int, 2> life{};
     std::array<Ref<jvLife>, 2> lifeSprite;
@@ -130,19 +142,12 @@ public:
     Ref<Scene2D::CCSpriteSheet> hitSheet;
     std::array<int, 2> scoreCombo{-1, -1};
     int scoreComboHeart = 0;
-    Ref<jvFont> stageText;
-    Ref<jvFont> scoreText;
-    CGPoint touchStartPosition;
     Ref<Scene2D::CCSprite> controlPadBase, controlPadTarget;
     Ref<jvFruits> fruits;
-    bool getItemFlag = false;
-    int maxPlayers = 1;
     std::array<int, 2> blink{};
-    int ballBlink = 0;
     int frame = 0;
     std::array<Ref<UITouch>, 2> connection;
     std::array<bool, 2> connection_active{};
-    bool isGameIsAlreadyEnd = false;
     Ref<jvHeartHit> heartHit;
     float bubbleFrame = 0;
     Ref<jvButtonSprite> pauseButton;
@@ -187,4 +192,16 @@ private:
     void haltForOverlay();
     // Unschedules the frame step, stops taking touches and fades to next.
     void leaveFor(const Ref<Scene2D::CCScene>& next);
+
+    // ---- fields only the field uses ---------------------------------------------------
+    Ref<CharaPatternList> anim_seq;
+    float enemySpeed = 0;
+    Ref<Scene2D::CCTexture2D> allTexture;
+    Ref<jvFont> stageText;
+    Ref<jvFont> scoreText;
+    CGPoint touchStartPosition;
+    bool getItemFlag = false;
+    int maxPlayers = 1;
+    int ballBlink = 0;
+    bool isGameIsAlreadyEnd = false;
 };
