@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
 #include "host/Host.h"
 
