@@ -1,4 +1,4 @@
-# Runs the layer check over a small tree with known faults and fails unless it
+# Runs the layer check over fixture/, a small tree with known faults, and fails unless it
 # reports exactly those lines, and nothing the tree does legally.
 #   cmake -DCHECKER=<check_layers.cmake> -DFIXTURE=<dir holding src/> -P check_fixture.cmake
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${FIXTURE} -P "${CHECKER}"
