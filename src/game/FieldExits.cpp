@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
 #include "game/FieldParts.h"
 #include "game/JV.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
 #include "game/FieldParts.h"
 #include "game/FieldScene.h"

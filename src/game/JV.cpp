@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/jvFormat.h"
 #include "host/Host.h"
 #include "media/OpenPlayer.h"

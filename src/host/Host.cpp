@@ -1,7 +1,7 @@
 #include "host/Host.h"
 
-#include "host/common/MemoryStore.h"
-#include "host/common/Pcg32.h"
+#include "host/MemoryStore.h"
+#include "host/Pcg32.h"
 
 namespace host {
 namespace {

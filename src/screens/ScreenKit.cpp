@@ -1,12 +1,12 @@
 #include "screens/ScreenKit.h"
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/jvCharaPlayer.h"
+#include "game/jvSpriteUtil.h"
 #include "media/OpenPlayer.h"
-#include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
 #include "screens/HintScene.h"
 #include "screens/StageTransitionScene.h"
@@ -15,8 +15,6 @@ using namespace Scene2D;
 
 namespace screenkit {
 
-Ref<CCTexture2D> allTexture() { return CCTextureCache::sharedTextureCache()->addImage("all_texture"); }
-
 Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
     Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(tex);
     if (parent) parent->addChild(sheet);
@@ -24,7 +22,7 @@ Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
 }
 
 Ref<CCSprite> atlasSprite(const CGRect& rect) {
-    Ref<CCSprite> s = CCSprite::spriteWithTexture(allTexture(), rect);
+    Ref<CCSprite> s = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), rect);
     s->setScale(2 * JV::screenScale);
     return s;
 }

@@ -1,6 +1,5 @@
 #include "shell/JovarinAppDelegate.h"
 
-#include "foundation/NSException.h"
 #include "game/FieldExits.h"
 #include "game/JV.h"
 #include "records/SavedData.h"

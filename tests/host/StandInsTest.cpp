@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/Host.h"
-#include "host/common/MemoryStore.h"
+#include "host/MemoryStore.h"
 
 namespace {
 
