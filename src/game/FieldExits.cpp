@@ -7,30 +7,13 @@
 #include <cstdlib>
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSLog.h"
-#include "foundation/ccMacros.h"
 #include "game/FieldParts.h"
-#include "game/JV.h"
-#include "game/jvButtonManager.h"
 #include "game/jvCharaEnemy.h"
-#include "game/jvCharaEnemyBall.h"
-#include "game/jvCharaEnemyBig.h"
 #include "game/jvCharaPlayer.h"
-#include "game/jvCombo.h"
-#include "game/jvEffects.h"
-#include "game/jvFont.h"
 #include "game/jvFruits.h"
-#include "game/jvHeartHit.h"
 #include "game/jvLife.h"
 #include "game/jvLightningManager.h"
-#include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
-#include "game/stageDefinition.h"
-#include "media/Ads.h"
-#include "media/OpenPlayer.h"
-#include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
-#include "tilemap/CCTMXTiledMap.h"
 
 using namespace Scene2D;
 using namespace fieldparts;
