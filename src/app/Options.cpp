@@ -4,6 +4,8 @@
 #include <functional>
 #include <sstream>
 
+#include "Version.h"
+
 namespace app {
 
 namespace {
@@ -38,6 +40,7 @@ const Flag kFlags[] = {
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
     {"--verbose", nullptr, "print the debug log to standard error"},
+    {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "show this help and exit"},
 };
 
@@ -179,7 +182,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.allWeapons = true;
         else if (a == "--verbose")
             o.verbose = true;
-        else if (a == "--help") {
+        else if (a == "--version") {
+            r.exitCode = 0;
+            r.message = std::string("jovarin ") + JOVARIN_VERSION;
+            return r;
+        } else if (a == "--help") {
             o.help = true;
             r.exitCode = 0;
             r.message = helpText();
