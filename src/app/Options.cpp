@@ -23,7 +23,7 @@ const Flag kFlags[] = {
     {"--window", "WxH", "window size in pixels (default 540x960)"},
     {"--fullscreen", nullptr, "start in full screen (F11 toggles)"},
     {"--screen", "WxH", "headless screen size in pixels (default 360x640)"},
-    {"--assets", "DIR", "asset folder (default: the assets the game was built with)"},
+    {"--assets", "DIR", "asset folder (default: the build's, or ../share/jovarin beside the binary)"},
     {"--data", "DIR", "folder of the saved data (default: $XDG_DATA_HOME/jovarin; headless: memory)"},
     {"--lang", "CODE", "language of the texts: E, J, C, T, S, F, G or I"},
     {"--script", "FILE", "feed input from a script of touch events"},
