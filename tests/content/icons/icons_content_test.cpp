@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../../tools/icons/icon.h"
+#include "icons/icon.h"
 
 namespace {
 
