@@ -14,6 +14,8 @@ fail() {
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+# WxH of a PNG (its header holds them as big-endian words at bytes 16 and 20), empty if unreadable.
+png_size() { od -An -tu1 -j16 -N8 "$1" 2>/dev/null | awk 'NF == 8 {print $3*256+$4 "x" $7*256+$8}' || true; }
 
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
@@ -48,8 +50,7 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 before=$failures
 for size in 16 22 24 32 48 64 128 256 512; do
   png="$usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
-  # The PNG header holds width and height as big-endian words at bytes 16 and 20.
-  dims=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+  dims=$(png_size "$png")
   [ "$dims" = "${size}x${size}" ] || fail "icon $icon at $size is '${dims:-missing}'"
 done
 [ "$failures" = "$before" ] && pass "icon $icon at every size"
@@ -63,7 +64,7 @@ grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")<" "$metainfo" ||
   fail "the metainfo launches no $(basename "$desktop")"
 while read -r w h url; do
   png="$shots/$(basename "$url")"
-  dims=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+  dims=$(png_size "$png")
   [ "$dims" = "${w}x${h}" ] && pass "screenshot $(basename "$url") ${dims}" ||
     fail "screenshot $png is '${dims:-missing}', the metainfo says ${w}x${h}"
 done < <(sed -n 's/.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\([^<]*\)<.*/\1 \2 \3/p' "$metainfo")
