@@ -21,6 +21,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "runtime/CCNode.h"
 
 namespace {
 std::atomic<uint64_t> g_allocs{0};
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
 
     // Frame f's allocations are those between the reads after frames f - 1 and f.
     std::vector<uint64_t> perFrame;
+    std::vector<bool> madeNodes;  // the frame made a node: a character, a text, an effect or a scene
     perFrame.reserve(size_t(to - from));
     const char* trace = std::getenv("ALLOC_TRACE");
     if (trace && *trace == '1') {
@@ -123,16 +125,20 @@ int main(int argc, char** argv) {
         void* warm[2];
         backtrace(warm, 2);  // loads the unwinder before counting starts
     }
-    uint64_t before = 0;
+    uint64_t before = 0, nodesBefore = 0;
     app::FrameHooks hooks;
     hooks.before = [&](uint64_t f) {
+        nodesBefore = Scene2D::CCNode::nodesMade();
         before = g_allocs.load(std::memory_order_relaxed);
         if (g_stacks) g_tracing = f >= from && f < to;
     };
     hooks.after = [&](uint64_t f) {
         g_tracing = false;
         const uint64_t now = g_allocs.load(std::memory_order_relaxed);
-        if (f >= from && f < to) perFrame.push_back(now - before);
+        if (f >= from && f < to) {
+            perFrame.push_back(now - before);
+            madeNodes.push_back(Scene2D::CCNode::nodesMade() != nodesBefore);
+        }
     };
     const int rc = app::run(parsed.options, hooks);
     g_tracing = false;
@@ -141,18 +147,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "alloc_per_frame: the run ended before frame %llu\n", (unsigned long long)from);
         return 1;
     }
-    uint64_t total = 0, most = 0, frames0 = 0;
-    for (uint64_t n : perFrame) {
+    uint64_t total = 0, most = 0, frames0 = 0, steadyTotal = 0, steadyFrames = 0, steadyMost = 0;
+    for (size_t k = 0; k < perFrame.size(); ++k) {
+        const uint64_t n = perFrame[k];
         total += n;
         most = std::max(most, n);
         if (n == 0) ++frames0;
+        if (!madeNodes[k]) {
+            ++steadyFrames;
+            steadyTotal += n;
+            steadyMost = std::max(steadyMost, n);
+        }
     }
     std::printf(
         "frames %llu-%llu: %.2f allocations per frame (%llu in all), at most %llu in one frame, "
-        "%llu of %zu frames without any\n",
+        "%llu of %zu frames without any; %llu frames made no node: %.2f per frame there, at most %llu\n",
         (unsigned long long)from, (unsigned long long)(from + perFrame.size()),
         double(total) / double(perFrame.size()), (unsigned long long)total, (unsigned long long)most,
-        (unsigned long long)frames0, perFrame.size());
+        (unsigned long long)frames0, perFrame.size(), (unsigned long long)steadyFrames,
+        steadyFrames ? double(steadyTotal) / double(steadyFrames) : 0.0, (unsigned long long)steadyMost);
     if (g_stacks) printStacks();
     return 0;
 }

@@ -22,6 +22,8 @@ public:
 
     const std::vector<T>& array() const { return array_; }
     void setArray(std::vector<T> a) { array_ = std::move(a); }
+    // The same, into the storage the array already has.
+    void assignArray(const std::vector<T>& a) { array_.assign(a.begin(), a.end()); }
     int count() const { return static_cast<int>(array_.size()); }
     const T& objectAtIndex(int index) const { return array_[static_cast<size_t>(index)]; }
     const T& lastObject() const { return array_.back(); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "foundation/CGGeometry.h"
@@ -24,10 +25,11 @@ inline constexpr int CC_FONT_LABEL_SUPPORT = 1, CC_DIRECTOR_FAST_FPS = 1,
 inline constexpr int CC_SCENENODE_RENDER_SUBPIXEL = 0, CC_SPRITESHEET_RENDER_SUBPIXEL = 0;
 }  // namespace CC
 
-// The runtime's debug log produces no output.
-inline void CCLOG(const std::string&) {}
+// The runtime's debug log produces no output; a literal message costs nothing
+// (no string is built for it).
+inline void CCLOG(std::string_view) {}
 template <class... A>
-inline void CCLOG(const std::string&, A&&...) {}
+inline void CCLOG(std::string_view, A&&...) {}
 
 float CCRANDOM_MINUS1_1();
 float CCRANDOM_0_1();

@@ -42,6 +42,10 @@ void jvChara::initValue() {
 
 jvChara* jvChara::initWithPosition(CGPoint pos, const Ref<AnimationList>& sequence) {
     animation_sequence = sequence;
+    walkLoops_.clear();
+    if (sequence)
+        for (int i = 0; i < sequence->count(); ++i)
+            walkLoops_.push_back({CCAnimate::alloc(), CCRepeatForever::alloc()});
     Ref<CCSpriteFrame> first;
     if (sequence && sequence->count() > 0) first = sequence->objectAtIndex(0)->animation()->frameAtIndex(0);
     initWithSpriteFrame(first);  // a blank sprite without frames
@@ -155,7 +159,10 @@ void jvChara::runAnimationForever(int i) {
     // Not running any more (all actions were just stopped), so it can be set up
     // again. The init calls are those of a new copy, in the same order: each
     // object's identity is drawn anew from the random source, as a copy's is.
-    if (!w.loop || w.loop->refCount() != 1 || w.animate->refCount() != 2) {
+    // Made and not yet run, or run and let go of by everyone else: set up again.
+    const bool spare = w.loop && w.animate && w.loop->refCount() == 1 &&
+                       w.animate->refCount() == (w.loop->innerAction() == w.animate ? 2 : 1);
+    if (!spare) {
         w.animate = source->copyAs<CCAnimate>();
         w.loop = CCRepeatForever::actionWithAction(w.animate);
     } else {

@@ -86,8 +86,10 @@ protected:
     void reorderByPosition();
 
 private:
-    // The copy of each walking animation and its repeat, made at the first run
-    // and set up afresh (as a new copy would be) at every later one.
+    // The copy of each walking animation and its repeat, set up (as a new copy
+    // would be) at every run. The objects are made with the character, but an
+    // object's init, which draws its identity from the random source, runs
+    // only when a copy would have been made.
     struct WalkLoop {
         Ref<Scene2D::CCAnimate> animate;
         Ref<Scene2D::CCRepeatForever> loop;

@@ -28,8 +28,10 @@ public:
     static Ref<CCNode> node();
     static Ref<CCNode> alloc() { return makeRef<CCNode>(); }
 
-    CCNode() = default;
+    CCNode() { ++made_; }
     ~CCNode() override;
+    // Nodes constructed so far (benchmarks tell frames that make nodes apart).
+    static uint64_t nodesMade() { return made_; }
 
     // NSObject overrides.
     CCNode* init() override;
@@ -172,6 +174,9 @@ protected:
     bool isRunning_ = false;
     bool isTransformDirty_ = true, isInverseDirty_ = true;
     float matrixForRender_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+private:
+    static inline uint64_t made_ = 0;
 };
 
 }  // namespace Scene2D

@@ -213,7 +213,22 @@ void CCTouchDispatcher::touches(CCTouchSet* touchSet, UIEvent* withEvent, int ph
     locked = true;
     const int targetedCount = targetedHandlers->count();
     const int standardCount = standardHandlers->count();
-    Ref<NSMutableSet<Ref<UITouch>>> working = touchSet->mutableCopy();
+    const bool outermost = dispatchDepth_++ == 0;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{dispatchDepth_};
+    Ref<NSMutableSet<Ref<UITouch>>> working;
+    if (outermost && working_ && working_->refCount() == 1) {
+        working = working_;
+        working->removeAllObjects();
+        for (const Ref<UITouch>& t : touchSet->array()) working->addObject(t);
+    } else {
+        working = touchSet->mutableCopy();
+        if (outermost) working_ = working;
+    }
+    SelArgs localArgs;
+    SelArgs& args = outermost ? args_ : localArgs;
     const ccTouchHandlerHelperData& row = handlerHelperData[phase];
     Ref<NSObject> event(withEvent);
 
@@ -230,7 +245,11 @@ void CCTouchDispatcher::touches(CCTouchSet* touchSet, UIEvent* withEvent, int ph
                     if (handled) handler->claim(touch.get());
                 } else if (handler->claims(touch.get())) {
                     handled = true;
-                    NS::PerformSelector(handler->delegate(), row.touchSel, {Ref<NSObject>(touch), event});
+                    args.assign(2, SelArg{});
+                    args[0] = Ref<NSObject>(touch);
+                    args[1] = event;
+                    NS::PerformSelector(handler->delegate(), row.touchSel, args);
+                    args.clear();
                     if (phase == ccTouchEnded || phase == ccTouchCancelled)
                         handler->unclaim(touch.get());
                     else
@@ -246,14 +265,30 @@ void CCTouchDispatcher::touches(CCTouchSet* touchSet, UIEvent* withEvent, int ph
 
     if (standardCount > 0 && working->count() > 0) {
         // Every standard handler receives the same snapshot.
-        Ref<NSObject> snapshot(working->toNSSet());
+        Ref<NSSet<Ref<UITouch>>> set;
+        if (outermost && snapshot_ && snapshot_->refCount() == 1) {
+            set = snapshot_;
+            set->assignArray(working->list());
+        } else {
+            set = working->toNSSet();
+            if (outermost) snapshot_ = set;
+        }
+        Ref<NSObject> snapshot(set);
+        args.assign(2, SelArg{});
+        args[0] = snapshot;
+        args[1] = event;
         for (int i = 0; i < standardCount && i < standardHandlers->count(); ++i) {
             Ref<CCTouchHandler> handler = standardHandlers->objectAtIndex(i);
-            NS::PerformSelector(handler->delegate(), row.touchesSel, {snapshot, event});
+            NS::PerformSelector(handler->delegate(), row.touchesSel, args);
         }
+        args.clear();
+        snapshot = nullptr;
+        // Let go of the touches; the set itself stays for the next dispatch.
+        if (set->refCount() == 2) set->assignArray({});
     }
 
     locked = false;
+    if (working == working_ && working->refCount() == 2) working->removeAllObjects();
     if (toRemove) {
         toRemove = false;
         std::vector<Ref<NSObject>> queued(handlersToRemove->list().begin(), handlersToRemove->list().end());

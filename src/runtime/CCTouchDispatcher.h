@@ -151,6 +151,12 @@ private:
     Ref<HandlerList> targetedHandlers;
     Ref<HandlerList> standardHandlers;
     bool locked = false;
+    // Reused by the next dispatch when nothing else holds them (handlers may
+    // keep the set they were given); a dispatch from inside one makes its own.
+    Ref<NSMutableSet<Ref<UITouch>>> working_;
+    Ref<NSSet<Ref<UITouch>>> snapshot_;
+    SelArgs args_;
+    int dispatchDepth_ = 0;
     bool toAdd = false, toRemove = false;
     Ref<HandlerList> handlersToAdd;
     Ref<NSMutableArray<Ref<NSObject>>> handlersToRemove;

@@ -52,6 +52,18 @@ void EAGLView::unregisterStep() {
     stepId_ = 0;
 }
 
+Ref<UITouch> EAGLView::touchFor(const host::Touch& t) {
+    for (const Ref<UITouch>& u : touchPool_)
+        if (u->refCount() == 1) {
+            u->touch_ = t;
+            u->view = 0;
+            return u;
+        }
+    Ref<UITouch> u = UITouch::withHostTouch(t);
+    if (touchPool_.size() < 32) touchPool_.push_back(u);
+    return u;
+}
+
 void EAGLView::frameStep() {
     if (!isUserInteractionEnabled_) return;
     Ref<EAGLView> self(this);
@@ -59,19 +71,21 @@ void EAGLView::frameStep() {
     touchesMoved_.clear();
     touchesEnded_.clear();
     touchesCancelled_.clear();
+    // Last frame's touches are let go before this frame's are made.
+    if (touches_) touches_->assignArray({});
     for (const host::Touch& t : host::current().touches->touches()) {
         switch (t.phase) {
             case host::TouchPhase::Began:
-                touchesBegan_.push_back(UITouch::withHostTouch(t));
+                touchesBegan_.push_back(touchFor(t));
                 break;
             case host::TouchPhase::Moved:
-                touchesMoved_.push_back(UITouch::withHostTouch(t));
+                touchesMoved_.push_back(touchFor(t));
                 break;
             case host::TouchPhase::Ended:
-                touchesEnded_.push_back(UITouch::withHostTouch(t));
+                touchesEnded_.push_back(touchFor(t));
                 break;
             case host::TouchPhase::Cancelled:
-                touchesCancelled_.push_back(UITouch::withHostTouch(t));
+                touchesCancelled_.push_back(touchFor(t));
                 break;
             case host::TouchPhase::Stationary:
                 break;
@@ -89,7 +103,7 @@ void EAGLView::frameStep() {
     };
     for (const auto& [list, call] : phases) {
         if (list->empty()) continue;
-        touches_->setArray(*list);
+        touches_->assignArray(*list);
         (d->*call)(touches_.get(), nullptr);
     }
 }

@@ -55,6 +55,10 @@ private:
     Ref<NSObject> dispatcher_;  // the shared CCTouchDispatcher
     Ref<NSSet<Ref<UITouch>>> touches_;
     std::vector<Ref<UITouch>> touchesBegan_, touchesMoved_, touchesEnded_, touchesCancelled_;
+    // Touch objects nothing else holds any more are filled anew instead of
+    // made: one object per finger and frame would otherwise be allocated.
+    std::vector<Ref<UITouch>> touchPool_;
+    Ref<UITouch> touchFor(const host::Touch& t);
 
     host::FrameCallbacks* frames_ = nullptr;
     host::FrameCallbacks::Id stepId_ = 0;
