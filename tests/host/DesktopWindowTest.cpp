@@ -66,6 +66,47 @@ protected:
     host::Letterbox box;
 };
 
+// A sprite sheet's mesh (the quad index pattern, byte colours) draws through
+// the static index list: more quads than one 16-bit list reaches go in two
+// pieces, a tinted material still multiplies, and the pixels are those of the
+// same triangles drawn from their own index list.
+TEST_F(DesktopWindow, SheetMeshesDrawThroughTheStaticIndexListInPieces) {
+    auto sheet = [&](const char* name, int quads, int queue) {
+        DrawObject* o = h->draw().create(name, DrawKind::Mesh);
+        host::Mesh& m = o->mesh;
+        for (int q = 0; q < quads; ++q) {
+            // Off screen but for the last two quads: two squares side by side.
+            const float x0 = q >= quads - 2 ? 40.0f + 100.0f * float(q - (quads - 2)) : -50.0f, y0 = 300;
+            const float x1 = x0 + 80, y1 = y0 + 80;
+            m.positions.insert(m.positions.end(), {{x0, y1, 0}, {x1, y1, 0}, {x0, y0, 0}, {x1, y0, 0}});
+            m.uvs.insert(m.uvs.end(), 4, host::Vec2{});
+            const host::ColorB c =
+                q == quads - 1 ? host::ColorB{0, 0, 255, 255} : host::ColorB{255, 0, 0, 255};
+            m.colorBytes.insert(m.colorBytes.end(), 4, c);
+            const uint32_t b = uint32_t(q) * 4;
+            m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b + 3, b + 2, b + 1});
+        }
+        m.quadPattern = true;
+        o->setOrder(queue);
+        return o;
+    };
+    sheet("big", 16383 + 5, 3000);
+    DrawObject* tinted = sheet("tinted", 2, 3001);
+    for (auto& p : tinted->mesh.positions) p.y -= 200;
+    tinted->material.color = {1, 1, 1, 0.5f};  // half over black
+
+    ASSERT_TRUE(h->runFrame());
+    grab();
+    EXPECT_EQ(at(80, 340), Rgb({255, 0, 0}));   // in the second piece
+    EXPECT_EQ(at(180, 340), Rgb({0, 0, 255}));  // the very last quad
+    EXPECT_EQ(at(250, 340), Rgb({0, 0, 0}));
+    EXPECT_EQ(at(80, 140), Rgb({128, 0, 0}));
+    EXPECT_EQ(at(180, 140), Rgb({0, 0, 128}));
+    // Same texture and blend: one batch of 16,390 quads, drawn in two pieces.
+    EXPECT_EQ(h->drawCalls(), 2);
+    EXPECT_EQ(h->uploadBytes(), size_t(16383 + 5 + 2) * 4 * 20);
+}
+
 TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
     const Rgb black{0, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
     // 2 × 2 image, rows top to bottom: red green / blue white.

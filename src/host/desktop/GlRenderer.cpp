@@ -309,10 +309,8 @@ GlRenderer::Vertex* GlRenderer::grow(uint32_t texture, uint32_t src, uint32_t ds
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
         batches_.back().dst != dst || batches_.back().quads != quads)
         batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0, quads});
-    const size_t at = vertices_.size();
-    vertices_.resize(at + size_t(n));
     batches_.back().count += n;
-    return vertices_.data() + at;
+    return vertices_.append(size_t(n));
 }
 
 void GlRenderer::push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n) {
@@ -361,6 +359,21 @@ void GlRenderer::appendMesh(const DrawObject& o) {
         const bool white = mc.r == 1 && mc.g == 1 && mc.b == 1 && mc.a == 1;
         const bool bytes = m.colorBytes.size() >= n;
         Vertex* out = grow(tex, src, dst, int(n), true);
+        if (bytes && white && m.uvs.size() >= n) {
+            // The common case, a sheet of sprites: placement and copy only.
+            const Vec3* pos = m.positions.data();
+            const Vec2* uv = m.uvs.data();
+            const ColorB* col = m.colorBytes.data();
+            const float a = p.a, b = p.b, c = p.c, d = p.d, tx = p.tx, ty = p.ty;
+            for (size_t i = 0; i < n; ++i) {
+                out[i].x = a * pos[i].x + c * pos[i].y + tx;
+                out[i].y = b * pos[i].x + d * pos[i].y + ty;
+                out[i].u = uv[i].x;
+                out[i].v = uv[i].y;
+                std::memcpy(&out[i].r, &col[i], 4);
+            }
+            return;
+        }
         for (size_t i = 0; i < n; ++i, ++out) {
             const Vec3& q = m.positions[i];
             out->x = p.a * q.x + p.c * q.y + p.tx;

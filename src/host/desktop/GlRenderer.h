@@ -6,6 +6,7 @@
 // index buffer; anything else streams its triangles' vertices.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -98,7 +99,28 @@ private:
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
     std::string version_;
-    std::vector<Vertex> vertices_;
+    // The frame's vertices: grown without being cleared first, since every
+    // vertex is written before it is uploaded.
+    struct VertexBuffer {
+        std::unique_ptr<Vertex[]> store;
+        size_t used = 0, capacity = 0;
+        size_t size() const { return used; }
+        const Vertex* data() const { return store.get(); }
+        void clear() { used = 0; }
+        Vertex* append(size_t n) {
+            if (used + n > capacity) {
+                size_t c = std::max(used + n, capacity * 2);
+                std::unique_ptr<Vertex[]> next(new Vertex[c]);
+                if (used) std::copy(store.get(), store.get() + used, next.get());
+                store = std::move(next);
+                capacity = c;
+            }
+            Vertex* at = store.get() + used;
+            used += n;
+            return at;
+        }
+    };
+    VertexBuffer vertices_;
     std::vector<Batch> batches_;
     std::map<const Image*, CachedTexture> textures_;
     std::map<std::string, TextTexture> texts_;
