@@ -250,6 +250,11 @@ void saveDataWithTemporaryExit(bool temporaryExit) {
     NS::NSLog("save achievements: " + achievementsText);
 }
 
+bool savingFails() {
+    host::KeyValueStore* st = store();
+    return st && st->unwritable();
+}
+
 // ---- in-play snapshot ----------------------------------------------------------------
 
 void writeInPlaySnapshot() {
