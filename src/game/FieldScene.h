@@ -124,6 +124,10 @@ public:
     void resumeAndRevive();
     void goNextStage();
     void goGetItem();
+    // Every tenth game over awards the next weapon of jvItem::itemNumbers;
+    // the awards stop once that table has no weapon left to give (after the
+    // fiftieth), since its later entries are power-ups.
+    static bool weaponAwardDue(int gameOverCount);
     void goGameOver();
 
     State state() const;

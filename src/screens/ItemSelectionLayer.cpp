@@ -17,10 +17,6 @@ int drawKind() {
     return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1);
 }
 
-bool isWeapon(int kind) {
-    return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin;
-}
-
 }  // namespace
 
 Ref<ItemSelectionLayer> ItemSelectionLayer::layerWithParent(CCLayer* pLayer) {
@@ -78,7 +74,7 @@ void ItemSelectionLayer::getItemWithKind(int kind) {
             }
             break;
         default:
-            if (isWeapon(kind) && field && field->lightningManager[0]) {
+            if (JV::isWeapon(kind) && field && field->lightningManager[0]) {
                 Ref<jvLightningManager> old = field->lightningManager[0];
                 old->stopLightning();
                 old->stopCharge();
@@ -99,5 +95,5 @@ void ItemSelectionLayer::getItemWithKind(int kind) {
             break;
     }
     JV::itemGetHistory.push_back(kind);
-    JV::secretItems[size_t(kind - 1)] += 1;
+    JV::countUp(JV::secretItems[size_t(kind - 1)]);
 }
