@@ -1,6 +1,7 @@
 // libFuzzer target: the cue-sheet reader must survive any bytes, and what it
 // accepts must be usable as it stands: categories in range, files confined to
 // the sheet's folder.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.categories.empty() || c.info.category != c.categories.front()) std::abort();
         for (int k : c.categories)
             if (k < 0 || k > 6) std::abort();
-        if (c.file.empty() || c.file.front() == '/' || c.file.find("..") != std::string::npos) std::abort();
+        if (c.file.empty() || c.file.front() == '/') std::abort();
+        for (size_t at = 0; at <= c.file.size();) {
+            size_t slash = std::min(c.file.find('/', at), c.file.size());
+            if (c.file.compare(at, slash - at, "..") == 0) std::abort();  // a step out of the folder
+            at = slash + 1;
+        }
     }
     return 0;
 }
