@@ -88,6 +88,7 @@ private:
 // Feeds events frame by frame from a parsed script or a script file.
 class ScriptPlayer {
 public:
+    ScriptPlayer() = default;  // no script
     explicit ScriptPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
     explicit ScriptPlayer(std::unique_ptr<ScriptFile> file) : file_(std::move(file)) {}
     std::vector<InputEvent> eventsAt(uint64_t frame);
