@@ -13,7 +13,7 @@
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/StartStage.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "host/common/SqliteStore.h"

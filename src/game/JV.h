@@ -16,6 +16,7 @@
 
 #include "foundation/CGGeometry.h"
 #include "foundation/ccTypes.h"
+#include "game/AchievementIds.h"
 #include "game/JVRef.h"
 
 class jvCharaPlayer;
@@ -29,7 +30,7 @@ public:
     JV() = delete;
 
     // ---- constants -------------------------------------------------------------
-    static constexpr int kVersion = 3;         // written with the saved data
+    static constexpr int kVersion = 3;  // written with the saved data
     static constexpr int kTagEnemyOffset = 3;  // first enemy kind; beatEnemies index = kind - 3
     static constexpr int kActionGoFront = 0, kActionGoBack = 1, kActionGoLeft = 2, kActionGoRight = 3,
                          kActionDead = 4;
@@ -72,8 +73,8 @@ public:
                          kMenuVersusMode = 3, kMenuOption = 4, kMenuDifficulty = 5, kMenuScoreBoard = 6,
                          kMenuEnable2P = 7;
 
-    static constexpr int kDifficultyEasy = 0, kDifficultyNormal = 1, kDifficultyHard = 2,
-                         kDifficultyLunatic = 3, kDifficultyPhantasm = 4;
+    static constexpr int kDifficultyEasy = 0, kDifficultyNormal = 1, kDifficultyHard = 2, kDifficultyLunatic = 3,
+                         kDifficultyPhantasm = 4;
 
     // Results of a lightning hit test.
     static constexpr int kHitTrue = 0, kHitFalseButSameDirection = 1, kHitFalseAndAgainstDirection = 2;
@@ -82,58 +83,33 @@ public:
     static constexpr int kTimeToDaytime = 0, kTimeToSunset = 1, kTimeToNight = 2, kTimeToDaytimeAgain = 3;
 
     // Achievement identifiers, in the order of the achievements list.
-    static constexpr const char* NOVICE_RESCUE = "AC_Novice_Rescue";
-    static constexpr const char* APPRENTICE_RESCUE = "AC_Apprentice_Rescue";
-    static constexpr const char* JOURNEYMAN_RESCUE = "AC_Journeyman_Rescue";
-    static constexpr const char* CRAFTSMAN_RESCUE = "AC_Craftsman_Rescue";
-    static constexpr const char* ARTISAN_RESCUE = "AC_Artisan_Rescue";
-    static constexpr const char* ADEPT_RESCUE = "AC_Adept_Rescue";
-    static constexpr const char* VETERAN_RESCUE = "AC_Veteran_Rescue";
-    static constexpr const char* MASTER_RESCUE = "AC_Master_Rescue";
-    static constexpr const char* KING_RESCUE = "AC_King_Rescue";
-    static constexpr const char* EMPEROR_RESCUE = "AC_Emperor_Rescue";
-    static constexpr const char* STATIC_ELECTRICITY = "AC_Static_Electricity";
-    static constexpr const char* ALKALINE_BATTERY = "AC_Alkaline_Battery";
-    static constexpr const char* SOLAR_BATTERY = "AC_Solar_Battery";
-    static constexpr const char* CAR_BATTERY = "AC_Car_Battery";
-    static constexpr const char* ELECTRICAL_GENERATOR = "AC_Electrical_Generator";
-    static constexpr const char* NUCLEAR_POWER_PLANT = "AC_Nuclear_Power_Plant";
-    static constexpr const char* PHILANTHROPIST = "AC_Philanthropist";
-    static constexpr const char* FRUITS_LOVER = "AC_Fruits_Lover";
-    static constexpr const char* FRUITS_POISONING = "AC_Fruits_Poisoning";
-    static constexpr const char* FRUITS_COLLECTOR = "AC_Fruits_Collector";
-    static constexpr const char* FRUITS_PARLOR = "AC_Fruits_Parlor";
-    static constexpr const char* FRUITS_BASKET = "AC_Fruits_Basket";
-    static constexpr const char* BIOLOGIST = "AC_Biologist";
-    static constexpr const char* NEO_ELECTRON = "AC_Neo_Electron";
-    static constexpr const char* WEAPON_MASTER = "AC_Weapon_Master";
-    static constexpr const char* JOVARIN = "AC_Jovarin";
-    static constexpr std::array<const char*, 26> kAchievementIds = {NOVICE_RESCUE,
-                                                                    APPRENTICE_RESCUE,
-                                                                    JOURNEYMAN_RESCUE,
-                                                                    CRAFTSMAN_RESCUE,
-                                                                    ARTISAN_RESCUE,
-                                                                    ADEPT_RESCUE,
-                                                                    VETERAN_RESCUE,
-                                                                    MASTER_RESCUE,
-                                                                    KING_RESCUE,
-                                                                    EMPEROR_RESCUE,
-                                                                    STATIC_ELECTRICITY,
-                                                                    ALKALINE_BATTERY,
-                                                                    SOLAR_BATTERY,
-                                                                    CAR_BATTERY,
-                                                                    ELECTRICAL_GENERATOR,
-                                                                    NUCLEAR_POWER_PLANT,
-                                                                    PHILANTHROPIST,
-                                                                    FRUITS_LOVER,
-                                                                    FRUITS_POISONING,
-                                                                    FRUITS_COLLECTOR,
-                                                                    FRUITS_PARLOR,
-                                                                    FRUITS_BASKET,
-                                                                    BIOLOGIST,
-                                                                    NEO_ELECTRON,
-                                                                    WEAPON_MASTER,
-                                                                    JOVARIN};
+    static constexpr const char* NOVICE_RESCUE = jvAchievementIds::NOVICE_RESCUE;
+    static constexpr const char* APPRENTICE_RESCUE = jvAchievementIds::APPRENTICE_RESCUE;
+    static constexpr const char* JOURNEYMAN_RESCUE = jvAchievementIds::JOURNEYMAN_RESCUE;
+    static constexpr const char* CRAFTSMAN_RESCUE = jvAchievementIds::CRAFTSMAN_RESCUE;
+    static constexpr const char* ARTISAN_RESCUE = jvAchievementIds::ARTISAN_RESCUE;
+    static constexpr const char* ADEPT_RESCUE = jvAchievementIds::ADEPT_RESCUE;
+    static constexpr const char* VETERAN_RESCUE = jvAchievementIds::VETERAN_RESCUE;
+    static constexpr const char* MASTER_RESCUE = jvAchievementIds::MASTER_RESCUE;
+    static constexpr const char* KING_RESCUE = jvAchievementIds::KING_RESCUE;
+    static constexpr const char* EMPEROR_RESCUE = jvAchievementIds::EMPEROR_RESCUE;
+    static constexpr const char* STATIC_ELECTRICITY = jvAchievementIds::STATIC_ELECTRICITY;
+    static constexpr const char* ALKALINE_BATTERY = jvAchievementIds::ALKALINE_BATTERY;
+    static constexpr const char* SOLAR_BATTERY = jvAchievementIds::SOLAR_BATTERY;
+    static constexpr const char* CAR_BATTERY = jvAchievementIds::CAR_BATTERY;
+    static constexpr const char* ELECTRICAL_GENERATOR = jvAchievementIds::ELECTRICAL_GENERATOR;
+    static constexpr const char* NUCLEAR_POWER_PLANT = jvAchievementIds::NUCLEAR_POWER_PLANT;
+    static constexpr const char* PHILANTHROPIST = jvAchievementIds::PHILANTHROPIST;
+    static constexpr const char* FRUITS_LOVER = jvAchievementIds::FRUITS_LOVER;
+    static constexpr const char* FRUITS_POISONING = jvAchievementIds::FRUITS_POISONING;
+    static constexpr const char* FRUITS_COLLECTOR = jvAchievementIds::FRUITS_COLLECTOR;
+    static constexpr const char* FRUITS_PARLOR = jvAchievementIds::FRUITS_PARLOR;
+    static constexpr const char* FRUITS_BASKET = jvAchievementIds::FRUITS_BASKET;
+    static constexpr const char* BIOLOGIST = jvAchievementIds::BIOLOGIST;
+    static constexpr const char* NEO_ELECTRON = jvAchievementIds::NEO_ELECTRON;
+    static constexpr const char* WEAPON_MASTER = jvAchievementIds::WEAPON_MASTER;
+    static constexpr const char* JOVARIN = jvAchievementIds::JOVARIN;
+    static constexpr const auto& kAchievementIds = jvAchievementIds::kAll;
 
     // Leaderboard identifiers and the score-board line formats.
     static constexpr const char* L_SCORES = "LB_Scores";
@@ -195,7 +171,7 @@ public:
 
     // ---- 6. services -------------------------------------------------------------------
     static inline JVRef<jvGameCenter>& gameCenter = *new JVRef<jvGameCenter>();  // achievements client
-    static inline JVRef<OpenPlayer>& op = *new JVRef<OpenPlayer>();              // sound player
+    static inline JVRef<OpenPlayer>& op = *new JVRef<OpenPlayer>();               // sound player
 
     // ---- 7. sound identifiers: cue ids, -1 until the cue sheet is loaded -----------------
     static inline int se_select = -1, se_hit = -1, se_lightning = -1, se_lightning_ball = -1,
@@ -203,32 +179,31 @@ public:
                       se_eat = -1, bgm_main = -1, bgm_clear = -1, bgm_boss = -1, bgm_rescued = -1;
 
     // ---- 8. screen metrics, set at launch ---------------------------------------------
-    static inline CGSize screenSize{};   // window size in points
-    static inline float safeTop = 0.0f;  // safe-area insets
+    static inline CGSize screenSize{};        // window size in points
+    static inline float safeTop = 0.0f;       // safe-area insets
     static inline float safeBottom = 0.0f;
-    static inline float screenScale = 1.0f;  // every size and distance is multiplied by it
+    static inline float screenScale = 1.0f;   // every size and distance is multiplied by it
     static inline bool isiPad = false;
     static inline bool isiPadSize = false;
     static inline bool isFilter = false;
 
     // ---- 9. score and records (scores in hundreds) ---------------------------------------
-    static inline int score = 0;                       // the current run
-    static inline int scorePre = 0;                    // score when the run began
+    static inline int score = 0;     // the current run
+    static inline int scorePre = 0;  // score when the run began
     static inline int tempScore = 0, tempScore2P = 0;  // an interrupted run
     static inline std::array<int, kHiScoreNumber> hiscore{}, hiscore2P{};
     static inline int tempSurvivaledScenes = 0, tempSurvivaledScenes2P = 0;
     static inline std::array<int, kSurvivaledScenesNumber> survivaledScenes{}, survivaledScenes2P{};
     static inline int rescuedCount = 0, rescuedCountPre = 0;
-    static inline int maxCombo = -1;  // best combo ever, -1 = none
+    static inline int maxCombo = -1;         // best combo ever, -1 = none
     static inline bool maxComboIsNew = false;
     static inline int maxComboCurrent = -1;  // best combo of this run, -1 = none
     static inline std::array<int, kEnemiesKindsNumber> beatEnemies{}, beatEnemiesPre{};  // index = kind - 3
     static inline std::array<int, kFruitsKindsNumber> fruitsCount{}, fruitsCountPre{};   // index = kind - 1
-    static inline std::array<int, kSecretItemsKindsNumber> secretItems{},
-        secretItemsPre{};  // index = kind - 1
+    static inline std::array<int, kSecretItemsKindsNumber> secretItems{}, secretItemsPre{};  // index = kind - 1
 
     // ---- 10. play state ------------------------------------------------------------------
-    static inline int stageNumber = 0;                           // 0-based; shown as stageNumber + 1
+    static inline int stageNumber = 0;  // 0-based; shown as stageNumber + 1
     static inline std::array<JVRef<jvCharaPlayer>, 2>& player =  // players of the running field
         *new std::array<JVRef<jvCharaPlayer>, 2>();
     static inline JVRef<jvLightningManager>& lightningManager =  // first player's weapon
@@ -238,7 +213,7 @@ public:
     static inline bool isJustGotNewWeapon = false;
     static inline int gameOverCount = 0;
     static inline bool isSurvivalMode = false, isVersusMode = false;  // both false: story
-    static inline std::array<int, 2> currentLife{};                   // lives carried into the next stage
+    static inline std::array<int, 2> currentLife{};  // lives carried into the next stage
     static inline int selectedDifficulty = kDifficultyNormal;
 
     // The largest record the game keeps: stored records are clamped to it on

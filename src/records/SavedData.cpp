@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "host/Host.h"
 #include "records/PrefsText.h"
