@@ -2,6 +2,7 @@
 // and why (exit 2); a file that could not be written by the end fails the run
 // (exit 1).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,8 +23,14 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
+// Per test and process: other runs of the suite may share the folder.
+std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "/jv_paths_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + name;
+}
+
 Result jovarin(const std::string& args) {
-    const std::string base = ::testing::TempDir() + "/jv_paths";
+    const std::string base = tempPath("");
     std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " > " + base + ".out 2> " + base + ".err";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(base + ".out"), slurp(base + ".err")};
@@ -59,7 +66,7 @@ TEST(CommandLinePaths, ABadPathFailsWithOneLineNamingItAndWhy) {
 }
 
 TEST(CommandLinePaths, CheckMapPrintsTheObjectsOwnProperties) {
-    const std::string path = ::testing::TempDir() + "/jv_objects.tmx";
+    const std::string path = tempPath(".tmx");
     std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.0" orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="t.png"/></tileset>

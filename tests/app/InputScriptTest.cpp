@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -147,7 +148,7 @@ TEST(InputScript, AScriptFileReadAsItPlaysGivesWhatTheWholeScriptGives) {
         "5 tap 1 1\n2 down 1 2 2\n5 up 1 2 2\n0 tap 3 3\n",
         "",
     };
-    const std::string path = ::testing::TempDir() + "/jv_script.txt";
+    const std::string path = ::testing::TempDir() + "/jv_script_" + std::to_string(getpid()) + ".txt";
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
         std::ofstream(path) << text;
