@@ -57,8 +57,8 @@ const char* name(Damage d) {
 class AssetDamage : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/jv-assets-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = ::testing::TempDir() + "/jv-assets-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
     }
     void TearDown() override { fs::remove_all(dir); }
