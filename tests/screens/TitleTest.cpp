@@ -4,7 +4,7 @@
 
 #include "ScreensFixture.h"
 #include "game/JV.h"
-#include "host/common/MemoryStore.h"
+#include "host/MemoryStore.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 
