@@ -48,7 +48,7 @@ protected:
 
     void grab() {
         ASSERT_TRUE(h->readPixels(w, hgt, px));
-        box = host::fitLetterbox(w, hgt, 360, 640);
+        box = host::fitAspect(w, hgt, 360, 640);
     }
     // The colour at a logical point (y up), through the letterbox.
     Rgb at(float lx, float ly) const {
@@ -63,7 +63,7 @@ protected:
 
     int w = 0, hgt = 0;
     std::vector<uint8_t> px;
-    host::Letterbox box;
+    host::PixelRect box;
 };
 
 TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
@@ -151,7 +151,7 @@ TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
     });
     int ww = 0, wh = 0;
     h->windowSize(ww, wh);
-    host::Letterbox b = host::fitLetterbox(ww, wh, 360, 640);  // in window units
+    host::PixelRect b = host::fitAspect(ww, wh, 360, 640);  // in window units
     auto press = [&](bool down, float cx, float cy) {
         h->simulateMouse(down, float(b.x) + cx * float(b.w) / 360.0f,
                          float(wh - b.y) - cy * float(b.h) / 640.0f);
