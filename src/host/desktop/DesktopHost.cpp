@@ -803,6 +803,20 @@ void DesktopHost::windowSize(int& w, int& h) const {
 }
 
 void DesktopHost::drawableSize(int& w, int& h) const { impl_->drawableSize(w, h); }
+
+void DesktopHost::displaySize(int& w, int& h) const {
+    w = h = 0;
+    SDL_Rect b;
+    int display = impl_->window ? std::max(SDL_GetWindowDisplayIndex(impl_->window), 0) : 0;
+    if (impl_->sdlVideo && SDL_GetDisplayBounds(display, &b) == 0) {
+        w = b.w;
+        h = b.h;
+    }
+}
+
+void DesktopHost::setWindowSize(int w, int h) {
+    if (impl_->window) SDL_SetWindowSize(impl_->window, w, h);
+}
 Presentation DesktopHost::presentation() const { return impl_->presentation(); }
 bool DesktopHost::drewOffscreen() const { return impl_->renderer.drewOffscreen(); }
 bool DesktopHost::soundOff() const { return impl_->soundOff; }

@@ -77,6 +77,10 @@ public:
     // The window's size in screen coordinates, and its drawable's in pixels.
     void windowSize(int& w, int& h) const;
     void drawableSize(int& w, int& h) const;
+    // The bounds of the display the window is on.
+    void displaySize(int& w, int& h) const;
+    // Asks for a new window size, as a drag of its border would.
+    void setWindowSize(int w, int h);
     // Where the canvas is shown in the drawable now and the whole multiple the
     // logical screen is drawn at.
     Presentation presentation() const;

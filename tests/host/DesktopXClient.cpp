@@ -1,0 +1,59 @@
+#include "DesktopXClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace test_support {
+
+namespace {
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+}  // namespace
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) {}
+XClient::~XClient() {
+    if (display_) XCloseDisplay(dpy(display_));
+}
+
+void XClient::destroy(uint64_t window) {
+    XDestroyWindow(dpy(display_), ::Window(window));
+    XSync(dpy(display_), False);
+}
+
+void XClient::unmap(uint64_t window) {
+    XUnmapWindow(dpy(display_), ::Window(window));
+    XSync(dpy(display_), False);
+}
+
+void XClient::focus(uint64_t window) {
+    XSetInputFocus(dpy(display_), ::Window(window), RevertToParent, CurrentTime);
+    XSync(dpy(display_), False);
+}
+
+uint64_t XClient::createWindow() {
+    Display* d = dpy(display_);
+    ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+}
+
+std::vector<unsigned long> XClient::cardinals(uint64_t window, const std::string& property) {
+    Display* d = dpy(display_);
+    Atom name = XInternAtom(d, property.c_str(), False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d, ::Window(window), name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &n,
+                           &after, &data) == Success &&
+        data) {
+        // Xlib hands 32-bit items over as longs.
+        const long* v = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < n; ++i) out.push_back(static_cast<unsigned long>(v[i]) & 0xffffffffUL);
+        XFree(data);
+    }
+    return out;
+}
+
+}  // namespace test_support
