@@ -4,12 +4,18 @@
 // Runs only with a display (xvfb-run gives one); scripts/test runs these on
 // several screen sizes, with and without a window manager.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "DesktopWindowFixture.h"
 #include "DesktopXClient.h"
@@ -353,5 +359,72 @@ INSTANTIATE_TEST_SUITE_P(, DesktopWindowAway,
                              return std::string(info.param == Away::Hidden ? "Hidden"
                                                                            : "AnotherWindowTakesTheFocus");
                          });
+
+}  // namespace
+
+namespace {
+
+// The real binary, closed from outside while it runs.
+TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    struct Case {
+        const char* name;
+        bool loseDisplay;  // else SIGTERM
+        int exitCode;
+    };
+    for (const Case& c : {Case{"SIGTERM", false, 0}, Case{"lost display", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        std::string dir = test_support::makeTempDir("jv-window-binary");
+        ASSERT_FALSE(dir.empty());
+        std::string errFile = dir + "/stderr.txt";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
+            execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", "3000", "--ads", "off",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        test_support::XClient x;
+        ASSERT_TRUE(x.connected());
+        uint64_t window = 0;
+        for (int i = 0; i < 200 && !window; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            window = x.windowOfProcess(pid);
+        }
+        EXPECT_NE(window, 0u) << "no window of the game appeared";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title runs
+        if (c.loseDisplay && window)
+            x.killClient(window);
+        else
+            kill(pid, SIGTERM);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && done == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            done = waitpid(pid, &status, WNOHANG);
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end";
+        }
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        std::ifstream in(errFile);
+        std::stringstream err;
+        err << in.rdbuf();
+        if (c.loseDisplay)
+            EXPECT_EQ(err.str(), "jovarin: the connection to the display was lost; the game was saved\n");
+        else
+            EXPECT_EQ(err.str(), "");
+        {
+            host::SqliteStore saved(dir);
+            EXPECT_EQ(saved.getInt("version", 0), JV::kVersion) << "saved at the end";
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
 
 }  // namespace

@@ -37,6 +37,29 @@ uint64_t XClient::createWindow() {
     return w;
 }
 
+uint64_t XClient::windowOfProcess(long pid) {
+    Display* d = dpy(display_);
+    std::vector<::Window> todo{DefaultRootWindow(d)};
+    while (!todo.empty()) {
+        ::Window w = todo.back();
+        todo.pop_back();
+        std::vector<unsigned long> p = cardinals(w, "_NET_WM_PID");
+        if (p.size() == 1 && long(p[0]) == pid) return w;
+        ::Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+            todo.insert(todo.end(), children, children + n);
+            if (children) XFree(children);
+        }
+    }
+    return 0;
+}
+
+void XClient::killClient(uint64_t window) {
+    XKillClient(dpy(display_), ::Window(window));
+    XSync(dpy(display_), False);
+}
+
 std::vector<unsigned long> XClient::cardinals(uint64_t window, const std::string& property) {
     Display* d = dpy(display_);
     Atom name = XInternAtom(d, property.c_str(), False);

@@ -22,6 +22,11 @@ public:
     void focus(uint64_t window);
     // A plain 100 × 100 window, mapped and raised.
     uint64_t createWindow();
+    // The window whose _NET_WM_PID is pid, anywhere in the tree; 0 if none.
+    uint64_t windowOfProcess(long pid);
+    // Closes the connection of the window's client, as xkill does: to that
+    // client the display is lost.
+    void killClient(uint64_t window);
     // A CARDINAL property of 32-bit items (as longs), empty when absent.
     std::vector<unsigned long> cardinals(uint64_t window, const std::string& property);
 
