@@ -131,7 +131,10 @@ protected:
                 lit += inside && !black(px, w, x, y);
             }
         EXPECT_GT(lit, 200) << "the game shows in the canvas";
-        h->screenshot(std::string(JOVARIN_SHOT_DIR) + "/window-" + shot + ".png");
+        int sw, sh;
+        h->displaySize(sw, sh);
+        h->screenshot(std::string(JOVARIN_SHOT_DIR) + "/window-" + shot + "-on-" + std::to_string(sw) + "x" +
+                      std::to_string(sh) + ".png");
     }
 
     std::unique_ptr<host::DesktopHost> h;
@@ -191,7 +194,7 @@ TEST_F(DesktopWindowGame, F11FillsTheScreenAndGivesTheWindowBack) {
     ASSERT_TRUE(until([&] { return drawableIs(sw, sh); }, 60));
     EXPECT_TRUE(h->fullscreen());
     frame();
-    expectCenteredCanvas("f11-" + std::to_string(sw) + "x" + std::to_string(sh));
+    expectCenteredCanvas("f11");
     h->simulateKey("F11");
     EXPECT_TRUE(until([&] { return drawableIs(540, 960); }, 60));
     EXPECT_FALSE(h->fullscreen());
