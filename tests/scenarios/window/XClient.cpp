@@ -1,4 +1,4 @@
-#include "DesktopXClient.h"
+#include "XClient.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "ShownTexts.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
@@ -164,15 +165,8 @@ protected:
         frames(1);
     }
 
-    static std::vector<std::string> texts() {
-        std::vector<std::string> v;
-        for (const auto& t : jvFont::visibleTexts()) v.push_back(t.text);
-        return v;
-    }
-    static bool showing(const std::string& text) {
-        auto v = texts();
-        return std::find(v.begin(), v.end(), text) != v.end();
-    }
+    static std::vector<std::string> texts() { return test_support::shownTexts(); }
+    static bool showing(const std::string& text) { return test_support::textShown(text); }
 
     // Puts a character at p, standing still.
     static void place(jvChara* c, CGPoint p) {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "DesktopWindowFixture.h"
-#include "DesktopXClient.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "app/Driver.h"
 #include "app/Run.h"
 #include "app/StartStage.h"
@@ -55,7 +55,7 @@ protected:
         o.width = s.w;
         o.height = s.h;
         o.fullscreen = s.fullscreen;
-        o.assetRoot = app::defaultAssetDir();
+        o.assetRoot = JOVARIN_ASSET_DIR;
         o.dataDir = dir;
         o.audio = false;
         o.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
@@ -256,7 +256,7 @@ TEST_F(DesktopWindowGame, TheWindowHasTheGirlAsItsIcon) {
     EXPECT_EQ(v[0], 64u);
     EXPECT_EQ(v[1], 64u);
     // The atlas's pixels, each a 2 × 2 block, as ARGB.
-    host::FileAssets assets(app::defaultAssetDir());
+    host::FileAssets assets(JOVARIN_ASSET_DIR);
     host::ImageRef atlas = assets.loadImage("all_texture");
     ASSERT_TRUE(atlas);
     int mismatched = 0, opaque = 0;

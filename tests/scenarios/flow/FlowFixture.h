@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "ShownTexts.h"
 #include "actions/CCTransitionScene.h"
 #include "game/FieldScene.h"
 #include "host/headless/HeadlessHost.h"
@@ -53,8 +54,8 @@ protected:
         return test_support::runningLayer<T>();
     }
 
-    static std::vector<std::string> shownTexts();
-    static bool textShown(const std::string& text);
+    static std::vector<std::string> shownTexts() { return test_support::shownTexts(); }
+    static bool textShown(const std::string& text) { return test_support::textShown(text); }
     // Whether an active host text object shows exactly text.
     bool hostTextShown(const std::string& text);
 

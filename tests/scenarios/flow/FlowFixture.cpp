@@ -5,7 +5,6 @@
 #include "HeadlessDirector.h"
 #include "foundation/NSException.h"
 #include "game/JV.h"
-#include "game/jvFont.h"
 #include "records/jvGameCenter.h"
 #include "screens/FlowScreens.h"
 #include "screens/Screens.h"
@@ -46,11 +45,7 @@ FlowTest::FlowTest() : h(options()) {
     jvGameCenter::isAuthenticated_ = false;
     NS::setLanguageOverride("E");
 
-    test_support::DirectorSetup launch;
-    launch.projection = CCDirectorProjection2D;
-    launch.animationInterval = 1.0 / 60;
-    launch.logicalScreenSize = true;
-    window = test_support::attachDirector(launch);
+    window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();
@@ -92,18 +87,6 @@ void FlowTest::touch(host::TouchPhase phase, CGPoint at) { test_support::touchFr
 void FlowTest::tap(CGPoint at) {
     touch(host::TouchPhase::Began, at);
     touch(host::TouchPhase::Ended, at);
-}
-
-std::vector<std::string> FlowTest::shownTexts() {
-    std::vector<std::string> out;
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
-    return out;
-}
-
-bool FlowTest::textShown(const std::string& text) {
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
-        if (t.text == text) return true;
-    return false;
 }
 
 bool FlowTest::hostTextShown(const std::string& text) {
