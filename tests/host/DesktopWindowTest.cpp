@@ -33,7 +33,10 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 
 class DesktopWindow : public test_support::DesktopWindowFixture {
 protected:
-    void SetUp() override { openWindow("jv-desktop", 480); }  // wider than the canvas: bars left and right
+    void SetUp() override {
+        DesktopWindowFixture::SetUp();
+        if (!IsSkipped()) openWindow("jv-desktop", 480);  // wider than the canvas: bars left and right
+    }
 
     DrawObject* rect(const char* name, float x0, float y0, float x1, float y1, Color c, int queue) {
         DrawObject* o = h->draw().create(name, DrawKind::Mesh);

@@ -32,6 +32,12 @@ inline void pinLoadedLibraries() {
 
 class DesktopWindowFixture : public ::testing::Test {
 protected:
+    // Without a display no window test runs (a skip inside a helper would
+    // only leave the helper).
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    }
     // Skips without a display. The window is width × height pixels without
     // sound; the folder under /tmp/<prefix>-XXXXXX holds its data and assets
     // (an existing folder is used as it is).

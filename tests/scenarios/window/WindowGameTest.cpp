@@ -46,9 +46,14 @@ protected:
         int stage = 0;  // a story stage played by the bot
     };
 
-    void start(const Start& s) {
+    // Without a display no window test runs (a skip inside start() would
+    // only leave start()).
+    void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    }
+
+    void start(const Start& s) {
         dir = test_support::makeTempDir("jv-window-game");
         ASSERT_FALSE(dir.empty());
         host::DesktopHost::Options o;
