@@ -381,6 +381,8 @@ TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
         bool loseDisplay;  // else SIGTERM
         int exitCode;
     };
+    test_support::XClient x;
+    ASSERT_TRUE(x.connected());
     for (const Case& c : {Case{"SIGTERM", false, 0}, Case{"lost display", true, 1}}) {
         SCOPED_TRACE(c.name);
         std::string dir = test_support::makeTempDir("jv-window-binary");
@@ -389,13 +391,23 @@ TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            if (!std::freopen(errFile.c_str(), "w", stderr)) _exit(127);
+            // Nothing of ctest's pipes stays open in the game.
+            if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+                _exit(127);
             execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", "3000", "--ads", "off",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        test_support::XClient x;
-        ASSERT_TRUE(x.connected());
+        // A failed check leaves no game running.
+        struct Reaper {
+            pid_t pid;
+            ~Reaper() {
+                if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            }
+        } reaper{pid};
         uint64_t window = 0;
         for (int i = 0; i < 200 && !window; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -418,6 +430,7 @@ TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
             waitpid(pid, &status, 0);
             ADD_FAILURE() << "the game did not end";
         }
+        reaper.pid = 0;
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         std::ifstream in(errFile);

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -9,7 +10,13 @@ namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 }  // namespace
 
-XClient::XClient() : display_(XOpenDisplay(nullptr)) {}
+XClient::XClient() : display_(nullptr) {
+    // A display busy with clients just gone may refuse for a moment.
+    for (int i = 0; i < 20 && !display_; ++i) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) usleep(100 * 1000);
+    }
+}
 XClient::~XClient() {
     if (display_) XCloseDisplay(dpy(display_));
 }
