@@ -11,6 +11,7 @@ JOVARIN_PACKAGES=(
   fonts-unifont unifont
   libx11-dev
   xvfb xauth openbox x11-utils
+  dpkg-dev desktop-file-utils appstream groff-base
 )
 
 jovarin_missing_packages() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/AchievementIds.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,34 +23,7 @@ namespace {
 const std::vector<std::string> kLanguages = {"E", "J", "C", "T", "S", "F", "G", "I"};
 const std::vector<std::string> kTranslations = {"J", "C", "T", "S", "F", "G", "I"};
 
-const std::vector<std::string> kAchievementIds = {
-    "AC_Novice_Rescue",
-    "AC_Apprentice_Rescue",
-    "AC_Journeyman_Rescue",
-    "AC_Craftsman_Rescue",
-    "AC_Artisan_Rescue",
-    "AC_Adept_Rescue",
-    "AC_Veteran_Rescue",
-    "AC_Master_Rescue",
-    "AC_King_Rescue",
-    "AC_Emperor_Rescue",
-    "AC_Static_Electricity",
-    "AC_Alkaline_Battery",
-    "AC_Solar_Battery",
-    "AC_Car_Battery",
-    "AC_Electrical_Generator",
-    "AC_Nuclear_Power_Plant",
-    "AC_Philanthropist",
-    "AC_Fruits_Lover",
-    "AC_Fruits_Poisoning",
-    "AC_Fruits_Collector",
-    "AC_Fruits_Parlor",
-    "AC_Fruits_Basket",
-    "AC_Biologist",
-    "AC_Neo_Electron",
-    "AC_Weapon_Master",
-    "AC_Jovarin",
-};
+const std::vector<std::string> kAchievementIds(jvAchievementIds::kAll.begin(), jvAchievementIds::kAll.end());
 
 const std::vector<std::vector<std::string>> kStoryEnglish = {
     {"OH, I HAVE", "OVERSLEPT", " ", "BREAKFAST", "NOT YET?"},

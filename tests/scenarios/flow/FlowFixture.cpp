@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "HeadlessDirector.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/JV.h"
 #include "records/jvGameCenter.h"
 #include "screens/FlowScreens.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FlowFixture.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/JV.h"
 #include "screens/HintScene.h"
 #include "screens/RescueScene.h"
