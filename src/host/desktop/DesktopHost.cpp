@@ -248,6 +248,7 @@ struct DesktopHost::Impl : public Screen {
     void raiseFocus(bool f) {
         if (f == focused) return;
         focused = f;
+        system.log(f ? "desktop: the window has the focus again" : "desktop: the window lost the focus");
         if (!f) {
             tracker.cancelAll();
             mouseDown = false;
