@@ -75,7 +75,7 @@ protected:
         launched = true;
         ASSERT_TRUE(app::applyStartOptions(ao));
         if (ao.autoplay)
-            driver = std::make_unique<app::Driver>(ao, h->host(), std::vector<app::InputEvent>{}, nullptr);
+            driver = std::make_unique<app::Driver>(ao, h->host(), app::ScriptPlayer{}, nullptr);
     }
     void TearDown() override {
         driver.reset();
