@@ -165,14 +165,18 @@ void CCHostDraw::SetQuads(const ccV3F_C4B_T2F_Quad* quads, const int32_t* indice
     host::Vec3* pos = m.positions.data();
     host::ColorB* col = m.colorBytes.data();
     host::Vec2* uv = m.uvs.data();
+    static_assert(sizeof(host::ColorB) == sizeof(ccColor4B));
+    auto put = [&](const ccV3F_C4B_T2F& c) {
+        *pos++ = toHost(c.vertices);
+        std::memcpy(static_cast<void*>(col++), &c.colors, sizeof(host::ColorB));
+        *uv++ = toHost(c.texCoords);
+    };
     for (int i = 0; i < totalQuads; ++i) {
         // Mesh vertex order of a quad: tl, tr, bl, br.
-        const ccV3F_C4B_T2F* corners[4] = {&quads[i].tl, &quads[i].tr, &quads[i].bl, &quads[i].br};
-        for (const ccV3F_C4B_T2F* c : corners) {
-            *pos++ = toHost(c->vertices);
-            *col++ = {c->colors.r, c->colors.g, c->colors.b, c->colors.a};
-            *uv++ = toHost(c->texCoords);
-        }
+        put(quads[i].tl);
+        put(quads[i].tr);
+        put(quads[i].bl);
+        put(quads[i].br);
     }
     // An atlas's index list changes only when it is resized: copied (and its
     // pattern checked) only then.

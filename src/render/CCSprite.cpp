@@ -58,6 +58,43 @@ Affine localToParent(const transformValues_& v, uint32_t flags) {
 
 inline float wholePoint(float v) { return std::trunc(v); }
 
+// The four corners bl, br, tl, tr of the rectangle (x1, y1)-(x2, y2) through m,
+// each coordinate truncated: the same arithmetic as m.apply and wholePoint
+// per corner, done four corners at a time with the compiler's vector types
+// (SIMD where the target has it).
+void placeCorners(const Affine& m, float x1, float y1, float x2, float y2, float z, ccV3F_C4B_T2F_Quad& q) {
+#if defined(__GNUC__)
+    typedef float f4 __attribute__((vector_size(16)));
+    typedef int32_t i4 __attribute__((vector_size(16)));
+    const f4 xs = {x1, x2, x1, x2}, ys = {y1, y1, y2, y2};
+    const f4 px = (m.a * xs + m.c * ys) + m.tx;
+    const f4 py = (m.b * xs + m.d * ys) + m.ty;
+    // trunc: through an integer while |v| < 2^23 (larger values and NaN are
+    // whole already and stay), keeping the sign so -0.5 gives -0 as trunc does.
+    // (Casts between vector types of one size reinterpret the bits.)
+    auto trunc4 = [](f4 v) {
+        const i4 bits = (i4)v;
+        const i4 sign = bits & INT32_MIN;
+        const i4 small = (f4)(bits & ~sign) < 8388608.0f;  // all ones where small (never for NaN)
+        const f4 whole = __builtin_convertvector(__builtin_convertvector((f4)(bits & small), i4), f4);
+        return (f4)(((((i4)whole) | sign) & small) | (bits & ~small));
+    };
+    const f4 ox = trunc4(px), oy = trunc4(py);
+    q.bl.vertices = {ox[0], oy[0], z};
+    q.br.vertices = {ox[1], oy[1], z};
+    q.tl.vertices = {ox[2], oy[2], z};
+    q.tr.vertices = {ox[3], oy[3], z};
+#else
+    const float corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
+    ccVertex3F* out[4] = {&q.bl.vertices, &q.br.vertices, &q.tl.vertices, &q.tr.vertices};
+    for (int i = 0; i < 4; ++i) {
+        float x, y;
+        m.apply(corners[i][0], corners[i][1], x, y);
+        *out[i] = {wholePoint(x), wholePoint(y), z};
+    }
+#endif
+}
+
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------
@@ -510,14 +547,8 @@ void CCSprite::updateTransform() {
         }
         float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
         float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
-        const float corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
-        ccVertex3F* out[4] = {&quad_.bl.vertices, &quad_.br.vertices, &quad_.tl.vertices, &quad_.tr.vertices};
-        for (int i = 0; i < 4; ++i) {
-            float x, y;
-            m.apply(corners[i][0], corners[i][1], x, y);
-            // Sheet sprites sit on whole points.
-            *out[i] = {wholePoint(x), wholePoint(y), vertexZ_};
-        }
+        // Sheet sprites sit on whole points.
+        placeCorners(m, x1, y1, x2, y2, vertexZ_, quad_);
     }
     textureAtlas_->updateQuad(quad_, atlasIndex_);
     dirty_ = recursiveDirty_ = false;

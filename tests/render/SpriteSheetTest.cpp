@@ -166,6 +166,15 @@ TEST_F(Sheets, QuadsAreTransformedIntoSheetSpaceOnWholePoints) {
         {"truncated", {100.7f, 50.2f}, 0, 1, {92, 42, 0}, {108, 42, 0}, {108, 58, 0}},
         {"clockwise", {50, 50}, 90, 1, {42, 58, 0}, {42, 42, 0}, {58, 42, 0}},
         {"scaled", {50, 50}, 0, 2, {34, 34, 0}, {66, 34, 0}, {66, 66, 0}},
+        // Toward zero below it too, and values past 2^23 are whole already.
+        {"negative", {-10.6f, -20.2f}, 0, 1, {-18, -28, 0}, {-2, -28, 0}, {-2, -12, 0}},
+        {"huge",
+         {1e8f, -1e8f},
+         0,
+         1,
+         {1e8f - 8, -1e8f - 8, 0},
+         {1e8f + 8, -1e8f - 8, 0},
+         {1e8f + 8, -1e8f + 8, 0}},
     };
     Ref<CCSpriteSheet> s = sheet();
     Ref<CCSprite> p = CCSprite::spriteWithTexture(tex_, CGRect(0, 0, 16, 16));
