@@ -14,6 +14,7 @@
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
+#include "host/common/FileAssets.h"
 #include "host/common/SqliteStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
@@ -66,6 +67,15 @@ uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// Puts the player's maps folder in front of the host's assets; none for an
+// empty folder name.
+std::unique_ptr<host::CustomMapAssets> customMaps(host::Host& h, const std::string& folder) {
+    if (folder.empty()) return nullptr;
+    auto custom = std::make_unique<host::CustomMapAssets>(*h.assets, folder, Scene2D::mapRefusal, h.system);
+    h.assets = custom.get();
+    return custom;
+}
+
 void registerScenes() {
     static bool done = false;
     if (done) return;
@@ -112,12 +122,15 @@ void shutdownGame() {
 }
 
 int run(const Options& o) {
-    if (!o.checkMap.empty()) {
-        host::HeadlessHost h(host::HeadlessHost::Options{});
-        h.install();
-        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
-    }
     std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+    if (!o.checkMap.empty()) {
+        // The game's assets tell the checker which tileset images the game has.
+        host::HeadlessHost::Options ho;
+        ho.assetRoot = assets;
+        host::HeadlessHost h(ho);
+        h.install();
+        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr, o.strict);
+    }
     if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
@@ -165,6 +178,7 @@ int run(const Options& o) {
         h.setSound(&sound);
         host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
         h.setAds(&ads);
+        auto custom = customMaps(h.host(), o.maps);
         if (recorder)
             recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
                            " --script FILE");
@@ -207,6 +221,8 @@ int run(const Options& o) {
     dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
+    auto custom =
+        customMaps(d.host(), o.maps.empty() ? host::DesktopHost::defaultDataDir() + "/maps" : o.maps);
     std::string error;
     if (!d.open(error)) {
         std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
