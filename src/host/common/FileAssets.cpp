@@ -102,7 +102,7 @@ std::optional<std::string> CustomMapAssets::loadMap(const std::string& name) {
     if (auto text = files_.loadMap(name)) {
         auto why = check_ ? check_(name, *text) : std::nullopt;
         if (!why) {
-            logOnce("map \"" + name + "\": the player's own, from " + dir_);
+            logOnce("map \"" + name + "\": using the player's map from " + dir_);
             return text;
         }
         logOnce("map \"" + name + "\" in " + dir_ + " does not read (" + *why + "): the game uses its own");
