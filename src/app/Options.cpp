@@ -4,7 +4,7 @@
 #include <functional>
 #include <sstream>
 
-#include "Version.h"
+#include "host/Version.h"
 
 namespace app {
 
