@@ -281,8 +281,9 @@ MapCheck checkMap(const std::string& name, const std::string& xml, const MapFile
     if (auto why = refusal(*c.info)) {
         c.errors = c.info->errors();
         if (c.errors.empty()) c.errors.push_back(*why);
-        return c;
     }
+    // Warnings too for a map that reads in part, so one run names every change.
+    if (!c.reads() && c.info->layers_.empty() && c.info->tilesets_.empty()) return c;
     checkMapElement(xml, c.warnings);
     checkLayers(*c.info, c.warnings);
     checkTilesets(*c.info, files, c.warnings);
@@ -320,10 +321,10 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, 
         };
 
     MapCheck c = checkMap(name, text.str(), files);
+    if (c.reads()) printMap(name, *c.info, out);
     for (const auto& e : c.errors) err << path << ": " << e << "\n";
-    if (!c.reads()) return 1;
-    printMap(name, *c.info, out);
     for (const auto& w : c.warnings) err << path << ": warning: " << w << "\n";
+    if (!c.reads()) return 1;
     return strict && !c.warnings.empty() ? 1 : 0;
 }
 
