@@ -409,6 +409,7 @@ struct Reader {
             size_t got = 0;
             const std::string& method = layer.compression_;
             if (out.empty()) {
+                // A layer of no tiles: nothing to fill.
             } else if (method.empty()) {
                 // Uncompressed: the decoded bytes are the grid itself.
                 got = std::min(decoded, out.size());

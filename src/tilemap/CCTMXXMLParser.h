@@ -1,6 +1,9 @@
 // Reader of TMX map files (the Tiled editor's XML format) into plain records.
 // Map files are content a player can edit: every failure is logged once with
 // the map's name and leaves an empty map or an all-zero layer, never a crash.
+// Layers are read in each of the formats Tiled writes (base64 over gzip, zlib
+// or nothing, CSV, one element per tile) except zstd, which leaves the layer
+// empty.
 #pragma once
 
 #include <cstdint>
