@@ -131,6 +131,10 @@ public:
     virtual void beginSave() = 0;
     virtual void commitSave() = 0;
     // Outside a begin/commit pair every set is written at once.
+
+    // True while the values cannot reach lasting storage (read-only file or
+    // folder, full disk): they are kept in memory and the next save tries again.
+    virtual bool unwritable() const { return false; }
 };
 
 // ---- sound ------------------------------------------------------------------

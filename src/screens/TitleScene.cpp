@@ -11,6 +11,7 @@
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
 #include "host/Host.h"
+#include "records/SavedData.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
 
@@ -123,6 +124,15 @@ void TitleScene::dispTitle() {
     credit->setColor(JV::kGrayColor);
     allSheet_->addChild(credit);
 
+    // The records stay in memory and every save tries again; the player
+    // should still know they would be lost on quitting now.
+    if (records::savingFails()) {
+        saveWarning_ = jvFont::fontWithText("CANNOT SAVE RECORDS");
+        saveWarning_->setCentering(CGPoint(a, std::trunc(48 * s + s * JV::safeBottom)));
+        saveWarning_->setColor(JV::kGrayColor);
+        allSheet_->addChild(saveWarning_->sprite());
+    }
+
     addLightning(CGPoint(a, b - 8 * s), CGPoint(a, b));
     lightningTiming_ = 20;
 
@@ -136,10 +146,11 @@ void TitleScene::dispTitle() {
         customMapsText_ = jvFont::fontWithText(kText);
         customMapsText_->setColor(ccColor3B{230, 190, 90});
         allSheet_->addChild(customMapsText_->sprite());
-        // Half the font's size: 8 units a glyph, centred above the credit.
+        // Half the font's size: 8 units a glyph, centred between the credit and
+        // the save warning.
         customMapsText_->sprite()->setScale(s);
         customMapsText_->sprite()->setPosition(CGPoint(std::trunc(a - 4 * s * float(kText.size() - 1)),
-                                                       std::trunc(36 * s + s * JV::safeBottom)));
+                                                       std::trunc(32 * s + s * JV::safeBottom)));
     }
 }
 

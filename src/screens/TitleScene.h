@@ -75,4 +75,5 @@ private:
     Ref<jvFont> tapText_;
     Ref<jvFont> hiScoreText_;
     Ref<jvFont> customMapsText_;
+    Ref<jvFont> saveWarning_;  // shown while the records cannot be saved
 };

@@ -1,7 +1,9 @@
 #include "tilemap/CheckMap.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -257,6 +259,12 @@ void printMap(const std::string& name, const CCTMXMapInfo& info, std::ostream& o
         for (const auto& o : g->objects_) {
             out << "    \"" << o.at("name") << "\" type \"" << o.at("type") << "\" at " << o.at("x") << ","
                 << o.at("y") << " size " << o.at("width") << "x" << o.at("height") << "\n";
+            // The object's own properties share its record with the attributes above.
+            for (const auto& [k, v] : o) {
+                if (k == "name" || k == "type" || k == "x" || k == "y" || k == "width" || k == "height")
+                    continue;
+                out << "      property " << k << " = " << v << "\n";
+            }
         }
         for (const auto& [k, v] : g->properties_) out << "    property " << k << " = " << v << "\n";
     }
@@ -297,11 +305,16 @@ std::optional<std::string> mapRefusal(const std::string& name, const std::string
 
 int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, bool strict) {
     namespace fs = std::filesystem;
-    std::ifstream in(path, std::ios::binary);
+    // A path that names no readable file is a bad argument, not a bad map.
     std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) {
-        err << path << ": cannot open the file\n";
-        return 1;
+    if (fs::is_directory(path, ec)) {
+        err << path << ": cannot open: it is a folder\n";
+        return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << path << ": cannot open: " << std::strerror(errno) << "\n";
+        return 2;
     }
     std::ostringstream text;
     text << in.rdbuf();

@@ -42,7 +42,7 @@ const std::vector<std::string>& gameMapNames();
 
 // `--check-map`: prints what the map holds on out and its warnings and errors
 // on err, one line each. 1 when it does not read (or, with strict, when it has
-// a warning), else 0.
+// a warning), 2 when the path names no readable file, else 0.
 int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, bool strict = false);
 
 }  // namespace Scene2D

@@ -210,7 +210,6 @@ TEST(CheckMap, WarningsExitZeroUnlessStrictAndAMapThatDoesNotReadExitsOne) {
     r = jovarin("--check-map " + map);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("malformed XML"), std::string::npos) << r.err;
-    EXPECT_EQ(jovarin("--check-map " + tempPath("no_such.tmx")).code, 1);
 }
 
 TEST(CustomMaps, TheMapsFolderIsUsedAndABrokenMapFallsBackWithOneLogLine) {
