@@ -263,6 +263,9 @@ int run(const Options& o) {
     dopt.width = o.windowW;
     dopt.height = o.windowH;
     dopt.fullscreen = o.fullscreen;
+    dopt.scale = o.scale == "integer" ? host::ScaleMode::Integer : host::ScaleMode::Sharp;
+    // The window's icon is the girl's first frame.
+    dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
     dopt.assetRoot = assets;
     dopt.seed = o.seed.value_or(clockSeed());
     dopt.dataDir = o.data;

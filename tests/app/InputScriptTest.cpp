@@ -117,6 +117,7 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
         {"--screenshot", "12"},
         {"--difficulty", "EXTREME"},
         {"--start-stage", "50"},
+        {"--scale", "smooth"},
     };
     for (const auto& args : bad) {
         auto r = parseCommandLine(args);
@@ -124,8 +125,8 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
         EXPECT_NE(r.message.find(args[0].substr(0, args[0].find('='))), std::string::npos) << r.message;
         EXPECT_EQ(r.message.find('\n'), std::string::npos);
     }
-    auto ok = parseCommandLine(
-        {"--headless", "--frames", "300", "--seed=7", "--screenshot", "10:a.png", "--window", "600x900"});
+    auto ok = parseCommandLine({"--headless", "--frames", "300", "--seed=7", "--screenshot", "10:a.png",
+                                "--window", "600x900", "--scale", "integer"});
     EXPECT_EQ(ok.exitCode, -1);
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(*ok.options.frames, 300u);
@@ -133,6 +134,7 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
     ASSERT_EQ(ok.options.screenshots.size(), 1u);
     EXPECT_EQ(ok.options.screenshots[0].frame, 10u);
     EXPECT_EQ(ok.options.windowW, 600);
+    EXPECT_EQ(ok.options.scale, "integer");
     auto help = parseCommandLine({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag :
