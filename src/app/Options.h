@@ -35,6 +35,8 @@ struct Options {
     std::string difficulty;
     std::vector<Screenshot> screenshots;
     std::string checkMap;
+    bool strict = false;  // --check-map: a warning fails too
+    std::string maps;     // the player's maps folder; empty: the default one (windowed) or none
     std::string ads = "house";
     bool relativePad = false;
     bool allWeapons = false;
