@@ -34,6 +34,7 @@ struct Options {
     std::vector<Screenshot> screenshots;
     std::string checkMap;
     std::string ads = "house";
+    std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;
     bool allWeapons = false;
     bool verbose = false;

@@ -70,6 +70,17 @@ void registerScenes() {
     registerFieldScene();
 }
 
+// The bot's two-player modes start from the mode menu's two-player switch,
+// which only the tablet layout has.
+bool autoplayNeedsTablet(const Options& o) {
+    if (!o.autoplay || o.autoplayMode == "story" || o.autoplayMode == "survival" || JV::isiPad) return false;
+    std::fprintf(stderr,
+                 "jovarin: --autoplay-mode %s needs the tablet layout (--layout tablet, or a tablet-shaped "
+                 "screen)\n",
+                 o.autoplayMode.c_str());
+    return true;
+}
+
 }  // namespace
 
 // Starts the game on the installed host, the way the host's first scene does.
@@ -87,6 +98,7 @@ void launchGame(const Options& o) {
     Boot boot;
     boot.controlRelativePad = o.relativePad;
     boot.allWeapon = o.allWeapons;
+    boot.resoType = o.layout == "tablet" ? Boot::iPad : o.layout == "phone" ? Boot::iPhone8 : Boot::Auto;
     boot.Start();
 }
 
@@ -164,6 +176,10 @@ int run(const Options& o) {
                            " --script FILE");
         h.install();
         launchGame(o);
+        if (autoplayNeedsTablet(o)) {
+            shutdownGame();
+            return 2;
+        }
         if (!applyStartOptions(o)) {
             std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
                          o.startStage);
@@ -229,6 +245,10 @@ int run(const Options& o) {
         });
     }
     launchGame(o);
+    if (autoplayNeedsTablet(o)) {
+        shutdownGame();
+        return 2;
+    }
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
         shutdownGame();
