@@ -73,8 +73,8 @@ constexpr std::array<int, 10> kItemPreference = {
     JV::kItemMono, JV::kItemTrident, JV::kItemTwin,  JV::kItemTackle,  JV::kItemGravity};
 
 bool playerIsOut(const FieldScene* field, int p) {
-    const auto& m = field->mikoto[size_t(p)];
-    return field->life[size_t(p)] < 1 || !m || m->isDead;
+    const jvCharaPlayer* m = field->playerChara(p);
+    return field->state().player[size_t(p)].lives < 1 || !m || m->isDead;
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ std::vector<InputEvent> Bot::eventsFor(uint64_t frame) {
         lifted = true;
     }
     if (lifted) return out_;
-    if (!host::installed() || JV::screenSize.width <= 0) return out_;
+    if (JV::screenSize.width <= 0) return out_;
     texts_ = jvFont::visibleTexts();
     onScreen(shownSceneName());
     return out_;
@@ -271,8 +271,9 @@ void Bot::menus(const std::string& scene) {
 
 // ---- the play field ------------------------------------------------------------------
 
-void Bot::fieldFrame(FieldScene* field) {
-    if (field->isPause) {
+void Bot::fieldFrame(const FieldScene* field) {
+    const FieldScene::State st = field->state();
+    if (st.isPause) {
         if (!pausedSince_) {
             pausedSince_ = frame_;
             tapsOnScreen_ = 0;
@@ -282,15 +283,15 @@ void Bot::fieldFrame(FieldScene* field) {
         return;
     }
     pausedSince_.reset();
-    if (field->introTimer > 0) {
+    if (st.introTimer > 0) {
         release();
         activity_ = "wait intro";
         return;
     }
     auto out = [&](int p) { return playerIsOut(field, p); };
     bool decided = out(0);
-    if (field->maxPlayers == 2) decided = JV::isVersusMode ? out(0) || out(1) : out(0) && out(1);
-    if (!field->isStartMove && (field->isGameOver || decided)) {
+    if (st.players == 2) decided = JV::isVersusMode ? out(0) || out(1) : out(0) && out(1);
+    if (!st.isStartMove && (st.isGameOver || decided)) {
         // The first touch after a game over (or a versus result) decides how the run goes on.
         release();
         if (frame_ >= nextFieldTap_) {
@@ -300,12 +301,12 @@ void Bot::fieldFrame(FieldScene* field) {
         }
         return;
     }
-    if (field->enemyLeft <= 0 && !JV::isVersusMode) {
+    if (st.enemyLeft <= 0 && !JV::isVersusMode) {
         release();
         activity_ = "stage cleared";
         return;
     }
-    if (field->maxPlayers < 2) {
+    if (st.players < 2) {
         play(field, 0);
         return;
     }
@@ -322,14 +323,13 @@ void Bot::fieldFrame(FieldScene* field) {
     activity_ = both;
 }
 
-bool Bot::fixFingers(FieldScene* field) {
+bool Bot::fixFingers(const FieldScene* field) {
     // The field gives a finger to the player it was put down for (see down);
     // one that steers the other player all the same is lifted and put down again.
     if (playerIsOut(field, 0) || playerIsOut(field, 1)) return false;
     for (int i = 0; i < 2; ++i) {
         const int o = 1 - i;
-        const auto& c = field->connection[size_t(o)];
-        if (fingers_[size_t(i)].held && field->connection_active[size_t(o)] && c && c->fingerId() == i) {
+        if (fingers_[size_t(i)].held && field->state().player[size_t(o)].finger == i) {
             release();
             activity_ = "lift a crossed finger";
             return true;
@@ -369,10 +369,10 @@ void Bot::overlay() {
     tapText("RESUME GAME", since, wait, every);
 }
 
-void Bot::gatherFoes(FieldScene* field, int i) {
+void Bot::gatherFoes(const FieldScene* field, int i) {
     foes_.clear();
     const float k = JV::kDelta();
-    for (const auto& e : field->enemy) {
+    for (const auto& e : field->enemies()) {
         if (!e || e->isDead || !e->parent()) continue;
         Foe f;
         f.enemy = e.get();
@@ -395,8 +395,8 @@ void Bot::gatherFoes(FieldScene* field, int i) {
     }
 }
 
-float Bot::weaponStrength(FieldScene* field, int i) const {
-    const jvLightningManager* w = field->lightningManager[size_t(i)].get();
+float Bot::weaponStrength(const FieldScene* field, int i) const {
+    const jvLightningManager* w = field->weapon(i);
     const float plus = 1 + JV::playerLightningPowerPlusPercent;
     switch (w ? w->kind : JV::kItemMono) {
         case JV::kItemPower:
@@ -442,9 +442,9 @@ CGPoint Bot::standingSpot(const Foe& f, CGPoint player) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::shot(FieldScene* field, int i) const {
-    const jvCharaPlayer* me = field->mikoto[size_t(i)].get();
-    const jvLightningManager* w = field->lightningManager[size_t(i)].get();
+std::optional<CGPoint> Bot::shot(const FieldScene* field, int i) const {
+    const jvCharaPlayer* me = field->playerChara(i);
+    const jvLightningManager* w = field->weapon(i);
     const CGPoint P = me->position();
     const int kind = w->kind;
     const bool ring = kind == JV::kItemGravity || kind == JV::kItemTackle;
@@ -488,10 +488,10 @@ std::optional<CGPoint> Bot::shot(FieldScene* field, int i) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::dodge(FieldScene* field, int i) const {
-    const jvCharaPlayer* me = field->mikoto[size_t(i)].get();
+std::optional<CGPoint> Bot::dodge(const FieldScene* field, int i) const {
+    const jvCharaPlayer* me = field->playerChara(i);
     if (me->muteki > kDangerFrames + 2) return std::nullopt;
-    const jvLightningManager* w = field->lightningManager[size_t(i)].get();
+    const jvLightningManager* w = field->weapon(i);
     const float k = JV::kDelta();
     const float factor =
         (w->lightningBall->isDead ? 1.2f : 0.8f) * (me->tackleAccel + JV::playerSpeedPlusPercent);
@@ -533,9 +533,9 @@ std::optional<CGPoint> Bot::dodge(FieldScene* field, int i) const {
     return safePoint(clamped);
 }
 
-void Bot::play(FieldScene* field, int i) {
-    jvCharaPlayer* me = field->mikoto[size_t(i)].get();
-    jvLightningManager* w = field->lightningManager[size_t(i)].get();
+void Bot::play(const FieldScene* field, int i) {
+    const jvCharaPlayer* me = field->playerChara(i);
+    const jvLightningManager* w = field->weapon(i);
     if (!me || !w) return;
     Finger& finger = fingers_[size_t(i)];
     gatherFoes(field, i);
@@ -576,9 +576,10 @@ void Bot::play(FieldScene* field, int i) {
     // Where to go: a fruit on the way, else the spot behind the target.
     CGPoint goal = P;
     std::string doing = "wait";
-    if (field->fruits && field->fruits->parent()) {
-        CGPoint fp = field->fruits->position();
-        bool box = field->fruits->kind == JV::kFruitsQuestion;
+    const jvFruits* fruit = field->fruit();
+    if (fruit && fruit->parent()) {
+        CGPoint fp = fruit->position();
+        bool box = fruit->kind == JV::kFruitsQuestion;
         if (box || !aim || ccpDistance(fp, P) < 140) {
             goal = fp;
             doing = box ? "get item box" : "get fruit";
@@ -631,14 +632,14 @@ void Bot::play(FieldScene* field, int i) {
     activity_ = doing;
 }
 
-void Bot::press(FieldScene* field, int i, CGPoint p) {
+void Bot::press(const FieldScene* field, int i, CGPoint p) {
     // With no other finger down the field gives a new finger to the nearer
     // player: put it down on one's own player when the point is nearer the other.
     const int o = 1 - i;
-    if (field->maxPlayers == 2 && !fingers_[size_t(o)].held && !playerIsOut(field, o)) {
-        CGPoint p0 = field->mikoto[0]->position(), p1 = field->mikoto[1]->position();
+    if (field->state().players == 2 && !fingers_[size_t(o)].held && !playerIsOut(field, o)) {
+        CGPoint p0 = field->playerChara(0)->position(), p1 = field->playerChara(1)->position();
         int nearer = ccpDistance(p, p0) < ccpDistance(p, p1) ? 0 : 1;  // as the field decides
-        if (nearer != i) p = field->mikoto[size_t(i)]->position();
+        if (nearer != i) p = field->playerChara(i)->position();
     }
     down(p, i);
 }

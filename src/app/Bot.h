@@ -76,14 +76,14 @@ private:
     // ---- screens ----
     void onScreen(const std::string& scene);
     void menus(const std::string& scene);
-    void fieldFrame(FieldScene* field);
+    void fieldFrame(const FieldScene* field);
     void overlay();
     // One player's frame of play, with finger i.
-    void play(FieldScene* field, int i);
+    void play(const FieldScene* field, int i);
     // Puts finger i down at p so that the field gives it to player i.
-    void press(FieldScene* field, int i, CGPoint p);
+    void press(const FieldScene* field, int i, CGPoint p);
     // Lifts a finger that steers the wrong player (false when all are right).
-    bool fixFingers(FieldScene* field);
+    bool fixFingers(const FieldScene* field);
 
     // ---- fingers: finger i steers player i ----
     void down(CGPoint p, int i = 0);
@@ -100,14 +100,14 @@ private:
     bool hasText(const std::string& text) const;
 
     // ---- play ----
-    void gatherFoes(FieldScene* field, int i);
+    void gatherFoes(const FieldScene* field, int i);
     // The point to walk to for the standing spot behind the foe.
     CGPoint standingSpot(const Foe& f, CGPoint player) const;
     // The aim point of a shot that slams a foe into an edge, if there is one now.
-    std::optional<CGPoint> shot(FieldScene* field, int i) const;
+    std::optional<CGPoint> shot(const FieldScene* field, int i) const;
     // The point to flee to when a foe is about to touch the player.
-    std::optional<CGPoint> dodge(FieldScene* field, int i) const;
-    float weaponStrength(FieldScene* field, int i) const;
+    std::optional<CGPoint> dodge(const FieldScene* field, int i) const;
+    float weaponStrength(const FieldScene* field, int i) const;
     CGPoint safePoint(CGPoint p) const;
     bool onPauseButton(CGPoint p) const;
 
