@@ -329,19 +329,18 @@ TEST(WorldMaps, ArenasFillTheScreenFromTheTopLeftAndStayDark) {
 }
 
 // A tablet-shaped screen (short side over long side above 0.725) is at most
-// 656 units on either side; the versus court is centred across the screen.
-TEST(WorldMaps, TabletArenasCoverEveryTabletScreen) {
-    const int side = 656;
+// 656 units wide; the tablet layout chosen on a tall phone is up to 831 units
+// tall. The versus court is centred across the screen, the others start at its left.
+TEST(WorldMaps, TabletArenasCoverEveryScreenTheTabletLayoutRunsOn) {
     for (const auto& name : kTabletArenas) {
         SCOPED_TRACE(name);
         auto m = loadMap(name);
         ASSERT_TRUE(m);
-        EXPECT_GE(2 * m->pixelW(), side);
-        EXPECT_GE(2 * m->pixelH(), side);
+        EXPECT_GE(2 * m->pixelW(), 656);
+        EXPECT_GE(2 * m->pixelH(), 831);
         Picture p = compose(*m);
-        int x0 = name == "scene0_vs_pad" ? (m->pixelW() - side / 2) / 2 : 0;
-        EXPECT_EQ(opaqueShare(p, x0, 0, side / 2, side / 2), 1.0) << "holes in the floor";
-        EXPECT_LT(meanLuma(p, m->pixelW(), side / 2), 0.36);
+        EXPECT_EQ(opaqueShare(p, 0, 0, m->pixelW(), m->pixelH()), 1.0) << "holes in the floor";
+        EXPECT_LT(meanLuma(p, m->pixelW(), m->pixelH()), 0.36);
     }
 }
 
