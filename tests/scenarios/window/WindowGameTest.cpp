@@ -74,8 +74,7 @@ protected:
         app::launchGame(ao);
         launched = true;
         ASSERT_TRUE(app::applyStartOptions(ao));
-        if (ao.autoplay)
-            driver = std::make_unique<app::Driver>(ao, h->host(), std::vector<app::InputEvent>{}, nullptr);
+        if (ao.autoplay) driver = std::make_unique<app::Driver>(ao, h->host(), app::ScriptPlayer{}, nullptr);
     }
     void TearDown() override {
         driver.reset();
