@@ -105,6 +105,8 @@ TEST(Tablet, LayoutFollowsTheScreenShapeUnlessChosen) {
         {"--screen 360x640", false},
         {"--screen 1080x1440 --layout auto", true},
         {"--screen 360x640 --layout tablet", true},
+        {"--screen 464x640", false},  // exactly 0.725 is not yet tablet-shaped
+        {"--screen 480x640", true},
     };
     for (const auto& c : cases) {
         Result r =
