@@ -34,6 +34,8 @@ struct Options {
     std::string difficulty;
     std::vector<Screenshot> screenshots;
     std::string checkMap;
+    bool strict = false;  // --check-map: a warning fails too
+    std::string maps;     // the player's maps folder; empty: the default one (windowed) or none
     std::string ads = "house";
     std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;

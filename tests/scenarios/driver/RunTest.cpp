@@ -66,13 +66,14 @@ int intField(const std::string& json, const std::string& key) { return std::stoi
 TEST(Run, SameSeedAndScriptGiveIdenticalDumps) {
     std::string script = tempPath("script.txt");
     spit(script,
-         "100 tap 200 305\n"                         // title
-         "160 tap 210 513\n175 tap 210 513\n"        // STORY MODE, highlighted then started
-         "260 tap 200 300\n"                         // skip the announcement
+         "100 tap 200 305\n"                   // title
+         "160 tap 210 513\n175 tap 210 513\n"  // STORY MODE, highlighted then started
+         "260 tap 200 300\n"                   // skip the announcement
          "400 down 0 100 200\n430 move 0 150 260\n460 up 0 150 260\n"
          "500 down 0 300 500\n540 up 0 80 80\n"
          "600 down 0 60 600\n660 move 0 350 100\n700 up 0 350 100\n");
-    std::string args = "--headless --seed 7 --frames 900 --state-every 30 --script " + script + " --state-json ";
+    std::string args =
+        "--headless --seed 7 --frames 900 --state-every 30 --script " + script + " --state-json ";
     std::string a = tempPath("a.json"), b = tempPath("b.json");
     ASSERT_EQ(jovarin(args + a).code, 0);
     ASSERT_EQ(jovarin(args + b).code, 0);
@@ -121,7 +122,9 @@ TEST(Run, StartOptionsSetUpTheRun) {
 }
 
 TEST(Autoplay, ClearsTheFirstThreeStoryStagesOnNormal) {
-    Result r = jovarin("--headless --autoplay --seed 1 --difficulty NORMAL --frames 30000 --state-every 1000 --state-json -");
+    Result r = jovarin(
+        "--headless --autoplay --seed 1 --difficulty NORMAL --frames 30000 --state-every 1000 --state-json "
+        "-");
     ASSERT_EQ(r.code, 0) << r.err;
     auto dump = lines(r.out);
     ASSERT_EQ(dump.size(), 30u);
@@ -133,7 +136,8 @@ TEST(Autoplay, ClearsTheFirstThreeStoryStagesOnNormal) {
 
 // The same seed gives the same play, and the recording of it replays it.
 TEST(Autoplay, SameSeedSamePlayAndTheRecordingReplaysIt) {
-    std::string rec = tempPath("rec.txt"), a = tempPath("a.json"), b = tempPath("b.json"), c = tempPath("c.json");
+    std::string rec = tempPath("rec.txt"), a = tempPath("a.json"), b = tempPath("b.json"),
+                c = tempPath("c.json");
     const std::string common = "--headless --seed 3 --frames 4000 --state-every 40 --state-json ";
     ASSERT_EQ(jovarin("--autoplay --record " + rec + " " + common + a).code, 0);
     ASSERT_EQ(jovarin("--autoplay " + common + b).code, 0);
@@ -146,15 +150,83 @@ TEST(Autoplay, SameSeedSamePlayAndTheRecordingReplaysIt) {
 
     // Another seed is another play.
     std::string d = tempPath("d.json");
-    ASSERT_EQ(jovarin("--autoplay --headless --seed 4 --frames 4000 --state-every 40 --state-json " + d).code, 0);
+    ASSERT_EQ(jovarin("--autoplay --headless --seed 4 --frames 4000 --state-every 40 --state-json " + d).code,
+              0);
     EXPECT_NE(played, slurp(d));
 }
 
 TEST(Autoplay, PlaysSurvivalFromFieldToField) {
-    Result r = jovarin("--headless --autoplay --autoplay-mode survival --seed 2 --frames 3000 --state-json -");
+    Result r =
+        jovarin("--headless --autoplay --autoplay-mode survival --seed 2 --frames 3000 --state-json -");
     ASSERT_EQ(r.code, 0) << r.err;
     auto dump = lines(r.out);
     ASSERT_EQ(dump.size(), 1u);
     EXPECT_EQ(field(dump[0], "isSurvivalMode"), "true");
     EXPECT_GE(intField(dump[0], "stageNumber"), 2) << dump[0];
+}
+
+namespace {
+
+// A 15 × 24 arena in Tiled's default CSV layer format, drawn from the game's
+// own "house" tileset.
+std::string csvArena() {
+    std::string csv;
+    for (int i = 0; i < 15 * 24; ++i) csv += std::string(i ? "," : "") + "2";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.0\" orientation=\"orthogonal\" width=\"15\" height=\"24\" tilewidth=\"16\" "
+           "tileheight=\"16\">\n <tileset firstgid=\"1\" name=\"house\" tilewidth=\"16\" tileheight=\"16\" "
+           "spacing=\"1\" margin=\"1\">\n  <image source=\"house.png\" width=\"171\" height=\"137\"/>\n "
+           "</tileset>\n"
+           " <layer name=\"floor\" width=\"15\" height=\"24\">\n  <data encoding=\"csv\">" +
+           csv + "</data>\n </layer>\n</map>\n";
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> v;
+    for (const auto& l : lines(text))
+        if (l.find(part) != std::string::npos) v.push_back(l);
+    return v;
+}
+
+}  // namespace
+
+TEST(CheckMap, WarningsExitZeroUnlessStrictAndAMapThatDoesNotReadExitsOne) {
+    std::string dir = tempPath("maps");
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    std::string map = dir + "/scene0.tmx";
+    spit(map, csvArena());
+    Result r = jovarin("--check-map " + map);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"floor\" size 15x24 visible yes opacity 255 tiles 360"), std::string::npos)
+        << r.out;
+    // The CSV layer and the tileset image Tiled would not find beside the map.
+    auto warnings = linesWith(r.err, map + ": warning: ");
+    ASSERT_EQ(warnings.size(), 2u) << r.err;
+    EXPECT_NE(r.err.find("Tile Layer Format → Base64 (gzip compressed)"), std::string::npos);
+    EXPECT_NE(r.err.find("the game draws it from its own image \"house\""), std::string::npos);
+    EXPECT_EQ(jovarin("--check-map " + map + " --strict").code, 1);
+
+    spit(map, "<map version=\"1.0\"><layer");
+    r = jovarin("--check-map " + map);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("malformed XML"), std::string::npos) << r.err;
+}
+
+TEST(CustomMaps, TheMapsFolderIsUsedAndABrokenMapFallsBackWithOneLogLine) {
+    std::string dir = tempPath("maps");
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    const std::string run = "--headless --maps " + dir + " --start-stage 1 --frames 40 --verbose";
+    spit(dir + "/scene0.tmx", csvArena());
+    Result used = jovarin(run);
+    ASSERT_EQ(used.code, 0) << used.err;
+    EXPECT_EQ(linesWith(used.err, "map \"scene0\": using the player's map from " + dir).size(), 1u)
+        << used.err;
+
+    spit(dir + "/scene0.tmx", "<map version=\"1.0\"><layer");
+    Result broken = jovarin(run);
+    ASSERT_EQ(broken.code, 0) << broken.err;
+    auto said = linesWith(broken.err, "scene0");
+    ASSERT_EQ(said.size(), 1u) << broken.err;
+    EXPECT_NE(said[0].find("does not read (malformed XML"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("the game uses its own"), std::string::npos) << said[0];
 }
