@@ -38,6 +38,7 @@ struct Options {
     bool strict = false;  // --check-map: a warning fails too
     std::string maps;     // the player's maps folder; empty: the default one (windowed) or none
     std::string ads = "house";
+    std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;
     bool allWeapons = false;
     bool verbose = false;
