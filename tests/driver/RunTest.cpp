@@ -1,13 +1,18 @@
 // Runs of the built binary: reproducible dumps, script errors, the start
 // options and the bot's play.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,13 +71,14 @@ int intField(const std::string& json, const std::string& key) { return std::stoi
 TEST(Run, SameSeedAndScriptGiveIdenticalDumps) {
     std::string script = tempPath("script.txt");
     spit(script,
-         "100 tap 200 305\n"                         // title
-         "160 tap 210 513\n175 tap 210 513\n"        // STORY MODE, highlighted then started
-         "260 tap 200 300\n"                         // skip the announcement
+         "100 tap 200 305\n"                   // title
+         "160 tap 210 513\n175 tap 210 513\n"  // STORY MODE, highlighted then started
+         "260 tap 200 300\n"                   // skip the announcement
          "400 down 0 100 200\n430 move 0 150 260\n460 up 0 150 260\n"
          "500 down 0 300 500\n540 up 0 80 80\n"
          "600 down 0 60 600\n660 move 0 350 100\n700 up 0 350 100\n");
-    std::string args = "--headless --seed 7 --frames 900 --state-every 30 --script " + script + " --state-json ";
+    std::string args =
+        "--headless --seed 7 --frames 900 --state-every 30 --script " + script + " --state-json ";
     std::string a = tempPath("a.json"), b = tempPath("b.json");
     ASSERT_EQ(jovarin(args + a).code, 0);
     ASSERT_EQ(jovarin(args + b).code, 0);
@@ -80,6 +86,53 @@ TEST(Run, SameSeedAndScriptGiveIdenticalDumps) {
     EXPECT_EQ(first, slurp(b));
     EXPECT_EQ(lines(first).size(), 30u);
     EXPECT_NE(first.find("\"scene\":\"FieldScene\""), std::string::npos) << "the script did not reach a play";
+}
+
+// Runs the binary with its standard output on a one-page pipe that is read a
+// line at a time with a pause after each: the run can get no further ahead of
+// the reader than a few lines.
+std::string slowRun(const std::string& args, int pauseMs) {
+    int fd[2];
+    if (pipe(fd) != 0) return "";
+    fcntl(fd[1], F_SETPIPE_SZ, 4096);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        close(fd[1]);
+        std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " 2>/dev/null";
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fd[1]);
+    std::FILE* in = fdopen(fd[0], "r");
+    std::string out;
+    char* line = nullptr;
+    size_t cap = 0;
+    while (getline(&line, &cap, in) > 0) {
+        out += line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    std::free(line);
+    std::fclose(in);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+}
+
+// Achievement banners stack by the real-time clock; headless, that clock is
+// the frame clock, so a run held back by a slow reader plays the same game as
+// one at full speed. (The bot's first banner comes after about 140 s of game,
+// which a fast run plays in well under 3 s of wall time, the slow one in more.)
+TEST(Run, SlowAndFastRunsGiveTheSameDump) {
+    std::string args = "--headless --autoplay --seed 1 --frames 7300 --state-every 30 --state-json -";
+    Result fast = jovarin(args);
+    ASSERT_EQ(fast.code, 0) << fast.err;
+    std::string slow = slowRun(args, 30);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_NE(fast.out.find("NOVICE RESCUER"), std::string::npos) << "the run no longer shows a banner";
+    EXPECT_EQ(lines(slow).size(), lines(fast.out).size());
+    EXPECT_TRUE(slow == fast.out) << "the dumps differ";
 }
 
 TEST(Run, MalformedScriptLineExitsTwoNamingTheLine) {
@@ -121,7 +174,9 @@ TEST(Run, StartOptionsSetUpTheRun) {
 }
 
 TEST(Autoplay, ClearsTheFirstThreeStoryStagesOnNormal) {
-    Result r = jovarin("--headless --autoplay --seed 1 --difficulty NORMAL --frames 30000 --state-every 1000 --state-json -");
+    Result r = jovarin(
+        "--headless --autoplay --seed 1 --difficulty NORMAL --frames 30000 --state-every 1000 --state-json "
+        "-");
     ASSERT_EQ(r.code, 0) << r.err;
     auto dump = lines(r.out);
     ASSERT_EQ(dump.size(), 30u);
@@ -133,7 +188,8 @@ TEST(Autoplay, ClearsTheFirstThreeStoryStagesOnNormal) {
 
 // The same seed gives the same play, and the recording of it replays it.
 TEST(Autoplay, SameSeedSamePlayAndTheRecordingReplaysIt) {
-    std::string rec = tempPath("rec.txt"), a = tempPath("a.json"), b = tempPath("b.json"), c = tempPath("c.json");
+    std::string rec = tempPath("rec.txt"), a = tempPath("a.json"), b = tempPath("b.json"),
+                c = tempPath("c.json");
     const std::string common = "--headless --seed 3 --frames 4000 --state-every 40 --state-json ";
     ASSERT_EQ(jovarin("--autoplay --record " + rec + " " + common + a).code, 0);
     ASSERT_EQ(jovarin("--autoplay " + common + b).code, 0);
@@ -146,12 +202,14 @@ TEST(Autoplay, SameSeedSamePlayAndTheRecordingReplaysIt) {
 
     // Another seed is another play.
     std::string d = tempPath("d.json");
-    ASSERT_EQ(jovarin("--autoplay --headless --seed 4 --frames 4000 --state-every 40 --state-json " + d).code, 0);
+    ASSERT_EQ(jovarin("--autoplay --headless --seed 4 --frames 4000 --state-every 40 --state-json " + d).code,
+              0);
     EXPECT_NE(played, slurp(d));
 }
 
 TEST(Autoplay, PlaysSurvivalFromFieldToField) {
-    Result r = jovarin("--headless --autoplay --autoplay-mode survival --seed 2 --frames 3000 --state-json -");
+    Result r =
+        jovarin("--headless --autoplay --autoplay-mode survival --seed 2 --frames 3000 --state-json -");
     ASSERT_EQ(r.code, 0) << r.err;
     auto dump = lines(r.out);
     ASSERT_EQ(dump.size(), 1u);
