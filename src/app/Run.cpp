@@ -29,6 +29,9 @@
 #ifdef JOVARIN_HAS_DESKTOP
 #include "host/desktop/DesktopHost.h"
 #endif
+#ifdef JOVARIN_HAS_WEB
+#include "app/WebRun.h"
+#endif
 
 namespace app {
 
@@ -189,7 +192,9 @@ int run(const Options& o) {
         return 0;
     }
 
-#ifdef JOVARIN_HAS_DESKTOP
+#if defined(JOVARIN_HAS_WEB)
+    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(scriptEvents));
+#elif defined(JOVARIN_HAS_DESKTOP)
     host::DesktopHost::Options dopt;
     dopt.width = o.windowW;
     dopt.height = o.windowH;

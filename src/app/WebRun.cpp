@@ -1,0 +1,98 @@
+#include "app/WebRun.h"
+
+#ifdef JOVARIN_HAS_WEB
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/Driver.h"
+#include "app/Run.h"
+#include "app/StartStage.h"
+#include "host/web/WebHost.h"
+
+namespace app {
+
+namespace {
+
+struct BrowserGame {
+    std::unique_ptr<host::WebHost> web;
+    std::unique_ptr<Driver> driver;  // the bot or a script playing
+    std::string lastState;
+};
+
+BrowserGame& game() {
+    static auto* g = new BrowserGame();  // lives as long as the page
+    return *g;
+}
+
+host::Language languageOf(const std::string& code) {
+    switch (code.empty() ? 'E' : code[0]) {
+        case 'J':
+            return host::Language::Japanese;
+        case 'C':
+            return host::Language::ChineseSimplified;
+        case 'T':
+            return host::Language::ChineseTraditional;
+        case 'S':
+            return host::Language::Spanish;
+        case 'F':
+            return host::Language::French;
+        case 'G':
+            return host::Language::German;
+        case 'I':
+            return host::Language::Italian;
+        default:
+            return host::Language::English;
+    }
+}
+
+}  // namespace
+
+int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std::vector<InputEvent> script) {
+    BrowserGame& g = game();
+    host::WebHost::Options wo;
+    wo.assetRoot = assets;
+    wo.seed = seed;
+    wo.verbose = o.verbose;
+    wo.language = languageOf(o.lang);
+    wo.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
+    if (!o.data.empty()) wo.dataDir = o.data;
+    g.web = std::make_unique<host::WebHost>(wo);
+    std::string error;
+    if (!g.web->open(error)) {
+        std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+        return 1;
+    }
+    g.web->install();
+    launchGame(o);
+    if (!applyStartOptions(o)) {
+        std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
+        return 1;
+    }
+    if (o.autoplay || !script.empty())
+        g.driver = std::make_unique<Driver>(o, g.web->host(), std::move(script), nullptr);
+    g.web->run(
+        [&g](uint64_t f) {
+            if (g.driver) g.web->injectTouches(g.driver->touchesFor(f));
+        },
+        [&g](uint64_t f) {
+            if (g.driver) g.driver->afterFrame(f);
+        },
+        o.frames.value_or(0));
+    return 0;
+}
+
+}  // namespace app
+
+// window.jovarin.state(): the object --state-json writes, of the last frame run.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_state_json() {
+    auto& g = app::game();
+    uint64_t f = g.web ? g.web->frame() : 0;
+    g.lastState = app::Driver::stateJson(f > 0 ? f - 1 : 0);
+    return g.lastState.c_str();
+}
+
+#endif
