@@ -144,7 +144,7 @@ struct WebHost::Impl : public Screen {
     } lastTap;
     bool hidden = false, blurred = false, focused = true;
     bool muted = false, mutedForVideo = false;
-    int drawW = 360, drawH = 640;  // the canvas's pixels
+    int drawW = 0, drawH = 0;  // the canvas's pixels, set from its CSS size
     int requestedW = 0, requestedH = 0;
     Vec2 reference{360, 640};
 
@@ -174,7 +174,9 @@ struct WebHost::Impl : public Screen {
         emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
         double dpr = emscripten_get_device_pixel_ratio();
         int w = std::max(1, int(std::lround(cssW * dpr))), h = std::max(1, int(std::lround(cssH * dpr)));
-        if (w != drawW || h != drawH) emscripten_set_canvas_element_size(opt.canvas.c_str(), w, h);
+        int curW = 0, curH = 0;
+        emscripten_get_canvas_element_size(opt.canvas.c_str(), &curW, &curH);
+        if (w != curW || h != curH) emscripten_set_canvas_element_size(opt.canvas.c_str(), w, h);
         drawW = w;
         drawH = h;
     }
