@@ -193,9 +193,7 @@ int run(const Options& o) {
     }
 
 #if defined(JOVARIN_HAS_WEB)
-    // The page preloads the assets at /assets.
-    return runInBrowser(o, o.assets.empty() ? "/assets" : o.assets, o.seed.value_or(clockSeed()),
-                        std::move(scriptEvents));
+    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(scriptEvents));
 #elif defined(JOVARIN_HAS_DESKTOP)
     host::DesktopHost::Options dopt;
     dopt.width = o.windowW;

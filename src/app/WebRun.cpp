@@ -95,4 +95,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_state_json() {
     return g.lastState.c_str();
 }
 
+// window.jovarin.touches(): what the game was handed, finger by finger.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
+    auto& g = app::game();
+    g.lastState = g.web ? g.web->recentTouchesJson() : "[]";
+    return g.lastState.c_str();
+}
+
 #endif

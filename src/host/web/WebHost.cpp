@@ -148,6 +148,8 @@ struct WebHost::Impl : public Screen {
     int requestedW = 0, requestedH = 0;
     Vec2 reference{360, 640};
 
+    // The touches of the last steps that had any, for window.jovarin.touches().
+    std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
     StepHook before, after;
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
@@ -252,6 +254,10 @@ struct WebHost::Impl : public Screen {
         if (video->showing() != mutedForVideo) {
             mutedForVideo = video->showing();
             updateMute();
+        }
+        if (!touches.current.empty()) {
+            recentTouches.push_back({f, touches.current});
+            if (recentTouches.size() > 64) recentTouches.pop_front();
         }
         callbacks.runAll();
         touches.current.clear();
@@ -494,6 +500,22 @@ uint64_t WebHost::frame() const { return impl_->clock.frames; }
 void WebHost::flushSaves() { impl_->flush(); }
 
 WebHost* WebHost::current() { return g_host; }
+
+std::string WebHost::recentTouchesJson() const {
+    static const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    std::string out = "[";
+    char buf[160];
+    for (const auto& [f, list] : impl_->recentTouches) {
+        for (const Touch& t : list) {
+            std::snprintf(buf, sizeof buf,
+                          "%s{\"frame\":%llu,\"finger\":%d,\"phase\":\"%s\",\"x\":%.1f,\"y\":%.1f}",
+                          out.size() > 1 ? "," : "", static_cast<unsigned long long>(f), t.fingerId,
+                          phases[static_cast<int>(t.phase)], double(t.x), double(t.y));
+            out += buf;
+        }
+    }
+    return out + "]";
+}
 
 void WebHost::leavePage() {
     impl_->hidden = true;

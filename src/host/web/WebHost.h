@@ -53,6 +53,9 @@ public:
     // Copies the save folder to IndexedDB now (it also happens after every
     // save and when the page is hidden).
     void flushSaves();
+    // The touches of the last steps that had any, as JSON: frame, finger,
+    // phase, x, y (canvas pixels from the bottom-left).
+    std::string recentTouchesJson() const;
     // The page is being left: the focus-lost path, then the flush.
     void leavePage();
     // The host run() started, if any.
