@@ -7,10 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/StartStage.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "host/common/SqliteStore.h"
@@ -35,7 +36,11 @@
 
 namespace app {
 
-std::string defaultAssetDir() { return JOVARIN_DEFAULT_ASSET_DIR; }
+std::string defaultAssetDir() {
+    return assetDirFor(runningExecutable(), JOVARIN_BUILD_DIR, JOVARIN_DEFAULT_ASSET_DIR,
+                       JOVARIN_INSTALLED_ASSET_DIR)
+        .string();
+}
 
 namespace {
 
@@ -116,6 +121,7 @@ int run(const Options& o) {
         return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
     }
     std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+    if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
     if (!o.record.empty()) {

@@ -2,8 +2,6 @@
 
 #ifdef JOVARIN_HAS_WEB
 
-#include <emscripten.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,7 +18,6 @@ namespace {
 struct BrowserGame {
     std::unique_ptr<host::WebHost> web;
     std::unique_ptr<Driver> driver;  // the bot or a script playing
-    std::string lastState;
 };
 
 BrowserGame& game() {
@@ -67,6 +64,11 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std
         return 1;
     }
     g.web->install();
+    // window.jovarin.state(): the object --state-json writes, of the last frame run.
+    g.web->setStateSource([&g] {
+        uint64_t f = g.web->frame();
+        return Driver::stateJson(f > 0 ? f - 1 : 0);
+    });
     launchGame(o);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
@@ -86,20 +88,5 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std
 }
 
 }  // namespace app
-
-// window.jovarin.state(): the object --state-json writes, of the last frame run.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_state_json() {
-    auto& g = app::game();
-    uint64_t f = g.web ? g.web->frame() : 0;
-    g.lastState = app::Driver::stateJson(f > 0 ? f - 1 : 0);
-    return g.lastState.c_str();
-}
-
-// window.jovarin.touches(): what the game was handed, finger by finger.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
-    auto& g = app::game();
-    g.lastState = g.web ? g.web->recentTouchesJson() : "[]";
-    return g.lastState.c_str();
-}
 
 #endif

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"

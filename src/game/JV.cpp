@@ -1,12 +1,11 @@
 #include "game/JV.h"
 
-#include "media/OpenPlayer.h"
-
 #include <algorithm>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/jvFormat.h"
 #include "host/Host.h"
+#include "media/OpenPlayer.h"
 
 namespace {
 

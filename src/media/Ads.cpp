@@ -1,6 +1,6 @@
 #include "media/Ads.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "host/Host.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "media/OpenPlayer.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 
 Ref<OpenPlayer> OpenPlayer::create() {
     auto p = makeRef<OpenPlayer>();

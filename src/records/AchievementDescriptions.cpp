@@ -1,6 +1,6 @@
 #include "records/AchievementDescriptions.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/jvTextAsset.h"
 #include "records/PrefsText.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "host/Host.h"
 #include "records/PrefsText.h"

@@ -6,7 +6,7 @@
 #include "actions/CCInstantAction.h"
 #include "actions/CCIntervalAction.h"
 #include "actions/CCNodeActions.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "game/jvFont.h"
 #include "host/Host.h"

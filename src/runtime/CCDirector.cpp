@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
+#include "foundation/NSLog.h"
 #include "host/Host.h"
 #include "runtime/CCActionManager.h"
 #include "runtime/CCScheduler.h"

@@ -4,7 +4,7 @@
 
 #include "actions/CCNodeActions.h"
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/JV.h"
 #include "game/jvSpriteUtil.h"
 #include "game/jvTextAsset.h"

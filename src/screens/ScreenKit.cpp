@@ -1,19 +1,17 @@
 #include "screens/ScreenKit.h"
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
 #include "game/jvCharaPlayer.h"
+#include "game/jvSpriteUtil.h"
 #include "media/OpenPlayer.h"
-#include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
 
 using namespace Scene2D;
 
 namespace screenkit {
-
-Ref<CCTexture2D> allTexture() { return CCTextureCache::sharedTextureCache()->addImage("all_texture"); }
 
 Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
     Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(tex);
@@ -22,7 +20,7 @@ Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
 }
 
 Ref<CCSprite> atlasSprite(const CGRect& rect) {
-    Ref<CCSprite> s = CCSprite::spriteWithTexture(allTexture(), rect);
+    Ref<CCSprite> s = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), rect);
     s->setScale(2 * JV::screenScale);
     return s;
 }

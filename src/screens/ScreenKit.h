@@ -15,8 +15,6 @@
 
 namespace screenkit {
 
-// The shared atlas (null when the host has no such image).
-Ref<Scene2D::CCTexture2D> allTexture();
 // A sheet of the atlas, added to parent.
 Ref<Scene2D::CCSpriteSheet> addAllSheet(Scene2D::CCNode* parent, const Ref<Scene2D::CCTexture2D>& tex);
 // A sprite of one atlas rectangle at twice its size.

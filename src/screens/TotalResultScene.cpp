@@ -6,6 +6,7 @@
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "records/SavedData.h"
 #include "records/jvAchievementCheck.h"
 #include "records/jvGameCenter.h"
@@ -149,7 +150,7 @@ TotalResultScene* TotalResultScene::init() {
     setIsTouchEnabled(true);
     JV::isInPlay = false;
     JV::selectedWeaponPre = JV::selectedWeapon[0];
-    allTexture_ = screenkit::allTexture();
+    allTexture_ = jvSpriteUtil::allTexture();
     allSheet_ = screenkit::addAllSheet(this, allTexture_);
     subScore();
     jvScreenHelpers::addRaster(this);

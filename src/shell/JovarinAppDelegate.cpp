@@ -1,6 +1,5 @@
 #include "shell/JovarinAppDelegate.h"
 
-#include "foundation/NSException.h"
 #include "game/JV.h"
 #include "game/SceneRegistry.h"
 #include "records/SavedData.h"

@@ -82,11 +82,7 @@ ScreensTest::ScreensTest() : h(options()) {
     made().clear();
 
     // The launch's director set-up.
-    test_support::DirectorSetup launch;
-    launch.projection = CCDirectorProjection2D;
-    launch.animationInterval = 1.0 / 60;
-    launch.logicalScreenSize = true;
-    window = test_support::attachDirector(launch);
+    window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
     registerScreens();
@@ -121,18 +117,6 @@ void ScreensTest::tap(CGPoint at, int tapCount) {
 
 StubScene* ScreensTest::runningStub() {
     return dynamic_cast<StubScene*>(CCDirector::sharedDirector()->runningScene().get());
-}
-
-std::vector<std::string> ScreensTest::shownTexts() {
-    std::vector<std::string> out;
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
-    return out;
-}
-
-bool ScreensTest::textShown(const std::string& text) {
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
-        if (t.text == text) return true;
-    return false;
 }
 
 }  // namespace screens_test

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
-#include "game/jvFont.h"
+#include "ShownTexts.h"
 #include "host/headless/HeadlessHost.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCLayer.h"
@@ -64,8 +64,8 @@ protected:
     }
     StubScene* runningStub();
 
-    static bool textShown(const std::string& text);
-    static std::vector<std::string> shownTexts();
+    static bool textShown(const std::string& text) { return test_support::textShown(text); }
+    static std::vector<std::string> shownTexts() { return test_support::shownTexts(); }
 
     host::HeadlessHost h;
     Ref<UIWindow> window;

@@ -11,14 +11,14 @@
 
 #include "host/common/FileAssets.h"
 #include "host/common/FrameSupport.h"
+#include "host/common/HouseVideo.h"
 #include "host/common/MemoryStore.h"
 #include "host/common/Pcg32.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
-#include "host/desktop/GlRenderer.h"
-#include "host/desktop/HouseVideo.h"
-#include "host/desktop/OpenAlSound.h"
-#include "host/desktop/TouchTracker.h"
+#include "host/common/TouchTracker.h"
+#include "host/common/gl/GlRenderer.h"
+#include "host/common/openal/OpenAlSound.h"
 #include "host/web/OggAudio.h"
 
 // The page's side (index.html): copying the save folder to IndexedDB, and
@@ -150,6 +150,7 @@ struct WebHost::Impl : public Screen {
 
     // The touches of the last steps that had any, for window.jovarin.touches().
     std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
+    std::function<std::string()> stateSource;
     StepHook before, after;
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
@@ -517,6 +518,10 @@ std::string WebHost::recentTouchesJson() const {
     return out + "]";
 }
 
+std::string WebHost::stateJson() const { return impl_->stateSource ? impl_->stateSource() : "null"; }
+
+void WebHost::setStateSource(std::function<std::string()> source) { impl_->stateSource = std::move(source); }
+
 void WebHost::leavePage() {
     impl_->hidden = true;
     impl_->updateFocus();
@@ -528,4 +533,19 @@ void WebHost::leavePage() {
 // as for a hidden page, whose save then goes to IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void jovarin_page_leaving() {
     if (host::WebHost::current()) host::WebHost::current()->leavePage();
+}
+
+// window.jovarin.state() and window.jovarin.touches() read these.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_state_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->stateJson() : "null";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->recentTouchesJson() : "[]";
+    return json.c_str();
 }

@@ -56,6 +56,9 @@ public:
     // The touches of the last steps that had any, as JSON: frame, finger,
     // phase, x, y (canvas pixels from the bottom-left).
     std::string recentTouchesJson() const;
+    // What window.jovarin.state() returns, as JSON (the app's state dump).
+    void setStateSource(std::function<std::string()> source);
+    std::string stateJson() const;
     // The page is being left: the focus-lost path, then the flush.
     void leavePage();
     // The host run() started, if any.

@@ -1,0 +1,11 @@
+#include "foundation/NSLog.h"
+
+#include "host/Host.h"
+
+namespace NS {
+
+void NSLog(const std::string& message) {
+    if (host::installed() && host::current().system) host::current().system->log(message);
+}
+
+}  // namespace NS

@@ -1,0 +1,455 @@
+#include "host/common/gl/GlRenderer.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/Host.h"
+#include "host/common/PixelFont.h"
+
+namespace host {
+
+// Every entry point is loaded by name, so the same code runs on a desktop
+// context (GLX) and an ES one (EGL) without linking either library's symbols.
+#define JV_GL_FUNCTIONS(X)                                                                            \
+    X(void, Clear, (GLbitfield))                                                                      \
+    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
+    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                               \
+    X(void, Enable, (GLenum))                                                                         \
+    X(void, Disable, (GLenum))                                                                        \
+    X(void, BlendFunc, (GLenum, GLenum))                                                              \
+    X(void, GenTextures, (GLsizei, GLuint*))                                                          \
+    X(void, DeleteTextures, (GLsizei, const GLuint*))                                                 \
+    X(void, BindTexture, (GLenum, GLuint))                                                            \
+    X(void, ActiveTexture, (GLenum))                                                                  \
+    X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+    X(void, TexParameteri, (GLenum, GLenum, GLint))                                                   \
+    X(void, PixelStorei, (GLenum, GLint))                                                             \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
+    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                     \
+    X(GLenum, GetError, ())                                                                           \
+    X(const GLubyte*, GetString, (GLenum))                                                            \
+    X(void, GetIntegerv, (GLenum, GLint*))                                                            \
+    X(GLuint, CreateShader, (GLenum))                                                                 \
+    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                      \
+    X(void, CompileShader, (GLuint))                                                                  \
+    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                                    \
+    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                   \
+    X(void, DeleteShader, (GLuint))                                                                   \
+    X(GLuint, CreateProgram, ())                                                                      \
+    X(void, AttachShader, (GLuint, GLuint))                                                           \
+    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                                      \
+    X(void, LinkProgram, (GLuint))                                                                    \
+    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                                   \
+    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                  \
+    X(void, UseProgram, (GLuint))                                                                     \
+    X(void, DeleteProgram, (GLuint))                                                                  \
+    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                             \
+    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                   \
+    X(void, Uniform1i, (GLint, GLint))                                                                \
+    X(void, GenBuffers, (GLsizei, GLuint*))                                                           \
+    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                                  \
+    X(void, BindBuffer, (GLenum, GLuint))                                                             \
+    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                    \
+    X(void, EnableVertexAttribArray, (GLuint))                                                        \
+    X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))
+
+struct GlRenderer::Gl {
+#define JV_GL_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;
+    JV_GL_FUNCTIONS(JV_GL_MEMBER)
+#undef JV_GL_MEMBER
+};
+
+namespace {
+
+// No #version line: GLSL 1.10 on desktop and GLSL ES 1.00 both take this.
+// Images hold rows top to bottom while v = 0 is the image's bottom row, so
+// v is turned over here rather than every image at upload.
+const char* kVertexShader = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform vec4 uProj;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos * uProj.xy + uProj.zw, 0.0, 1.0);
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = aColor;
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D uTex;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(uTex, vUv) * vColor;
+}
+)";
+
+uint8_t toByte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+}  // namespace
+
+Letterbox fitLetterbox(int drawableW, int drawableH, int canvasW, int canvasH) {
+    Letterbox b;
+    if (drawableW <= 0 || drawableH <= 0) return b;
+    if (canvasW <= 0 || canvasH <= 0) return {0, 0, drawableW, drawableH};
+    double s = std::min(static_cast<double>(drawableW) / canvasW, static_cast<double>(drawableH) / canvasH);
+    b.w = std::clamp(static_cast<int>(std::lround(canvasW * s)), 1, drawableW);
+    b.h = std::clamp(static_cast<int>(std::lround(canvasH * s)), 1, drawableH);
+    b.x = (drawableW - b.w) / 2;
+    b.y = (drawableH - b.h) / 2;
+    return b;
+}
+
+uint32_t blendFactorFromCode(float code, uint32_t fallback) {
+    static const GLenum table[] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_DST_COLOR,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_SRC_ALPHA_SATURATE,
+                                   GL_ONE_MINUS_SRC_ALPHA};
+    if (!std::isfinite(code)) return fallback;
+    long i = std::lround(code);
+    if (i < 0 || i > 10 || std::fabs(code - static_cast<float>(i)) > 0.01f) return fallback;
+    return table[i];
+}
+
+GlRenderer::GlRenderer() : gl_(std::make_unique<Gl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::logOnce(const std::string& key, const std::string& line) {
+    if (warned_[key]) return;
+    warned_[key] = true;
+    if (log_) log_->log(line);
+}
+
+bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::string& error) {
+    log_ = log;
+#define JV_GL_LOAD(ret, name, args)                                         \
+    gl_->name = reinterpret_cast<ret(APIENTRY*) args>(getProc("gl" #name)); \
+    if (!gl_->name) {                                                       \
+        error = "the OpenGL function gl" #name " is missing";               \
+        return false;                                                       \
+    }
+    JV_GL_FUNCTIONS(JV_GL_LOAD)
+#undef JV_GL_LOAD
+    Gl& gl = *gl_;
+    const GLubyte* ver = gl.GetString(GL_VERSION);
+    const GLubyte* ren = gl.GetString(GL_RENDERER);
+    version_ = std::string(ver ? reinterpret_cast<const char*>(ver) : "?") + " (" +
+               (ren ? reinterpret_cast<const char*>(ren) : "?") + ")" + (es ? " ES" : "");
+
+    auto compile = [&](GLenum kind, const char* src) -> GLuint {
+        GLuint s = gl.CreateShader(kind);
+        gl.ShaderSource(s, 1, &src, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char info[1024] = {};
+            gl.GetShaderInfoLog(s, sizeof info - 1, nullptr, info);
+            error = std::string("shader does not compile: ") + info;
+            gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return false;
+    }
+    program_ = gl.CreateProgram();
+    gl.AttachShader(program_, vs);
+    gl.AttachShader(program_, fs);
+    gl.BindAttribLocation(program_, 0, "aPos");
+    gl.BindAttribLocation(program_, 1, "aUv");
+    gl.BindAttribLocation(program_, 2, "aColor");
+    gl.LinkProgram(program_);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char info[1024] = {};
+        gl.GetProgramInfoLog(program_, sizeof info - 1, nullptr, info);
+        error = std::string("shader program does not link: ") + info;
+        gl.DeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    uProj_ = gl.GetUniformLocation(program_, "uProj");
+    uTex_ = gl.GetUniformLocation(program_, "uTex");
+    gl.GenBuffers(1, &vbo_);
+    GLint maxTex = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    if (maxTex > 0) maxTexture_ = maxTex;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = upload(1, 1, white);
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::shutdown() {
+    if (!ready_) return;
+    Gl& gl = *gl_;
+    for (auto& [k, t] : textures_) gl.DeleteTextures(1, &t.id);
+    for (auto& [k, t] : texts_) gl.DeleteTextures(1, &t.id);
+    textures_.clear();
+    texts_.clear();
+    gl.DeleteTextures(1, &white_);
+    gl.DeleteBuffers(1, &vbo_);
+    gl.DeleteProgram(program_);
+    ready_ = false;
+}
+
+uint32_t GlRenderer::upload(int w, int h, const uint8_t* rgba) {
+    Gl& gl = *gl_;
+    GLuint id = 0;
+    gl.GenTextures(1, &id);
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    // Nearest sampling keeps the pixel art crisp; clamping is what ES 2.0
+    // allows for textures whose sides are not powers of two.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return id;
+}
+
+uint32_t GlRenderer::textureFor(const std::shared_ptr<Image>& img) {
+    if (!img) return white_;
+    auto it = textures_.find(img.get());
+    if (it != textures_.end()) {
+        // The same address may be a new image once the old one was unloaded.
+        if (it->second.image.lock() == img) return it->second.id;
+        gl_->DeleteTextures(1, &it->second.id);
+        textures_.erase(it);
+    }
+    const auto& px = img->pixels();
+    int w = img->width(), h = img->height();
+    uint32_t id = white_;
+    if (w <= 0 || h <= 0 || px.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        logOnce("px:" + img->name(), "render: image \"" + img->name() + "\" has no pixels; drawn white");
+    } else if (w > maxTexture_ || h > maxTexture_) {
+        logOnce("big:" + img->name(), "render: image \"" + img->name() + "\" is larger than the GPU's " +
+                                          std::to_string(maxTexture_) + " pixels; drawn white");
+    } else {
+        id = upload(w, h, px.data());
+    }
+    if (id != white_) textures_[img.get()] = CachedTexture{img, id};
+    return id;
+}
+
+const GlRenderer::TextTexture& GlRenderer::textTextureFor(const TextStyle& t) {
+    int align = t.alignment >= 0 && t.alignment <= 8 ? t.alignment : 7;
+    std::string key = std::to_string(align) + '\x1f' + t.text;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TextTexture tt;
+        auto px = PixelFont::shared(log_).rasterize(t.text, align, tt.w, tt.h);
+        if (tt.w > maxTexture_ || tt.h > maxTexture_) {
+            logOnce("text:" + key, "render: a text is wider than the GPU's textures; not drawn");
+            tt.id = 0;
+        } else {
+            tt.id = upload(tt.w, tt.h, px.data());
+        }
+        it = texts_.emplace(key, tt).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second;
+}
+
+void GlRenderer::push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n) {
+    if (n <= 0) return;
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
+        batches_.back().dst != dst)
+        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0});
+    vertices_.insert(vertices_.end(), v, v + n);
+    batches_.back().count += n;
+}
+
+void GlRenderer::appendMesh(const DrawObject& o) {
+    const Mesh& m = o.mesh;
+    const Placement& p = o.placement;
+    const Color& mc = o.material.color;
+    uint32_t tex = textureFor(o.material.texture);
+    uint32_t src = blendFactorFromCode(o.material.blendSrc, GL_SRC_ALPHA);
+    uint32_t dst = blendFactorFromCode(o.material.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+    size_t nv = m.positions.size();
+    auto vertex = [&](uint32_t i) {
+        const Vec3& q = m.positions[i];
+        Vertex v;
+        v.x = p.a * q.x + p.c * q.y + p.tx;
+        v.y = p.b * q.x + p.d * q.y + p.ty;
+        Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+        v.u = uv.x;
+        v.v = uv.y;
+        Color c = i < m.colors.size() ? m.colors[i] : Color{};
+        v.r = toByte(c.r * mc.r);
+        v.g = toByte(c.g * mc.g);
+        v.b = toByte(c.b * mc.b);
+        v.a = toByte(c.a * mc.a);
+        return v;
+    };
+    Vertex tri[6];
+    auto emit = [&](const uint32_t* idx, int count) {
+        for (int k = 0; k < count; ++k)
+            if (idx[k] >= nv) return;  // a broken index list draws nothing rather than garbage
+        for (int k = 0; k < count; ++k) tri[k] = vertex(idx[k]);
+        push(tex, src, dst, tri, count);
+    };
+    const auto& ix = m.indices;
+    if (m.topology == Topology::Quads) {
+        for (size_t i = 0; i + 3 < ix.size(); i += 4) {
+            const uint32_t q[6] = {ix[i], ix[i + 1], ix[i + 2], ix[i], ix[i + 2], ix[i + 3]};
+            emit(q, 6);
+        }
+    } else {
+        for (size_t i = 0; i + 2 < ix.size(); i += 3) emit(&ix[i], 3);
+    }
+}
+
+void GlRenderer::appendText(const DrawObject& o) {
+    if (o.text.text.empty()) return;
+    const TextTexture& tt = textTextureFor(o.text);
+    if (!tt.id) return;
+    TextLayout lay = PixelFont::shared(log_).layout(o.text.text, o.text.fontSize, o.text.alignment);
+    const Placement& p = o.placement;
+    const Color& mc = o.material.color;
+    uint8_t r = toByte(mc.r), g = toByte(mc.g), b = toByte(mc.b), a = toByte(mc.a);
+    float x0 = lay.left, y0 = lay.bottom, x1 = lay.left + lay.width, y1 = lay.bottom + lay.height;
+    auto corner = [&](float x, float y, float u, float v) {
+        return Vertex{p.a * x + p.c * y + p.tx, p.b * x + p.d * y + p.ty, u, v, r, g, b, a};
+    };
+    Vertex bl = corner(x0, y0, 0, 0), br = corner(x1, y0, 1, 0), tr = corner(x1, y1, 1, 1),
+           tl = corner(x0, y1, 0, 1);
+    const Vertex quad[6] = {bl, br, tr, bl, tr, tl};
+    push(tt.id, blendFactorFromCode(o.material.blendSrc, GL_SRC_ALPHA),
+         blendFactorFromCode(o.material.blendDst, GL_ONE_MINUS_SRC_ALPHA), quad, 6);
+}
+
+void GlRenderer::sweepCaches() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.image.expired()) {
+            gl_->DeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Texts not shown for ten seconds give their textures back.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > 300) {
+            if (it->second.id) gl_->DeleteTextures(1, &it->second.id);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Letterbox& box, float logicalW,
+                        float logicalH) {
+    if (!ready_) return;
+    Gl& gl = *gl_;
+    ++frame_;
+    if (frame_ % 60 == 0) sweepCaches();
+    vertices_.clear();
+    batches_.clear();
+    for (const DrawObject* o : world.drawOrder()) {
+        if (o->kind == DrawKind::Text)
+            appendText(*o);
+        else
+            appendMesh(*o);
+    }
+
+    gl.Viewport(0, 0, drawableW, drawableH);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    drawCalls_ = 0;
+    if (batches_.empty() || box.w <= 0 || box.h <= 0) return;
+    if (!(logicalW > 0) || !(logicalH > 0)) {
+        logicalW = static_cast<float>(box.w);
+        logicalH = static_cast<float>(box.h);
+    }
+    gl.Viewport(box.x, box.y, box.w, box.h);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.UseProgram(program_);
+    gl.Uniform4f(uProj_, 2.0f / logicalW, 2.0f / logicalH, -1.0f, -1.0f);
+    gl.Uniform1i(uTex_, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Orphan last frame's storage, then fill it once.
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), nullptr,
+                  GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                  vertices_.data(), GL_STREAM_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.EnableVertexAttribArray(1);
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, x)));
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, u)));
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, r)));
+    uint32_t boundTex = 0;
+    for (const Batch& b : batches_) {
+        if (b.texture != boundTex) {
+            gl.BindTexture(GL_TEXTURE_2D, b.texture);
+            boundTex = b.texture;
+        }
+        gl.BlendFunc(b.src, b.dst);
+        gl.DrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++drawCalls_;
+    }
+    GLenum err = gl.GetError();
+    if (err != GL_NO_ERROR) logOnce("glerr", "render: OpenGL error " + std::to_string(err));
+}
+
+bool GlRenderer::readPixels(int w, int h, std::vector<uint8_t>& rgba) {
+    if (!ready_ || w <= 0 || h <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_->ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (gl_->GetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(h - 1 - y) * row], row);
+        for (size_t x = 3; x < row; x += 4) rgba[static_cast<size_t>(y) * row + x] = 255;
+    }
+    return true;
+}
+
+}  // namespace host
