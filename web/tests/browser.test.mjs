@@ -191,6 +191,21 @@ test("?autoplay=1&seed=1 reaches the field", async () => {
   await ctx.close();
 });
 
+test("the manifest makes it installable, and the cached build starts offline", async () => {
+  const { ctx, page } = await open("?seed=1");
+  const manifest = await page.evaluate(() => fetch(document.querySelector("link[rel=manifest]").href).then((r) => r.json()));
+  assert.equal(manifest.name, "Jovarin");
+  assert.equal(manifest.orientation, "portrait");
+  assert.equal(manifest.display, "fullscreen");
+  assert.ok(manifest.icons.some((i) => i.sizes === "512x512"));
+  await until(page, "the service worker in control", () => navigator.serviceWorker.controller !== null, null, 30000);
+  await ctx.setOffline(true);
+  await page.reload();
+  await atFrame(page, 5);
+  assert.equal((await state(page)).scene !== undefined, true);
+  await ctx.close();
+});
+
 test("no console errors on any page", () => {
   assert.deepEqual(consoleErrors, []);
 });
