@@ -118,6 +118,25 @@ test("the title renders as the native window shows the same frame and seed", asy
   await ctx.close();
 });
 
+test("after a lost WebGL context the textures come back", async () => {
+  const { ctx, page } = await open("?seed=1&frames=201");
+  await atFrame(page, 200);
+  await page.waitForTimeout(200);
+  const before = await page.screenshot({ type: "png" });
+  await page.evaluate(() => new Promise((done) => {
+    const canvas = document.getElementById("canvas");
+    const lose = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+    canvas.addEventListener("webglcontextrestored", () => setTimeout(done, 300), { once: true });
+    lose.loseContext();
+    setTimeout(() => lose.restoreContext(), 200);
+  }));
+  const afterShot = await page.screenshot({ type: "png" });
+  const d = await difference(page, "data:image/png;base64," + before.toString("base64"),
+                             "data:image/png;base64," + afterShot.toString("base64"));
+  assert.ok(d.lit > 0.02 && d.differ < 0.002, JSON.stringify(d));
+  await ctx.close();
+});
+
 test("a tap on the title opens the mode menu and starts the audio", async () => {
   const { ctx, page } = await open("?seed=1");
   await atFrame(page, 45);
