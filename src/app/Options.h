@@ -33,6 +33,10 @@ struct Options {
     std::string difficulty;
     std::vector<Screenshot> screenshots;
     std::string checkMap;
+    std::string replayLinkOf;    // --replay-link FILE
+    std::string scriptFromLink;  // --script-from-link URL
+    std::string playLink;        // --play-link URL
+    std::string linkScript;      // the input a played link carries (set by run())
     std::string ads = "house";
     bool relativePad = false;
     bool allWeapons = false;

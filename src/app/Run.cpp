@@ -10,6 +10,7 @@
 #include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
+#include "app/ReplayLink.h"
 #include "app/StartStage.h"
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
@@ -114,7 +115,57 @@ void shutdownGame() {
     JV::player[1] = nullptr;
 }
 
-int run(const Options& o) {
+namespace {
+
+std::optional<std::string> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The page a replay link opens; a link is only its fragment to any other host.
+constexpr const char* kLinkPage = "http://127.0.0.1:8000/";
+
+}  // namespace
+
+int run(const Options& given) {
+    Options o = given;
+    if (!o.replayLinkOf.empty()) {
+        auto text = readWhole(o.replayLinkOf);
+        if (!text) {
+            std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.replayLinkOf.c_str());
+            return 2;
+        }
+        ScriptError err;
+        if (!parseScript(*text, err)) {
+            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line,
+                         err.message.c_str());
+            return 2;
+        }
+        uint64_t seed = o.seed ? *o.seed : notedSeed(*text).value_or(1);
+        std::printf("%s%s\n", kLinkPage, replayFragment(seed, *text).c_str());
+        return 0;
+    }
+    if (!o.scriptFromLink.empty() || !o.playLink.empty()) {
+        std::string error;
+        auto link = readReplayLink(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
+        if (!link) {
+            std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+            return 2;
+        }
+        if (!o.scriptFromLink.empty()) {
+            // The seed rides along as the note a recording carries.
+            if (!notedSeed(link->script))
+                std::printf("# replay with: jovarin --headless --seed %llu --script FILE\n",
+                            static_cast<unsigned long long>(link->seed));
+            std::fputs(link->script.c_str(), stdout);
+            return 0;
+        }
+        o.seed = link->seed;
+        o.linkScript = std::move(link->script);
+    }
     if (!o.checkMap.empty()) {
         host::HeadlessHost h(host::HeadlessHost::Options{});
         h.install();
@@ -132,7 +183,16 @@ int run(const Options& o) {
         }
     }
     std::vector<InputEvent> scriptEvents;
-    if (!o.script.empty()) {
+    if (!o.linkScript.empty()) {
+        ScriptError err;
+        auto ev = parseScript(o.linkScript, err);
+        if (!ev) {
+            std::fprintf(stderr, "jovarin: the replay link's input, line %d: %s\n", err.line,
+                         err.message.c_str());
+            return 2;
+        }
+        scriptEvents = std::move(*ev);
+    } else if (!o.script.empty()) {
         std::ifstream in(o.script);
         if (!in) {
             std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.script.c_str());

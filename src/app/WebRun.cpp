@@ -3,12 +3,16 @@
 #ifdef JOVARIN_HAS_WEB
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/Driver.h"
+#include "app/ReplayLink.h"
 #include "app/Run.h"
 #include "app/StartStage.h"
+#include "game/JV.h"
 #include "host/web/WebHost.h"
 
 namespace app {
@@ -17,7 +21,9 @@ namespace {
 
 struct BrowserGame {
     std::unique_ptr<host::WebHost> web;
-    std::unique_ptr<Driver> driver;  // the bot or a script playing
+    std::unique_ptr<Driver> driver;           // the bot or a script playing
+    std::unique_ptr<InputRecorder> recorder;  // a player's run, for its replay link
+    uint64_t seed = 1;
 };
 
 BrowserGame& game() {
@@ -68,6 +74,33 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std
     g.web->setStateSource([&g] {
         uint64_t f = g.web->frame();
         return Driver::stateJson(f > 0 ? f - 1 : 0);
+    });
+    // A player's own run is recorded (in the page's memory) for its replay link.
+    const char* recording = "/tmp/jovarin-run.txt";
+    g.seed = seed;
+    if (!o.autoplay && script.empty()) {
+        g.recorder = std::make_unique<InputRecorder>();
+        if (g.recorder->open(recording)) {
+            g.recorder->note("replay with: jovarin --headless --seed " + std::to_string(seed) +
+                             " --script FILE");
+            host::Host& hh = g.web->host();
+            hh.frames->add([&g, &hh] {
+                float lw = JV::screenSize.width, lh = JV::screenSize.height;
+                if (lw > 0 && lh > 0)
+                    g.recorder->setScale(float(hh.screen->width()) / lw, float(hh.screen->height()) / lh);
+                uint64_t f = g.web->frame();
+                g.recorder->record(f > 0 ? f - 1 : 0, hh.touches->touches());
+            });
+        } else {
+            g.recorder.reset();
+        }
+    }
+    g.web->setLinkSource([&g, recording]() -> std::string {
+        if (!g.recorder) return "";
+        std::ifstream in(recording, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return replayFragment(g.seed, ss.str());
     });
     launchGame(o);
     if (!applyStartOptions(o)) {

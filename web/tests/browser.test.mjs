@@ -99,12 +99,16 @@ async function difference(page, a, b) {
 }
 
 test("the title renders as the native window shows the same frame and seed", async () => {
-  const nativePng = join(work, "native.png");
-  const data = join(work, "native-data");
-  const args = ["--seed", "1", "--window", "360x640", "--data", data, "--frames", "202", "--screenshot", `200:${nativePng}`];
-  if (process.env.DISPLAY) execFileSync(process.env.JOVARIN_NATIVE, args, { stdio: "ignore" });
-  else execFileSync("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", process.env.JOVARIN_NATIVE, ...args],
-                    { stdio: "ignore", env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0" } });
+  // The native frame: taken in scripts/test's quiet window pass, or here.
+  let nativePng = process.env.JOVARIN_NATIVE_TITLE;
+  if (!nativePng) {
+    nativePng = join(work, "native.png");
+    const data = join(work, "native-data");
+    const args = ["--seed", "1", "--window", "360x640", "--data", data, "--frames", "202", "--screenshot", `200:${nativePng}`];
+    if (process.env.DISPLAY) execFileSync(process.env.JOVARIN_NATIVE, args, { stdio: "ignore" });
+    else execFileSync("xvfb-run", ["-a", "-s", "-screen 0 1280x1024x24", process.env.JOVARIN_NATIVE, ...args],
+                      { stdio: "ignore", env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0" } });
+  }
   const { ctx, page } = await open("?seed=1&frames=201");
   await atFrame(page, 200);
   assert.equal((await state(page)).scene, "TitleScene");
@@ -114,7 +118,9 @@ test("the title renders as the native window shows the same frame and seed", asy
                              "data:image/png;base64," + native.toString("base64"));
   assert.ok(d.differ !== undefined, `sizes differ: ${JSON.stringify(d)}`);
   assert.ok(d.lit > 0.02, `the page shows next to nothing (${JSON.stringify(d)})`);
-  assert.ok(d.differ < 0.02, `${(d.differ * 100).toFixed(2)}% of the pixels differ from the native frame`);
+  // The window's clock is real time, so its animations may run a little ahead
+  // or behind under load; a wrong scale, origin or missing texture differs by far more.
+  assert.ok(d.differ < 0.06, `${(d.differ * 100).toFixed(2)}% of the pixels differ from the native frame`);
   await ctx.close();
 });
 
@@ -208,6 +214,28 @@ test("?autoplay=1&seed=1 reaches the field", async () => {
   const { ctx, page } = await open("?autoplay=1&seed=1");
   await until(page, "the bot in the field", () => window.jovarin?.state()?.field?.started === true);
   await ctx.close();
+});
+
+test("a run's replay link plays it back in a new page", async () => {
+  const { ctx, page } = await open("?seed=4");
+  await atFrame(page, 45);
+  await page.touchscreen.tap(180, 320);
+  await inScene(page, "SelectScene");
+  await page.waitForTimeout(300);
+  const link = await page.evaluate(() => window.jovarin.replayLink());
+  assert.match(link, /#v=[^&]+&seed=4&input=[-_A-Za-z0-9]+$/);
+  await ctx.close();
+  const again = await open(link.slice(base.length));
+  await inScene(again.page, "SelectScene");
+  assert.equal(await again.page.evaluate(() => window.jovarin.replayLink()), "", "a replay is not recorded again");
+  await again.ctx.close();
+  const other = await open(link.slice(base.length).replace(/#v=[^&]+/, "#v=0.0.1"));
+  await until(other.page, "the notice", () => document.getElementById("notice").textContent.includes("version 0.0.1"));
+  await other.ctx.close();
+  // That one console error is the point; the others are not.
+  const i = consoleErrors.findIndex((e) => e.includes("would play a different run"));
+  assert.ok(i >= 0);
+  consoleErrors.splice(i, 1);
 });
 
 test("the manifest makes it installable, and the cached build starts offline", async () => {

@@ -150,7 +150,7 @@ struct WebHost::Impl : public Screen {
 
     // The touches of the last steps that had any, for window.jovarin.touches().
     std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
-    std::function<std::string()> stateSource;
+    std::function<std::string()> stateSource, linkSource;
     StepHook before, after;
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
@@ -520,6 +520,10 @@ std::string WebHost::recentTouchesJson() const {
 
 std::string WebHost::stateJson() const { return impl_->stateSource ? impl_->stateSource() : "null"; }
 
+void WebHost::setLinkSource(std::function<std::string()> source) { impl_->linkSource = std::move(source); }
+
+std::string WebHost::linkFragment() const { return impl_->linkSource ? impl_->linkSource() : ""; }
+
 void WebHost::setStateSource(std::function<std::string()> source) { impl_->stateSource = std::move(source); }
 
 void WebHost::leavePage() {
@@ -548,4 +552,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
     static std::string json;
     json = w ? w->recentTouchesJson() : "[]";
     return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_replay_link() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string link;
+    link = w ? w->linkFragment() : "";
+    return link.c_str();
 }

@@ -59,6 +59,9 @@ public:
     // What window.jovarin.state() returns, as JSON (the app's state dump).
     void setStateSource(std::function<std::string()> source);
     std::string stateJson() const;
+    // What window.jovarin.replayLink() returns: the fragment of the run's link.
+    void setLinkSource(std::function<std::string()> source);
+    std::string linkFragment() const;
     // The page is being left: the focus-lost path, then the flush.
     void leavePage();
     // The host run() started, if any.

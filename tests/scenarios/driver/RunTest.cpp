@@ -135,6 +135,30 @@ TEST(Run, SlowAndFastRunsGiveTheSameDump) {
     EXPECT_TRUE(slow == fast.out) << "the dumps differ";
 }
 
+// A recording becomes a replay link and back; the link plays the same run.
+TEST(Run, AReplayLinkPlaysTheRecordedRun) {
+    std::string script = tempPath("script.txt"), rec = tempPath("rec.txt");
+    spit(script,
+         "100 tap 200 305\n160 tap 210 513\n175 tap 210 513\n260 tap 200 300\n"
+         "400 down 0 100 200\n430 move 0 150 260\n460 up 0 150 260\n");
+    Result played =
+        jovarin("--headless --seed 7 --frames 600 --state-json - --script " + script + " --record " + rec);
+    ASSERT_EQ(played.code, 0) << played.err;
+    Result link = jovarin("--replay-link " + rec);
+    ASSERT_EQ(link.code, 0) << link.err;
+    std::string url = lines(link.out).at(0);
+    EXPECT_NE(url.find("seed=7&"), std::string::npos) << url;
+    Result replayed = jovarin("--headless --frames 600 --state-json - --play-link '" + url + "'");
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, played.out);
+    Result back = jovarin("--script-from-link '" + url + "'");
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(back.out, slurp(rec));
+    Result other = jovarin("--headless --play-link '" + url.replace(url.find("#v=") + 3, 1, "0") + "'");
+    EXPECT_EQ(other.code, 2);
+    EXPECT_NE(other.err.find("would play a different run"), std::string::npos) << other.err;
+}
+
 TEST(Run, MalformedScriptLineExitsTwoNamingTheLine) {
     std::string script = tempPath("bad.txt");
     spit(script, "10 tap 100 100\n# a comment\n20 down 0 12 nowhere\n30 up 0 1 1\n");
