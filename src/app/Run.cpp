@@ -21,8 +21,7 @@
 #include "host/headless/ScriptedAds.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
-#include "screens/FlowScreens.h"
-#include "screens/Screens.h"
+#include "screens/ScreenExits.h"
 #include "shell/Boot.h"
 #include "shell/JovarinAppDelegate.h"
 #include "tilemap/CheckMap.h"
@@ -70,20 +69,11 @@ uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-void registerScenes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerScreens();
-    registerFlowScreens();
-    registerFieldScene();
-}
-
 }  // namespace
 
 // Starts the game on the installed host, the way the host's first scene does.
 void launchGame(const Options& o) {
-    registerScenes();
+    installFieldExits();
     if (!o.lang.empty()) NS::setLanguageOverride(o.lang);
     // The sound component sits in the host's first scene beside the start-up one.
     Ref<OpenPlayer> op = OpenPlayer::create();

@@ -4,9 +4,6 @@
 
 namespace NS {
 
-int randomIndex(int lo, int hiExcl) {
-    if (!host::installed() || !host::current().random) return lo;
-    return host::current().random->range(lo, hiExcl);
-}
+int randomIndex(int lo, int hiExcl) { return host::current().random->range(lo, hiExcl); }
 
 }  // namespace NS

@@ -12,7 +12,6 @@ void setLanguageOverride(const std::string& code) { g_langOverride = code; }
 
 std::string NSLocalizedString(const std::string&, const std::string&) {
     if (!g_langOverride.empty()) return g_langOverride;
-    if (!host::installed() || !host::current().system) return "E";
     switch (host::current().system->language()) {
         case host::Language::French:
             return "F";

@@ -4,8 +4,6 @@
 
 namespace NS {
 
-void NSLog(const std::string& message) {
-    if (host::installed() && host::current().system) host::current().system->log(message);
-}
+void NSLog(const std::string& message) { host::current().system->log(message); }
 
 }  // namespace NS

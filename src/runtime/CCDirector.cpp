@@ -23,8 +23,8 @@ std::vector<std::function<void()>>& purgeHooks() {
 }
 
 CGSize hostScreenSize() {
-    host::Screen* s = host::current().screen;
-    return s ? CGSize(static_cast<float>(s->width()), static_cast<float>(s->height())) : CGSizeZero;
+    const host::Screen& s = *host::current().screen;
+    return CGSize(static_cast<float>(s.width()), static_cast<float>(s.height()));
 }
 }  // namespace
 

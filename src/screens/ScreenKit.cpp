@@ -2,12 +2,14 @@
 
 #include "actions/CCTransitionScene.h"
 #include "foundation/NSLog.h"
+#include "game/FieldScene.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "game/jvCharaPlayer.h"
 #include "game/jvSpriteUtil.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
+#include "screens/HintScene.h"
+#include "screens/StageTransitionScene.h"
 
 using namespace Scene2D;
 
@@ -36,8 +38,7 @@ UITouch* firstTouch(CCTouchSet* touches) {
 }
 
 void playSE(int id) {
-    if (id < 0 || !JV::op) return;
-    JV::op->play(id);
+    if (id >= 0) JV::sound().play(id);
 }
 
 Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {
@@ -53,14 +54,20 @@ bool changeScene(const Ref<CCScene>& scene) {
     return true;
 }
 
-bool changeSceneByName(const std::string& name) {
-    Ref<CCScene> scene = SceneRegistry::make(name);
-    if (!scene) {
-        NS::NSLog("no scene registered as " + name);
-        return false;
-    }
-    return changeScene(scene);
+Ref<CCScene> Destinations::stageTransition(int stage) { return StageTransitionScene::scene(stage); }
+Ref<CCScene> Destinations::field() { return FieldScene::scene(); }
+Ref<CCScene> Destinations::hint() { return HintScene::scene(); }
+
+namespace {
+Destinations* g_destinations = nullptr;
+}  // namespace
+
+Destinations& destinations() {
+    static Destinations real;
+    return g_destinations ? *g_destinations : real;
 }
+
+void setDestinations(Destinations* d) { g_destinations = d; }
 
 Ref<CCScene> sceneWith(const Ref<CCNode>& layer) {
     Ref<CCScene> scene = CCScene::node();

@@ -216,6 +216,6 @@ bool TotalResultScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (transitionFlag_ || !screenkit::firstTouch(touches)) return true;
     transitionFlag_ = true;
     screenkit::playSE(JV::se_select);
-    screenkit::changeSceneByName("HintScene");
+    screenkit::changeScene(screenkit::destinations().hint());
     return true;
 }

@@ -402,7 +402,6 @@ CCTMXMapInfo* CCTMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
 }
 
 bool CCTMXMapInfo::ParseXmlFile(const std::string& xmlFilename) {
-    if (!host::installed() || !host::current().assets) return false;
     auto text = host::current().assets->loadMap(xmlFilename);
     if (!text) {
         errors_.push_back("missing");

@@ -1,5 +1,5 @@
 // A headless host with a stand-in atlas, a director set up the way the launch
-// does it, the screens registered, and stand-ins for the scenes the menus lead
+// does it, and stand-in destinations for the scenes the menus lead
 // to (the field, the stage announcement, the hint) that record how they were
 // made. Fresh game state and runtime singletons per test.
 #pragma once
@@ -20,7 +20,7 @@
 
 namespace screens_test {
 
-// A scene the registry makes in place of one not built here.
+// A scene made in place of one not built here.
 class StubScene : public Scene2D::CCScene {
 public:
     std::string name;

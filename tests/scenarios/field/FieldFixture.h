@@ -14,9 +14,9 @@
 
 #include "HeadlessDirector.h"
 #include "ShownTexts.h"
+#include "game/FieldExits.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "game/jvCharaEnemy.h"
 #include "game/jvCharaPlayer.h"
 #include "game/jvFont.h"
@@ -50,11 +50,34 @@ private:
     host::System* inner_;
 };
 
-// How often each stand-in scene or overlay was made, by class name.
+// How often each stand-in scene or overlay was made, by the class it stands for.
 inline std::map<std::string, int>& made() {
     static std::map<std::string, int> m;
     return m;
 }
+
+// Exits of empty scenes and layers that count how often they were asked for.
+class CountingExits : public FieldExits {
+public:
+    Ref<CCScene> stageClear(const StageResult&) override { return scene("StageClearScene"); }
+    Ref<CCScene> itemChoice(int) override { return scene("GetItemScene"); }
+    Ref<CCScene> hint() override { return scene("HintScene"); }
+    Ref<CCScene> totals() override { return scene("TotalResultScene"); }
+    Ref<CCLayer> pause(FieldScene*) override { return layer("PauseLayer"); }
+    Ref<CCLayer> itemSelection(FieldScene*) override { return layer("ItemSelectionLayer"); }
+    Ref<CCLayer> continueOffer(FieldScene*) override { return layer("WatchAdLayer"); }
+    void updateOtherHiScores() override { ++made()["updateOtherHiScores"]; }
+
+private:
+    static Ref<CCScene> scene(const char* name) {
+        ++made()[name];
+        return CCScene::node();
+    }
+    static Ref<CCLayer> layer(const char* name) {
+        ++made()[name];
+        return CCLayer::node();
+    }
+};
 
 class FieldTest : public ::testing::Test {
 protected:
@@ -108,16 +131,8 @@ protected:
     void SetUp() override {
         resetGame();
         made().clear();
-        for (const char* name : {"StageClearScene", "GetItemScene", "HintScene", "TotalResultScene"})
-            SceneRegistry::add(name, [n = std::string(name)] {
-                ++made()[n];
-                return CCScene::node();
-            });
-        for (const char* name : {"PauseLayer", "ItemSelectionLayer", "WatchAdLayer"})
-            FieldScene::registerOverlay(name, [n = std::string(name)](FieldScene*) -> Ref<CCLayer> {
-                ++made()[n];
-                return CCLayer::node();
-            });
+        static CountingExits exits;
+        FieldExits::install(&exits);
         test_support::DirectorSetup setup;
         setup.logicalScreenSize = true;
         window_ = test_support::attachDirector(setup);

@@ -235,5 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FingerCase{false, true, CGPoint(100, 450), 0},   // second down: the first
                       FingerCase{true, true, CGPoint(100, 450), 1}));  // both down: the nearest
 
+// A launch that never installed the exits stops at once, saying why, instead
+// of leaving a stage that can never end.
+TEST(FieldExitsDeathTest, MissingExitsStopTheLaunchWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FieldExits::install(nullptr);
+    EXPECT_DEATH(FieldExits::require(), "no FieldExits installed");
+    EXPECT_DEATH(FieldExits::get(), "no FieldExits installed");
+}
+
 }  // namespace
 }  // namespace field_test

@@ -6,8 +6,7 @@
 #include "foundation/NSLocalizedString.h"
 #include "game/JV.h"
 #include "records/jvGameCenter.h"
-#include "screens/FlowScreens.h"
-#include "screens/Screens.h"
+#include "screens/ScreenExits.h"
 
 using namespace Scene2D;
 
@@ -48,9 +47,7 @@ FlowTest::FlowTest() : h(options()) {
     window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
-    registerScreens();
-    registerFlowScreens();
-    registerFieldScene();
+    installFieldExits();
 }
 
 FlowTest::~FlowTest() {

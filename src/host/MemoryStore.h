@@ -1,4 +1,4 @@
-// The key-value store kept in memory (headless runs without --data).
+// The key-value store kept in memory (headless runs without --data, and the host's stand-in store).
 #pragma once
 
 #include <map>
