@@ -9,11 +9,11 @@
 #include <deque>
 #include <map>
 
+#include "host/MemoryStore.h"
+#include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
 #include "host/common/FrameSupport.h"
 #include "host/common/HouseVideo.h"
-#include "host/common/MemoryStore.h"
-#include "host/common/Pcg32.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/common/TouchTracker.h"
