@@ -54,7 +54,8 @@ host::Language languageOf(const std::string& code) {
 
 }  // namespace
 
-int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std::vector<InputEvent> script) {
+int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, ScriptPlayer script,
+                 bool scripted) {
     BrowserGame& g = game();
     host::WebHost::Options wo;
     wo.assetRoot = assets;
@@ -78,7 +79,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std
     // A player's own run is recorded (in the page's memory) for its replay link.
     const char* recording = "/tmp/jovarin-run.txt";
     g.seed = seed;
-    if (!o.autoplay && script.empty()) {
+    if (!o.autoplay && !scripted) {
         g.recorder = std::make_unique<InputRecorder>();
         if (g.recorder->open(recording)) {
             g.recorder->note("replay with: jovarin --headless --seed " + std::to_string(seed) +
@@ -107,7 +108,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, std
         std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
         return 1;
     }
-    if (o.autoplay || !script.empty())
+    if (o.autoplay || scripted)
         g.driver = std::make_unique<Driver>(o, g.web->host(), std::move(script), nullptr);
     g.web->run(
         [&g](uint64_t f) {

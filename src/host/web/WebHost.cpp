@@ -11,6 +11,7 @@
 
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
+#include "host/common/CanvasFit.h"
 #include "host/common/FileAssets.h"
 #include "host/common/FrameSupport.h"
 #include "host/common/HouseVideo.h"
@@ -116,6 +117,7 @@ struct WebHost::Impl : public Screen {
     explicit Impl(const Options& o) : opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system) {}
 
     Options opt;
+    DrawWorld* draw = nullptr;  // the host's, drawn each animation frame
     StepClock clock;
     FrameTouches touches;
     Events events;
@@ -156,9 +158,11 @@ struct WebHost::Impl : public Screen {
     double lastMs = -1, owedMs = 0;
 
     // ---- Screen ----
-    int width() const override { return requestedW > 0 ? requestedW : drawW; }
-    int height() const override { return requestedH > 0 ? requestedH : drawH; }
-    std::vector<Resolution> resolutions() const override { return {{drawW, drawH}}; }
+    // The game's screen is the canvas: portrait, whatever the page's shape,
+    // worked out as the desktop window does.
+    int width() const override { return requestedW > 0 ? requestedW : startCanvas(drawW, drawH).w; }
+    int height() const override { return requestedH > 0 ? requestedH : startCanvas(drawW, drawH).h; }
+    std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
     SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
     void setResolution(int w, int h, bool) override {
         if (w <= 0 || h <= 0) return;
@@ -169,7 +173,16 @@ struct WebHost::Impl : public Screen {
     Vec2 referenceResolution() const override { return reference; }
     void setReferenceResolution(Vec2 size) override { reference = size; }
 
-    Letterbox letterbox() const { return fitLetterbox(drawW, drawH, width(), height()); }
+    // The logical screen's shape decides the shown canvas's once the game set
+    // it; before that the canvas's own.
+    Presentation presentation() const {
+        float lw = draw ? draw->logicalWidth() : 0, lh = draw ? draw->logicalHeight() : 0;
+        if (!(lw > 0) || !(lh > 0)) {
+            lw = float(width());
+            lh = float(height());
+        }
+        return present(drawW, drawH, lw, lh, ScaleMode::Sharp, renderer.maxTextureSize());
+    }
 
     // The canvas element's pixels follow its CSS size times the device pixel ratio.
     void fitCanvas() {
@@ -184,18 +197,17 @@ struct WebHost::Impl : public Screen {
         drawH = h;
     }
 
-    // A point in CSS pixels from the canvas's top-left in canvas pixels from
-    // the bottom-left corner, held inside the canvas.
+    // A point in CSS pixels from the canvas element's top-left in canvas
+    // pixels from the bottom-left corner, held inside the canvas.
     void toCanvas(double cssX, double cssY, float& cx, float& cy) const {
         double cssW = 1, cssH = 1;
         emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
         float px = float(cssX * drawW / std::max(cssW, 1.0));
-        float pyTop = float(cssY * drawH / std::max(cssH, 1.0));
-        Letterbox b = letterbox();
-        float cw = float(width()), ch = float(height());
-        float top = float(drawH - b.y - b.h);
-        cx = std::clamp((px - float(b.x)) * cw / float(std::max(b.w, 1)), 0.0f, cw);
-        cy = std::clamp(ch - (pyTop - top) * ch / float(std::max(b.h, 1)), 0.0f, ch);
+        float py = float(cssY * drawH / std::max(cssH, 1.0));
+        float fx = 0, fy = 0;
+        canvasFraction(presentation().canvas, drawH, px, py, fx, fy);
+        cx = std::clamp(fx, 0.0f, 1.0f) * float(width());
+        cy = std::clamp(fy, 0.0f, 1.0f) * float(height());
     }
 
     int fingerFor(long identifier, bool create) {
@@ -270,7 +282,7 @@ struct WebHost::Impl : public Screen {
         if (!context || contextLost) return;
         fitCanvas();
         emscripten_webgl_make_context_current(context);
-        renderer.render(draw, drawW, drawH, letterbox(), draw.logicalWidth(), draw.logicalHeight());
+        renderer.render(draw, drawW, drawH, presentation(), draw.logicalWidth(), draw.logicalHeight());
     }
 };
 
@@ -396,7 +408,7 @@ void animationFrame(void* data) {
         ++steps;
     }
     if (steps == 4) m.owedMs = 0;
-    if (g_host) m.render(g_host->draw());
+    if (m.draw) m.render(*m.draw);
 }
 
 }  // namespace
@@ -412,6 +424,7 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     host_.events = &m.events;
     host_.frames = &m.callbacks;
     host_.draw = &draw_;
+    m.draw = &draw_;
     host_.assets = &m.assets;
     host_.store = &m.memoryStore;
     host_.sound = &m.sound;
