@@ -243,7 +243,7 @@ int run(const Options& given) {
         }
         player = ScriptPlayer(std::move(*ev));
     } else if (script) {
-        player = std::move(player);
+        player = ScriptPlayer(std::move(script));
     }
     // Files written as the run goes: one that could not be written whole
     // makes the run fail at its end.

@@ -182,6 +182,24 @@ test("two fingers at once arrive with their own ids and steer the heroine", asyn
   await ctx.close();
 });
 
+test("on a landscape screen the portrait game sits between bars that take no touches", async () => {
+  const ctx = await browser.newContext({ hasTouch: true, viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 });
+  const { page } = await open("?seed=1", ctx);
+  await atFrame(page, 45);
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [2048, 1536], "drawn in device pixels");
+  await page.touchscreen.tap(100, 400);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await page.evaluate(() => window.jovarin.touches()), [], "a tap on a bar reached the game");
+  await page.touchscreen.tap(512, 384);
+  await until(page, "the tap on the game", () => window.jovarin.touches().some((t) => t.phase === "began"));
+  const t = (await page.evaluate(() => window.jovarin.touches()))[0];
+  const s = await state(page);
+  // The 9:16 canvas of a 2048 x 1536 drawable is 864 x 1536 pixels; its centre:
+  assert.ok(Math.abs(t.x - 432) < 8 && Math.abs(t.y - 768) < 8, `the centre arrived at ${t.x}, ${t.y}`);
+  assert.ok(s.scene === "TitleScene" || s.scene === "SelectScene" || s.scene === "CCFadeTransition");
+  await ctx.close();
+});
+
 test("hiding the page during a stage pauses it, and a reload keeps the records", async () => {
   const ctx = await browser.newContext({ hasTouch: true, viewport: { width: 360, height: 640 }, deviceScaleFactor: 1 });
   const { page } = await open("?seed=1&start-stage=1", ctx);

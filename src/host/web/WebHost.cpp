@@ -198,16 +198,18 @@ struct WebHost::Impl : public Screen {
     }
 
     // A point in CSS pixels from the canvas element's top-left in canvas
-    // pixels from the bottom-left corner, held inside the canvas.
-    void toCanvas(double cssX, double cssY, float& cx, float& cy) const {
+    // pixels from the bottom-left corner. False off the game's canvas (the
+    // bars); the point is then held at its edge.
+    bool toCanvas(double cssX, double cssY, float& cx, float& cy) const {
         double cssW = 1, cssH = 1;
         emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
         float px = float(cssX * drawW / std::max(cssW, 1.0));
         float py = float(cssY * drawH / std::max(cssH, 1.0));
         float fx = 0, fy = 0;
-        canvasFraction(presentation().canvas, drawH, px, py, fx, fy);
+        bool inside = canvasFraction(presentation().canvas, drawH, px, py, fx, fy);
         cx = std::clamp(fx, 0.0f, 1.0f) * float(width());
         cy = std::clamp(fy, 0.0f, 1.0f) * float(height());
+        return inside;
     }
 
     int fingerFor(long identifier, bool create) {
@@ -296,7 +298,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         float x, y;
-        m.toCanvas(double(t.targetX), double(t.targetY), x, y);
+        bool inside = m.toCanvas(double(t.targetX), double(t.targetY), x, y);
+        // A finger put down on the bars is no touch; one that began on the
+        // canvas ends where it leaves it.
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && !inside) continue;
         int id = m.fingerFor(t.identifier, type == EMSCRIPTEN_EVENT_TOUCHSTART);
         if (id < 0) continue;
         switch (type) {
@@ -324,10 +329,10 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE && type != EMSCRIPTEN_EVENT_MOUSELEAVE)
         return EM_FALSE;
     float x, y;
-    m.toCanvas(double(e->targetX), double(e->targetY), x, y);
+    bool inside = m.toCanvas(double(e->targetX), double(e->targetY), x, y);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (m.mouseDown) break;
+            if (m.mouseDown || !inside) break;
             m.mouseDown = true;
             m.tracker.push({TouchTracker::Kind::Down, 0, x, y, m.tapsFor(x, y)});
             break;
