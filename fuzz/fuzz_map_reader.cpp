@@ -1,10 +1,11 @@
-// libFuzzer target: the map reader must survive any bytes.
+// libFuzzer target: the map reader and the map checker must survive any bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "host/headless/HeadlessHost.h"
 #include "tilemap/CCTMXXMLParser.h"
+#include "tilemap/CheckMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static host::HeadlessHost* h = [] {
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string xml(reinterpret_cast<const char*>(data), size);
     auto m = Scene2D::CCTMXMapInfo::formatWithXML("fuzz", xml);
     for (const auto& t : m->tilesets_) (void)t->rectForGID(12345);
+    (void)Scene2D::checkMap("scene0", xml);
     return 0;
 }

@@ -39,7 +39,10 @@ const Flag kFlags[] = {
     {"--start-stage", "N", "start story stage N (from 1) directly"},
     {"--difficulty", "NAME", "EASY, NORMAL, HARD, LUNATIC or PHANTASM"},
     {"--screenshot", "FRAME:FILE.png", "save what the window shows at FRAME (repeatable)"},
-    {"--check-map", "FILE", "check a map file, print what it holds and exit"},
+    {"--check-map", "FILE", "check a map file, print what it holds and its warnings, and exit"},
+    {"--strict", nullptr, "with --check-map: exit 1 on a warning too"},
+    {"--maps", "DIR",
+     "the player's maps, used before the game's own (default: $XDG_DATA_HOME/jovarin/maps; headless: none)"},
     {"--ads", "MODE", "rewarded video: off, house or fail"},
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
@@ -186,6 +189,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--check-map") {
             if (value.empty()) return fail(a, "a map file");
             o.checkMap = value;
+        } else if (a == "--strict") {
+            o.strict = true;
+        } else if (a == "--maps") {
+            if (value.empty()) return fail(a, "a folder of maps");
+            o.maps = value;
         } else if (a == "--scale") {
             if (value != "sharp" && value != "integer") return fail(a, "sharp or integer");
             o.scale = value;

@@ -18,6 +18,7 @@
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
+#include "host/common/FileAssets.h"
 #include "host/common/SqliteStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
@@ -70,6 +71,15 @@ host::Language languageFromCode(const std::string& code) {
 
 uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Puts the player's maps folder in front of the host's assets; none for an
+// empty folder name.
+std::unique_ptr<host::CustomMapAssets> customMaps(host::Host& h, const std::string& folder) {
+    if (folder.empty()) return nullptr;
+    auto custom = std::make_unique<host::CustomMapAssets>(*h.assets, folder, Scene2D::mapRefusal, h.system);
+    h.assets = custom.get();
+    return custom;
 }
 
 }  // namespace
@@ -148,6 +158,9 @@ bool checkPaths(const Options& o) {
         std::filesystem::directory_iterator it(o.assets, ec);
         if (ec) return badPath("--assets", o.assets, "cannot be read: " + ec.message());
     }
+    if (!o.maps.empty() && !std::filesystem::is_directory(o.maps, ec))
+        return badPath("--maps", o.maps,
+                       std::filesystem::exists(o.maps, ec) ? "not a folder" : "no such folder");
     if (!o.data.empty() && std::filesystem::exists(o.data, ec) && !std::filesystem::is_directory(o.data, ec))
         return badPath("--data", o.data, "not a folder");
     if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
@@ -198,13 +211,16 @@ int run(const Options& given) {
         o.seed = link->seed;
         o.linkScript = std::move(link->script);
     }
+    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
     if (!o.checkMap.empty()) {
-        host::HeadlessHost h(host::HeadlessHost::Options{});
+        // The game's assets tell the checker which tileset images the game has.
+        host::HeadlessHost::Options ho;
+        ho.assetRoot = assets;
+        host::HeadlessHost h(ho);
         h.install();
-        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
+        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr, o.strict);
     }
     if (!checkPaths(o)) return 2;
-    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
     if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
@@ -275,6 +291,7 @@ int run(const Options& given) {
         h.setSound(&sound);
         host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
         h.setAds(&ads);
+        auto custom = customMaps(h.host(), o.maps);
         if (recorder)
             recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
                            " --script FILE");
@@ -323,6 +340,8 @@ int run(const Options& given) {
     dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
+    auto custom =
+        customMaps(d.host(), o.maps.empty() ? host::DesktopHost::defaultDataDir() + "/maps" : o.maps);
     std::string error;
     if (!d.open(error)) {
         std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());

@@ -1,5 +1,5 @@
 // Readers for the formats the content is stored in: XML (the tile maps) and
-// gzip (their layer data). Declared here and implemented once, for every
+// gzip or zlib (their layer data). Declared here and implemented once, for every
 // backend, in host/common/, so the layers above include no library headers.
 #pragma once
 
@@ -36,5 +36,7 @@ XmlDocument parseXml(const std::string& text);
 // bytes written, 0 for a corrupt or truncated stream or one larger than out.
 // Bytes after the member's end are ignored.
 size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out);
+// The same for one zlib (RFC 1950) stream.
+size_t unzlib(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out);
 
 }  // namespace host

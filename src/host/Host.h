@@ -113,6 +113,9 @@ public:
     virtual std::optional<std::string> loadMap(const std::string& name) = 0;   // "<name>.tmx"
     virtual void unloadUnused() = 0;
     virtual std::string root() const = 0;
+    // The player's maps that replace shipped ones, by name; empty while the
+    // game plays on its own maps.
+    virtual std::vector<std::string> customMaps() const { return {}; }
 };
 
 // ---- key-value store --------------------------------------------------------

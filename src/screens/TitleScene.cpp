@@ -10,6 +10,7 @@
 #include "game/jvLightningBall.h"
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
+#include "host/Host.h"
 #include "records/SavedData.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
@@ -136,6 +137,21 @@ void TitleScene::dispTitle() {
     lightningTiming_ = 20;
 
     hiScoreText_ = showHiScore(allSheet_.get());
+
+    // A player's maps replace some of the game's own: a small line says so.
+    const bool custom =
+        host::installed() && host::current().assets && !host::current().assets->customMaps().empty();
+    if (custom) {
+        static const std::string kText = "CUSTOM MAPS";
+        customMapsText_ = jvFont::fontWithText(kText);
+        customMapsText_->setColor(ccColor3B{230, 190, 90});
+        allSheet_->addChild(customMapsText_->sprite());
+        // Half the font's size: 8 units a glyph, centred between the credit and
+        // the save warning.
+        customMapsText_->sprite()->setScale(s);
+        customMapsText_->sprite()->setPosition(CGPoint(std::trunc(a - 4 * s * float(kText.size() - 1)),
+                                                       std::trunc(32 * s + s * JV::safeBottom)));
+    }
 }
 
 void TitleScene::addLightning(CGPoint ballAt, CGPoint boltAt) {

@@ -44,6 +44,8 @@ public:
     bool isLeaving() const { return isTransition_; }
     bool isDispROMCheck() const { return isDispROMCheck_; }
     const Ref<Scene2D::CCSprite>& titleSprite() const { return titleSprite_; }
+    // The "CUSTOM MAPS" line, while a player's maps replace the game's own.
+    const Ref<jvFont>& customMapsText() const { return customMapsText_; }
     int lightningTiming() const { return lightningTiming_; }
     // The decoration behind the logo.
     const Ref<jvLightningBall>& lightningBall() const { return lightningBall_; }
@@ -72,5 +74,6 @@ private:
     bool isTransition_ = false;
     Ref<jvFont> tapText_;
     Ref<jvFont> hiScoreText_;
+    Ref<jvFont> customMapsText_;
     Ref<jvFont> saveWarning_;  // shown while the records cannot be saved
 };

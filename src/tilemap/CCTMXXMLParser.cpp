@@ -1,5 +1,7 @@
 #include "tilemap/CCTMXXMLParser.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -129,6 +131,7 @@ int64_t clampToInt(double v) {
 struct Reader {
     CCTMXMapInfo& info;
     int64_t mapW = 0, mapH = 0;
+    size_t decoded = 0;  // bytes of the last base64 data
     bool stop = false;
 
     void error(const std::string& why, bool wholeMap);
@@ -183,11 +186,20 @@ struct Reader {
         } else if (name == "tileset") {
             auto t = CCTMXTilesetInfo::alloc();
             int64_t first, tw, th, v;
+            if (const char* src = attr(e, "source")) {
+                // Kept in a file of its own: it takes its gids but brings no image.
+                if (!intAttr(e, "firstgid", first) || first < 0 || first > 0xFFFFFFFFll)
+                    return error("a tileset kept in a separate file needs a firstgid", true);
+                t->name_ = src;
+                t->source_ = src;
+                t->firstGid_ = static_cast<uint32_t>(first);
+                t->tileSize_ = info.tileSize_;
+                info.tilesets_.push_back(t);
+                return;
+            }
             const char* tname = attr(e, "name");
             if (!tname || !intAttr(e, "firstgid", first) || !intAttr(e, "tilewidth", tw) ||
                 !intAttr(e, "tileheight", th)) {
-                if (attr(e, "source"))
-                    return error("tilesets kept in separate files are not supported", true);
                 return error("a tileset needs name, firstgid, tilewidth and tileheight", true);
             }
             if (first < 0 || first > 0xFFFFFFFFll || tw <= 0 || th <= 0 || tw > 4096 || th > 4096)
@@ -251,11 +263,10 @@ struct Reader {
             const char* enc = attr(e, "encoding");
             const char* comp = attr(e, "compression");
             if (info.layers_.empty()) return error("layer data outside a layer", true);
-            if (!enc) {
-                error("layer \"" + info.layers_.back()->name_ + "\": data without an encoding", false);
-                return;
-            }
-            if (std::string(enc) == "base64") {
+            auto& layer = *info.layers_.back();
+            layer.encoding_ = enc ? enc : "";
+            layer.compression_ = comp ? comp : "";
+            if (enc && std::string(enc) == "base64") {
                 info.storingCharacters = true;
                 info.layerAttribs |= TMXLayerAttribBase64;
                 if (comp && std::string(comp) == "gzip") info.layerAttribs |= TMXLayerAttribGzip;
@@ -310,9 +321,66 @@ struct Reader {
         }
     }
 
+    // Tiled's CSV layer format: the gids, comma-separated, row by row.
+    void readCsv(const host::XmlElement* e) {
+        auto& layer = *info.layers_.back();
+        const std::string text = e->text ? *e->text : std::string();
+        size_t count = 0, i = 0;
+        bool bad = false;
+        while (i < text.size() && !bad) {
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (i == text.size()) break;
+            uint64_t v = 0;
+            size_t digits = 0;
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
+                   v <= 0xFFFFFFFFull) {
+                v = v * 10 + static_cast<uint64_t>(text[i++] - '0');
+                ++digits;
+            }
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (!digits || v > 0xFFFFFFFFull || (i < text.size() && text[i] != ',')) {
+                bad = true;
+                break;
+            }
+            if (i < text.size()) ++i;  // the comma
+            if (count < layer.tiles_.size()) layer.tiles_[count] = static_cast<uint32_t>(v);
+            ++count;
+        }
+        if (bad || count != layer.tiles_.size()) {
+            std::fill(layer.tiles_.begin(), layer.tiles_.end(), 0u);
+            error("layer \"" + layer.name_ + "\": the CSV data is not " +
+                      std::to_string(layer.tiles_.size()) + " comma-separated gids",
+                  false);
+        }
+    }
+
+    // The oldest layer format: one <tile gid="..."/> per cell.
+    void readTileElements(const host::XmlElement* e) {
+        auto& layer = *info.layers_.back();
+        size_t k = 0;
+        for (const host::XmlElement& c : e->children) {
+            if (c.name != "tile") continue;
+            unsigned long long gid = 0;
+            if (const char* g = c.attribute("gid")) {
+                // Unsigned: flip bits make gids above 2^31.
+                char* end = nullptr;
+                errno = 0;
+                gid = std::strtoull(g, &end, 10);
+                if (end == g || *end || errno == ERANGE || gid > 0xFFFFFFFFull || *g == '-') {
+                    std::fill(layer.tiles_.begin(), layer.tiles_.end(), 0u);
+                    return error("layer \"" + layer.name_ + "\": a tile has a bad gid", false);
+                }
+            }
+            if (k < layer.tiles_.size()) layer.tiles_[k] = static_cast<uint32_t>(gid);
+            ++k;
+        }
+    }
+
     void handleData(const host::XmlElement* e) {
         const char* enc = attr(e, "encoding");
-        if (!info.storingCharacters || !enc || std::string(enc) != "base64") return;
+        if (!enc) return readTileElements(e);
+        if (std::string(enc) == "csv") return readCsv(e);
+        if (!info.storingCharacters || std::string(enc) != "base64") return;
         const char* text = e->text ? e->text->c_str() : nullptr;
         // The buffer is sized from the map: width × height × 4 + 1024 bytes.
         std::vector<uint8_t> buf(static_cast<size_t>(mapW * mapH * 4 + 1024), 0);
@@ -324,6 +392,7 @@ struct Reader {
             return;
         }
         info.currentString.assign(buf.begin(), buf.end());
+        decoded = n;
     }
 
     void endElement(const std::string& name) {
@@ -338,15 +407,31 @@ struct Reader {
             auto& layer = *info.layers_.back();
             std::vector<uint8_t> out(layer.tiles_.size() * 4);
             size_t got = 0;
-            if (!out.empty()) {
-                // The padding after the gzip member is ignored: inflate stops at the member's end.
-                got = ZipUtils::InflateMemory(info.currentString.data(), info.currentString.size(), out);
+            const std::string& method = layer.compression_;
+            if (out.empty()) {
+                // A layer of no tiles: nothing to fill.
+            } else if (method.empty()) {
+                // Uncompressed: the decoded bytes are the grid itself.
+                got = std::min(decoded, out.size());
+                std::copy_n(info.currentString.begin(), got, out.begin());
+                if (decoded != out.size())
+                    error("layer \"" + layer.name_ + "\": the data holds " + std::to_string(decoded) +
+                              " bytes, the layer needs " + std::to_string(out.size()),
+                          false);
+            } else if (method == "gzip" || method == "zlib") {
+                // The padding after the stream is ignored: inflate stops at its end.
+                got = method == "gzip"
+                          ? ZipUtils::InflateMemory(info.currentString.data(), info.currentString.size(), out)
+                          : host::unzlib(info.currentString.data(), info.currentString.size(), out);
                 if (got == 0) {
                     CCLOG("failed to decompress embedded data object in TMX file.");
-                    error("layer \"" + layer.name_ +
-                              "\": the gzip data is corrupt, truncated or larger than the layer",
+                    error("layer \"" + layer.name_ + "\": the " + method +
+                              " data is corrupt, truncated or larger than the layer",
                           false);
                 }
+            } else {
+                // zstd and anything newer: not readable here, the layer stays empty.
+                CCLOG("scene2d: TMX layer '%@' uses an unsupported compression: %@", layer.name_, method);
             }
             for (size_t i = 0; i < layer.tiles_.size() && i * 4 + 3 < got; ++i)
                 layer.tiles_[i] = uint32_t(out[i * 4]) | uint32_t(out[i * 4 + 1]) << 8 |
@@ -362,7 +447,7 @@ struct Reader {
 
 void CCTMXMapInfo::fail(const std::string& reason, bool wholeMap) {
     errors_.push_back(reason);
-    NS::NSLog("map \"" + filename_ + "\": " + reason);
+    if (!quiet) NS::NSLog("map \"" + filename_ + "\": " + reason);
     if (wholeMap) {
         layers_.clear();
         tilesets_.clear();
@@ -384,9 +469,10 @@ Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithTMXFile(const std::string& tmxFile) {
     return m;
 }
 
-Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithXML(const std::string& name, const std::string& xml) {
+Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithXML(const std::string& name, const std::string& xml, bool quiet) {
     auto m = makeRef<CCTMXMapInfo>();
     m->filename_ = name;
+    m->quiet = quiet;
     m->ParseContent(xml);
     return m;
 }

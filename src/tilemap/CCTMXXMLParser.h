@@ -1,6 +1,9 @@
 // Reader of TMX map files (the Tiled editor's XML format) into plain records.
 // Map files are content a player can edit: every failure is logged once with
 // the map's name and leaves an empty map or an all-zero layer, never a crash.
+// Layers are read in each of the formats Tiled writes (base64 over gzip, zlib
+// or nothing, CSV, one element per tile) except zstd, which leaves the layer
+// empty.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,10 @@ public:
     uint32_t minGID_ = 100000;
     uint32_t maxGID_ = 0;
     StringMap properties_;
+    // How the file stored the grid: the data element's attributes as written
+    // ("" when absent), kept for the map checker.
+    std::string encoding_;
+    std::string compression_;
 };
 
 class CCTMXTilesetInfo : public NSObject {
@@ -67,6 +74,10 @@ public:
     int32_t margin_ = 0;
     std::string sourceImage_;
     CGSize imageSize_;
+    // The file of a tileset kept apart from the map (a Tiled .tsx). Such a
+    // tileset is not read: it holds its gids and has no image, so the tiles
+    // drawn from it show nothing.
+    std::string source_;
 };
 
 // One object of a group: "name", "type", "x", "y", "width", "height" and its properties.
@@ -97,7 +108,9 @@ public:
     // Reads the map asset of that name through the host.
     static Ref<CCTMXMapInfo> formatWithTMXFile(const std::string& tmxFile);
     // Reads map XML given as text; name is used in log lines and for image paths.
-    static Ref<CCTMXMapInfo> formatWithXML(const std::string& name, const std::string& xml);
+    // A quiet read records its errors without logging them.
+    static Ref<CCTMXMapInfo> formatWithXML(const std::string& name, const std::string& xml,
+                                           bool quiet = false);
 
     CCTMXMapInfo* initWithTMXFile(const std::string& tmxFile);
     bool ParseXmlFile(const std::string& xmlFilename);
@@ -120,6 +133,7 @@ public:
     int parentElement = TMXPropertyNone;
     bool storingCharacters = false;
     std::vector<uint8_t> currentString;
+    bool quiet = false;
 
     // Records and logs a failure; a whole-map failure leaves the map empty.
     void fail(const std::string& reason, bool wholeMap);

@@ -2,16 +2,210 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
-#include "tilemap/CCTMXXMLParser.h"
+#include "host/Decoders.h"
+#include "host/Host.h"
 
 namespace Scene2D {
 
 namespace {
+
+const char* const kLayerFormatFix =
+    "in Tiled: Map → Map Properties → Tile Layer Format → Base64 (gzip compressed)";
+const char* const kEmbedFix = "in Tiled: select it in the Tilesets view and press Embed Tileset";
+constexpr uint32_t kFlipBits = 0xF0000000u;  // horizontal, vertical, diagonal, hexagonal turn
+
+// The logical screen the arenas must cover: a 9:16 phone, 406 × 738 units,
+// which maps drawn at scale 2 cover with 203 × 369 of their pixels.
+constexpr float kScreenPxW = 203, kScreenPxH = 369;
+
+struct GameMap {
+    std::string name;
+    float coverW = 0, coverH = 0;  // map pixels it must span; 0: drawn smaller on purpose
+};
+
+const std::vector<GameMap>& gameMaps() {
+    static const std::vector<GameMap> maps = [] {
+        std::vector<GameMap> m;
+        for (int i = 0; i < 7; ++i) {
+            m.push_back({"scene" + std::to_string(i), kScreenPxW, kScreenPxH});
+            m.push_back({"scene" + std::to_string(i) + "_pad"});
+        }
+        m.push_back({"scene0_vs_pad"});
+        // Centred and raised by 40 units, so it reaches 40 units further down.
+        m.push_back({"scene_hint", kScreenPxW, kScreenPxH + 40});
+        for (const char* sky : {"sky1", "sky2", "sky3"}) m.push_back({sky, kScreenPxW, kScreenPxH});
+        for (const char* other : {"silhouette", "pause", "pauseQueryAgain", "window"}) m.push_back({other});
+        return m;
+    }();
+    return maps;
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string formatName(const CCTMXLayerInfo& l) {
+    if (l.encoding_.empty()) return "XML (one element per tile)";
+    if (l.encoding_ == "csv") return "CSV";
+    if (l.encoding_ == "base64")
+        return l.compression_.empty() ? "Base64 (uncompressed)"
+                                      : "Base64 (" + l.compression_ + " compressed)";
+    return l.encoding_;
+}
+
+bool readableFormat(const CCTMXLayerInfo& l) {
+    if (l.encoding_.empty() || l.encoding_ == "csv") return true;
+    return l.encoding_ == "base64" &&
+           (l.compression_.empty() || l.compression_ == "gzip" || l.compression_ == "zlib");
+}
+
+// The tileset a gid belongs to in Tiled: the one with the largest first gid
+// not above it (flip bits cleared).
+const CCTMXTilesetInfo* owner(const CCTMXMapInfo& info, uint32_t gid) {
+    gid &= ~kFlipBits;
+    const CCTMXTilesetInfo* best = nullptr;
+    for (const auto& t : info.tilesets_)
+        if (t->firstGid_ <= gid && (!best || t->firstGid_ >= best->firstGid_)) best = t.get();
+    return best;
+}
+
+// The tileset the game draws a whole layer from (the map node's own rule).
+const CCTMXTilesetInfo* drawnFrom(const CCTMXMapInfo& info, const CCTMXLayerInfo& l) {
+    for (auto it = info.tilesets_.rbegin(); it != info.tilesets_.rend(); ++it)
+        for (uint32_t g : l.tiles_)
+            if (g && g >= (*it)->firstGid_) return it->get();
+    return info.tilesets_.empty() ? nullptr : info.tilesets_.front().get();
+}
+
+std::string imageName(const std::string& source) {
+    std::string file = source.substr(source.find_last_of('/') + 1);
+    auto dot = file.find_last_of('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// What the map element says that the reader does not keep.
+void checkMapElement(const std::string& xml, std::vector<std::string>& warnings) {
+    host::XmlDocument doc = host::parseXml(xml);
+    if (!doc.root) return;
+    const char* infinite = doc.root->attribute("infinite");
+    if (infinite && std::string(infinite) == "1")
+        warnings.push_back(
+            "the map is infinite: the game reads only fixed-size maps and draws its layers empty "
+            "(in Tiled: Map → Map Properties → Infinite off)");
+}
+
+void checkLayers(const CCTMXMapInfo& info, std::vector<std::string>& warnings) {
+    for (const auto& l : info.layers_) {
+        const std::string name = inQuotes(l->name_);
+        const std::string format = formatName(*l);
+        if (!(l->encoding_ == "base64" && l->compression_ == "gzip")) {
+            if (readableFormat(*l))
+                warnings.push_back("layer " + name + " is stored as " + format +
+                                   ": the game reads it, but its own maps use Base64 (gzip compressed) (" +
+                                   kLayerFormatFix + ")");
+            else
+                warnings.push_back("layer " + name + " is stored as " + format +
+                                   ", which the game cannot read: it draws the layer empty (" +
+                                   kLayerFormatFix + ")");
+        }
+        if (!l->visible_) continue;  // hidden in Tiled and in the game alike
+        if (l->opacity_ < 255)
+            warnings.push_back(
+                "layer " + name +
+                " is partly transparent: the game draws every layer opaque (set its Opacity to 1)");
+        size_t flipped = 0;
+        std::set<const CCTMXTilesetInfo*> used;
+        for (uint32_t g : l->tiles_) {
+            if (!g) continue;
+            if (g & kFlipBits) ++flipped;
+            if (const CCTMXTilesetInfo* t = owner(info, g)) used.insert(t);
+        }
+        if (flipped)
+            warnings.push_back(
+                "layer " + name + " has " + std::to_string(flipped) +
+                " flipped or rotated tiles: the game does not flip tiles and draws these wrong "
+                "(a stray part of the sheet or nothing); put the turned picture in the tileset instead");
+        if (used.size() > 1) {
+            std::string names;
+            for (const auto& t : info.tilesets_)
+                if (used.count(t.get())) names += (names.empty() ? "" : ", ") + inQuotes(t->name_);
+            const CCTMXTilesetInfo* drawn = drawnFrom(info, *l);
+            warnings.push_back("layer " + name + " uses tiles of " + std::to_string(used.size()) +
+                               " tilesets (" + names +
+                               "): the game draws a whole layer from one tileset, here " +
+                               inQuotes(drawn ? drawn->name_ : "") +
+                               "; put the tiles of each tileset on a layer of their own");
+        }
+    }
+}
+
+void checkTilesets(const CCTMXMapInfo& info, const MapFiles& files, std::vector<std::string>& warnings) {
+    for (const auto& t : info.tilesets_) {
+        if (!t->source_.empty()) {
+            warnings.push_back("tileset " + inQuotes(t->source_) +
+                               " is kept in a separate file, which the game does not read: the tiles from it "
+                               "draw nothing (" +
+                               kEmbedFix + ")");
+            continue;
+        }
+        if (t->sourceImage_.empty()) {
+            warnings.push_back(
+                "tileset " + inQuotes(t->name_) +
+                " has no single image (a collection of images?): the game draws nothing from it; "
+                "use one image of equal tiles");
+            continue;
+        }
+        if (!files.besideMap || files.besideMap(t->sourceImage_)) continue;
+        const std::string image = imageName(t->sourceImage_);
+        std::string what = "tileset " + inQuotes(t->name_) + " image " + inQuotes(t->sourceImage_) +
+                           " is not beside the map: Tiled shows the tileset blank";
+        if (files.gameImage && files.gameImage(image))
+            what += "; the game draws it from its own image " + inQuotes(image);
+        else if (files.gameImage)
+            what += "; the game has no image " + inQuotes(image) + " either and draws nothing from it";
+        warnings.push_back(what + " (put the image beside the map)");
+    }
+}
+
+void checkName(const std::string& name, const CCTMXMapInfo& info, std::vector<std::string>& warnings) {
+    const auto& maps = gameMaps();
+    auto it = std::find_if(maps.begin(), maps.end(), [&](const GameMap& m) { return m.name == name; });
+    if (it == maps.end()) {
+        warnings.push_back(
+            "the game loads no map named " + inQuotes(name) +
+            ": name the file after the map it replaces (scene0 … scene6, scene_hint, sky1 … sky3, "
+            "silhouette, pause, pauseQueryAgain or window, with .tmx)");
+        return;
+    }
+    if (it->coverW <= 0) return;
+    const float w = info.mapSize_.width * info.tileSize_.width,
+                h = info.mapSize_.height * info.tileSize_.height;
+    if (w >= it->coverW && h >= it->coverH) return;
+    std::ostringstream o;
+    o << "the map is " << w << " × " << h << " pixels, smaller than the screen " << inQuotes(name)
+      << " must cover: at least " << it->coverW << " × " << it->coverH
+      << " (the game draws maps at scale 2 on a " << 2 * kScreenPxW << " × " << 2 * kScreenPxH
+      << " screen); the rest of the screen shows black";
+    warnings.push_back(o.str());
+}
+
+std::optional<std::string> refusal(const CCTMXMapInfo& info) {
+    if (!info.ok()) return info.errors().front();
+    if (info.tilesets_.empty()) return std::string("the map has no tileset");
+    bool embedded = std::any_of(info.tilesets_.begin(), info.tilesets_.end(),
+                                [](const auto& t) { return t->source_.empty(); });
+    if (!embedded)
+        return std::string(
+                   "no tileset is embedded in the map, and the game reads none kept in a separate file (") +
+               kEmbedFix + ")";
+    return std::nullopt;
+}
+
 const char* orientationName(TMXOrientation o) {
     switch (o) {
         case CCTMXOrientationOrtho:
@@ -23,48 +217,28 @@ const char* orientationName(TMXOrientation o) {
     }
     return "?";
 }
+
 std::string sz(CGSize s) {
     std::ostringstream o;
     o << static_cast<long long>(s.width) << "x" << static_cast<long long>(s.height);
     return o.str();
 }
-}  // namespace
 
-int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) {
-    // A path that names no readable file is a bad argument, not a bad map.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        err << path << ": cannot open: it is a folder\n";
-        return 2;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << path << ": cannot open: " << std::strerror(errno) << "\n";
-        return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string name = path;
-    auto slash = name.rfind('/');
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    auto info = CCTMXMapInfo::formatWithXML(name, text.str());
-    if (!info->ok()) {
-        err << path << ": " << info->errors().front() << "\n";
-        return 1;
-    }
-    if (info->tilesets_.empty()) {
-        err << path << ": the map has no tileset\n";
-        return 1;
-    }
+void printMap(const std::string& name, const CCTMXMapInfo& info, std::ostream& out) {
     out << "map " << name << "\n";
-    out << "  size " << sz(info->mapSize_) << " tiles, tile " << sz(info->tileSize_) << " px, "
-        << orientationName(info->orientation_) << "\n";
-    out << "tilesets " << info->tilesets_.size() << "\n";
-    for (const auto& t : info->tilesets_)
+    out << "  size " << sz(info.mapSize_) << " tiles, tile " << sz(info.tileSize_) << " px, "
+        << orientationName(info.orientation_) << "\n";
+    out << "tilesets " << info.tilesets_.size() << "\n";
+    for (const auto& t : info.tilesets_) {
+        if (!t->source_.empty()) {
+            out << "  \"" << t->source_ << "\" firstgid " << t->firstGid_ << " in a separate file\n";
+            continue;
+        }
         out << "  \"" << t->name_ << "\" firstgid " << t->firstGid_ << " tile " << sz(t->tileSize_)
             << " spacing " << t->spacing_ << " margin " << t->margin_ << " image " << t->sourceImage_ << "\n";
-    out << "layers " << info->layers_.size() << "\n";
-    for (const auto& l : info->layers_) {
+    }
+    out << "layers " << info.layers_.size() << "\n";
+    for (const auto& l : info.layers_) {
         size_t used = 0;
         uint32_t lo = 0, hi = 0;
         for (uint32_t g : l->tiles_) {
@@ -79,8 +253,8 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
         out << "\n";
         for (const auto& [k, v] : l->properties_) out << "    property " << k << " = " << v << "\n";
     }
-    out << "object groups " << info->objectGroups_.size() << "\n";
-    for (const auto& g : info->objectGroups_) {
+    out << "object groups " << info.objectGroups_.size() << "\n";
+    for (const auto& g : info.objectGroups_) {
         out << "  \"" << g->groupName_ << "\" objects " << g->objects_.size() << "\n";
         for (const auto& o : g->objects_) {
             out << "    \"" << o.at("name") << "\" type \"" << o.at("type") << "\" at " << o.at("x") << ","
@@ -94,9 +268,77 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
         }
         for (const auto& [k, v] : g->properties_) out << "    property " << k << " = " << v << "\n";
     }
-    out << "properties " << info->properties_.size() << "\n";
-    for (const auto& [k, v] : info->properties_) out << "  " << k << " = " << v << "\n";
-    return 0;
+    out << "properties " << info.properties_.size() << "\n";
+    for (const auto& [k, v] : info.properties_) out << "  " << k << " = " << v << "\n";
+}
+
+}  // namespace
+
+const std::vector<std::string>& gameMapNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const auto& m : gameMaps()) v.push_back(m.name);
+        return v;
+    }();
+    return names;
+}
+
+MapCheck checkMap(const std::string& name, const std::string& xml, const MapFiles& files) {
+    MapCheck c;
+    c.info = CCTMXMapInfo::formatWithXML(name, xml, true);
+    if (auto why = refusal(*c.info)) {
+        c.errors = c.info->errors();
+        if (c.errors.empty()) c.errors.push_back(*why);
+    }
+    // Warnings too for a map that reads in part, so one run names every change.
+    if (!c.reads() && c.info->layers_.empty() && c.info->tilesets_.empty()) return c;
+    checkMapElement(xml, c.warnings);
+    checkLayers(*c.info, c.warnings);
+    checkTilesets(*c.info, files, c.warnings);
+    checkName(name, *c.info, c.warnings);
+    return c;
+}
+
+std::optional<std::string> mapRefusal(const std::string& name, const std::string& xml) {
+    return refusal(*CCTMXMapInfo::formatWithXML(name, xml, true));
+}
+
+int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, bool strict) {
+    namespace fs = std::filesystem;
+    // A path that names no readable file is a bad argument, not a bad map.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        err << path << ": cannot open: it is a folder\n";
+        return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << path << ": cannot open: " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    fs::path p(path);
+    std::string name = p.filename().string();
+    if (p.extension() == ".tmx") name = p.stem().string();
+    const fs::path dir = p.parent_path();
+
+    MapFiles files;
+    files.besideMap = [dir](const std::string& relative) {
+        std::error_code e;
+        return fs::is_regular_file(dir / relative, e);
+    };
+    if (host::installed() && host::current().assets)
+        files.gameImage = [](const std::string& image) {
+            return bool(host::current().assets->loadImage(image));
+        };
+
+    MapCheck c = checkMap(name, text.str(), files);
+    if (c.reads()) printMap(name, *c.info, out);
+    for (const auto& e : c.errors) err << path << ": " << e << "\n";
+    for (const auto& w : c.warnings) err << path << ": warning: " << w << "\n";
+    if (!c.reads()) return 1;
+    return strict && !c.warnings.empty() ? 1 : 0;
 }
 
 }  // namespace Scene2D

@@ -51,6 +51,8 @@ TEST(CommandLinePaths, ABadPathFailsWithOneLineNamingItAndWhy) {
         {"--headless --record /nonexistent/r.txt", 2, "/nonexistent/r.txt", "No such file"},
         {"--headless --screenshot 3:/nonexistent/a.png", 2, "/nonexistent/a.png", "folder"},
         {"--check-map /nonexistent/m.tmx", 2, "/nonexistent/m.tmx", "cannot open"},
+        {"--headless --maps /nonexistent", 2, "/nonexistent", "no such folder"},
+        {"--headless --maps /etc/hostname", 2, "/etc/hostname", "not a folder"},
         // Only writing shows a full disk: the run fails at its end.
         {"--headless --frames 5 --state-json /dev/full", 1, "/dev/full", "No space left"},
         {"--headless --frames 40 --autoplay --record /dev/full", 1, "/dev/full", "No space left"},

@@ -63,6 +63,34 @@ TEST_F(TitleTest, ALaterTitleShowsTheLogoAtOnce) {
     EXPECT_EQ(t->romCheckCount(), -1);
     EXPECT_EQ(t->checkPatternSprites().count(), 0);
     EXPECT_TRUE(textShown("TAP TO START"));
+    EXPECT_FALSE(textShown("CUSTOM MAPS"));
+}
+
+// The host's assets, reporting a player's map in use.
+struct WithACustomMap : host::Assets {
+    explicit WithACustomMap(host::Assets& a) : inner(a) {}
+    host::ImageRef loadImage(const std::string& n) override { return inner.loadImage(n); }
+    std::optional<std::string> loadText(const std::string& n) override { return inner.loadText(n); }
+    std::optional<std::string> loadMap(const std::string& n) override { return inner.loadMap(n); }
+    void unloadUnused() override { inner.unloadUnused(); }
+    std::string root() const override { return inner.root(); }
+    std::vector<std::string> customMaps() const override { return {"scene3"}; }
+    host::Assets& inner;
+};
+
+TEST_F(TitleTest, ASmallLineSaysSoWhileAPlayersMapsAreInUse) {
+    JV::isFirstBoot = false;
+    WithACustomMap custom(*h.host().assets);
+    h.host().assets = &custom;
+    TitleScene* t = startTitle();
+    ASSERT_TRUE(t->customMapsText());
+    EXPECT_TRUE(textShown("CUSTOM MAPS"));
+    // Half the font's size, centred, below the logo and "TAP TO START".
+    const Ref<CCSprite>& head = t->customMapsText()->sprite();
+    EXPECT_FLOAT_EQ(head->scale(), 1);
+    EXPECT_FLOAT_EQ(head->position().x, 180 - 4 * 10);
+    EXPECT_LT(head->position().y, 100);
+    h.host().assets = &custom.inner;
 }
 
 TEST_F(TitleTest, LightningFiresFromTheLogoAtRandomIntervals) {

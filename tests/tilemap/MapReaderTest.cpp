@@ -144,7 +144,7 @@ TEST_F(MapReader, BadInputLeavesEmptyMapOrZeroLayerWithOneLogLine) {
         {"truncated gzip", head + layerXml("l", 3, 2, truncated) + "</map>", false, "gzip"},
         {"huge layer", head + layerXml("l", 5000, 5000, good) + "</map>", true, "larger than"},
         {"huge map", "<map version=\"1.0\" width=\"4000\" height=\"4000\" tilewidth=\"16\" tileheight=\"16\"/>", true, "larger than"},
-        {"external tileset", "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" source=\"x.tsx\"/></map>", true, "separate files"},
+        {"external tileset without a first gid", "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"><tileset source=\"x.tsx\"/></map>", true, "separate file"},
     };
     for (const auto& c : cases) {
         host::HeadlessHost h(host::HeadlessHost::Options{});

@@ -41,12 +41,14 @@ XmlDocument parseXml(const std::string& text) {
     return result;
 }
 
-size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
+namespace {
+
+// windowBits 15 + 16 asks for a gzip member, 15 for a zlib stream.
+size_t inflateInto(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out, int windowBits) {
     if (!in || inLength == 0 || out.empty()) return 0;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    // 15 + 16: a gzip (RFC 1952) member is required.
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) return 0;
+    if (inflateInit2(&zs, windowBits) != Z_OK) return 0;
     zs.next_in = const_cast<Bytef*>(in);
     zs.avail_in = static_cast<uInt>(std::min<size_t>(inLength, 0x7fffffff));
     size_t written = 0;
@@ -73,6 +75,16 @@ size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
     }
     inflateEnd(&zs);
     return rc == Z_STREAM_END ? written : 0;
+}
+
+}  // namespace
+
+size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
+    return inflateInto(in, inLength, out, 15 + 16);
+}
+
+size_t unzlib(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
+    return inflateInto(in, inLength, out, 15);
 }
 
 }  // namespace host

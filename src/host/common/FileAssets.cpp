@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +84,50 @@ void FileAssets::unloadUnused() {
         else
             ++it;
     }
+}
+
+CustomMapAssets::CustomMapAssets(Assets& shipped, std::string folder, Check check, System* log)
+    : shipped_(shipped), dir_(std::move(folder)), files_(dir_), check_(std::move(check)), log_(log) {}
+
+void CustomMapAssets::logOnce(const std::string& line) {
+    if (logged_.insert(line).second && log_) log_->log(line);
+}
+
+ImageRef CustomMapAssets::loadImage(const std::string& name) {
+    if (ImageRef own = files_.loadImage(name)) return own;
+    return shipped_.loadImage(name);
+}
+
+std::optional<std::string> CustomMapAssets::loadMap(const std::string& name) {
+    if (auto text = files_.loadMap(name)) {
+        auto why = check_ ? check_(name, *text) : std::nullopt;
+        if (!why) {
+            logOnce("map \"" + name + "\": using the player's map from " + dir_);
+            return text;
+        }
+        logOnce("map \"" + name + "\" in " + dir_ + " does not read (" + *why + "): the game uses its own");
+    }
+    return shipped_.loadMap(name);
+}
+
+void CustomMapAssets::unloadUnused() {
+    files_.unloadUnused();
+    shipped_.unloadUnused();
+}
+
+std::vector<std::string> CustomMapAssets::customMaps() const {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec)) {
+        if (e.path().extension() != ".tmx") continue;
+        const std::string name = e.path().stem().string();
+        if (!shipped_.loadMap(name)) continue;
+        auto text = files_.readFile(name + ".tmx");
+        if (text && (!check_ || !check_(name, *text))) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {

@@ -2,10 +2,12 @@
 // absolute paths, no "..", no backslashes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -30,6 +32,36 @@ private:
     System* log_;
     std::map<std::string, ImageRef> images_;
     std::set<std::string> warned_;
+};
+
+// A player's maps folder in front of the shipped assets: a map there replaces
+// the shipped map of the same name, and an image there the shipped image of
+// that name (a tileset image kept beside the map). A map is checked each time
+// it is loaded; one that does not read gives way to the shipped one, with one
+// log line. Everything else comes from the shipped assets.
+class CustomMapAssets : public Assets {
+public:
+    // Why a map's text cannot be used, or nothing when it can.
+    using Check = std::function<std::optional<std::string>(const std::string& name, const std::string& text)>;
+
+    CustomMapAssets(Assets& shipped, std::string folder, Check check, System* log = nullptr);
+    ImageRef loadImage(const std::string& name) override;
+    std::optional<std::string> loadText(const std::string& name) override { return shipped_.loadText(name); }
+    std::optional<std::string> loadMap(const std::string& name) override;
+    void unloadUnused() override;
+    std::string root() const override { return shipped_.root(); }
+    // The maps of the folder that read and have a shipped map to replace.
+    std::vector<std::string> customMaps() const override;
+    const std::string& folder() const { return dir_; }
+
+private:
+    void logOnce(const std::string& line);
+    Assets& shipped_;
+    std::string dir_;
+    mutable FileAssets files_;
+    Check check_;
+    System* log_;
+    std::set<std::string> logged_;
 };
 
 // A decoded RGBA8 image kept in memory.

@@ -240,3 +240,69 @@ TEST(Autoplay, PlaysSurvivalFromFieldToField) {
     EXPECT_EQ(field(dump[0], "isSurvivalMode"), "true");
     EXPECT_GE(intField(dump[0], "stageNumber"), 2) << dump[0];
 }
+
+namespace {
+
+// A 15 × 24 arena in Tiled's default CSV layer format, drawn from the game's
+// own "house" tileset.
+std::string csvArena() {
+    std::string csv;
+    for (int i = 0; i < 15 * 24; ++i) csv += std::string(i ? "," : "") + "2";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.0\" orientation=\"orthogonal\" width=\"15\" height=\"24\" tilewidth=\"16\" "
+           "tileheight=\"16\">\n <tileset firstgid=\"1\" name=\"house\" tilewidth=\"16\" tileheight=\"16\" "
+           "spacing=\"1\" margin=\"1\">\n  <image source=\"house.png\" width=\"171\" height=\"137\"/>\n "
+           "</tileset>\n"
+           " <layer name=\"floor\" width=\"15\" height=\"24\">\n  <data encoding=\"csv\">" +
+           csv + "</data>\n </layer>\n</map>\n";
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> v;
+    for (const auto& l : lines(text))
+        if (l.find(part) != std::string::npos) v.push_back(l);
+    return v;
+}
+
+}  // namespace
+
+TEST(CheckMap, WarningsExitZeroUnlessStrictAndAMapThatDoesNotReadExitsOne) {
+    std::string dir = tempPath("maps");
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    std::string map = dir + "/scene0.tmx";
+    spit(map, csvArena());
+    Result r = jovarin("--check-map " + map);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"floor\" size 15x24 visible yes opacity 255 tiles 360"), std::string::npos)
+        << r.out;
+    // The CSV layer and the tileset image Tiled would not find beside the map.
+    auto warnings = linesWith(r.err, map + ": warning: ");
+    ASSERT_EQ(warnings.size(), 2u) << r.err;
+    EXPECT_NE(r.err.find("Tile Layer Format → Base64 (gzip compressed)"), std::string::npos);
+    EXPECT_NE(r.err.find("the game draws it from its own image \"house\""), std::string::npos);
+    EXPECT_EQ(jovarin("--check-map " + map + " --strict").code, 1);
+
+    spit(map, "<map version=\"1.0\"><layer");
+    r = jovarin("--check-map " + map);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("malformed XML"), std::string::npos) << r.err;
+}
+
+TEST(CustomMaps, TheMapsFolderIsUsedAndABrokenMapFallsBackWithOneLogLine) {
+    std::string dir = tempPath("maps");
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    const std::string run = "--headless --maps " + dir + " --start-stage 1 --frames 40 --verbose";
+    spit(dir + "/scene0.tmx", csvArena());
+    Result used = jovarin(run);
+    ASSERT_EQ(used.code, 0) << used.err;
+    EXPECT_EQ(linesWith(used.err, "map \"scene0\": using the player's map from " + dir).size(), 1u)
+        << used.err;
+
+    spit(dir + "/scene0.tmx", "<map version=\"1.0\"><layer");
+    Result broken = jovarin(run);
+    ASSERT_EQ(broken.code, 0) << broken.err;
+    auto said = linesWith(broken.err, "scene0");
+    ASSERT_EQ(said.size(), 1u) << broken.err;
+    EXPECT_NE(said[0].find("does not read (malformed XML"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("the game uses its own"), std::string::npos) << said[0];
+}

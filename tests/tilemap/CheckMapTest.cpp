@@ -1,0 +1,260 @@
+// The map checker: one warning per thing the game draws otherwise than Tiled,
+// errors for maps that do not read, and the layer formats Tiled writes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/headless/HeadlessHost.h"
+#include "tilemap/CheckMap.h"
+
+using namespace Scene2D;
+
+namespace {
+
+std::string deflated(const std::vector<uint8_t>& raw, int windowBits) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, raw.size()) + 64, '\0');
+    zs.next_in = const_cast<Bytef*>(raw.data());
+    zs.avail_in = static_cast<uInt>(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string base64(const std::string& bytes) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+        out += t[(v >> 18) & 63];
+        out += t[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? t[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? t[v & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& gids) {
+    std::vector<uint8_t> raw;
+    for (uint32_t g : gids)
+        for (int k = 0; k < 4; ++k) raw.push_back(uint8_t(g >> (8 * k)));
+    return raw;
+}
+
+// The <data> element of a layer in one of the formats Tiled writes.
+std::string data(const std::vector<uint32_t>& gids, const std::string& format, int width) {
+    if (format == "csv") {
+        std::string s;
+        for (size_t i = 0; i < gids.size(); ++i)
+            s += std::to_string(gids[i]) + (i + 1 < gids.size() ? "," : "") + ((i + 1) % width ? "" : "\n");
+        return "<data encoding=\"csv\">\n" + s + "</data>";
+    }
+    if (format == "xml") {
+        std::string s;
+        for (uint32_t g : gids) s += g ? "<tile gid=\"" + std::to_string(g) + "\"/>" : "<tile/>";
+        return "<data>" + s + "</data>";
+    }
+    auto raw = bytesOf(gids);
+    std::string bytes(raw.begin(), raw.end()), comp;
+    if (format == "gzip" || format == "zlib") {
+        bytes = deflated(raw, format == "gzip" ? 15 + 16 : 15);
+        comp = format;
+    } else if (format == "zstd") {
+        comp = "zstd";  // any bytes: the reader never looks at them
+    }
+    return "<data encoding=\"base64\"" + (comp.empty() ? "" : " compression=\"" + comp + "\"") + ">\n   " +
+           base64(bytes) + "\n  </data>";
+}
+
+// A 13 × 24 map of 16-pixel tiles (just covers the arena screen), one layer.
+struct MapSpec {
+    int w = 13, h = 24;
+    std::string format = "gzip";
+    std::string tilesets =
+        "<tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\">"
+        "<image source=\"floor.png\" width=\"64\" height=\"64\"/></tileset>";
+    std::vector<uint32_t> gids;  // empty: every tile gid 1
+    std::string mapAttrs;
+
+    MapSpec& size(int width, int height) {
+        w = width, h = height;
+        return *this;
+    }
+    MapSpec& stored(const std::string& f) {
+        format = f;
+        return *this;
+    }
+    MapSpec& withTilesets(const std::string& t) {
+        tilesets = t;
+        return *this;
+    }
+    MapSpec& withGids(std::vector<uint32_t> g) {
+        gids = std::move(g);
+        return *this;
+    }
+    MapSpec& withMapAttrs(const std::string& a) {
+        mapAttrs = a;
+        return *this;
+    }
+
+    std::string xml() const {
+        std::vector<uint32_t> g = gids;
+        if (g.empty()) g.assign(size_t(w * h), 1);
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" "
+               "renderorder=\"right-down\" width=\"" +
+               std::to_string(w) + "\" height=\"" + std::to_string(h) +
+               "\" tilewidth=\"16\" tileheight=\"16\"" + mapAttrs + ">\n " + tilesets +
+               "\n <layer id=\"1\" name=\"floor\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(h) + "\">\n  " + data(g, format, w) + "\n </layer>\n</map>\n";
+    }
+};
+
+std::vector<uint32_t> grid(int w, int h, std::initializer_list<std::pair<size_t, uint32_t>> set,
+                           uint32_t fill = 1) {
+    std::vector<uint32_t> g(size_t(w * h), fill);
+    for (auto [i, v] : set) g[i] = v;
+    return g;
+}
+
+MapFiles filesBeside(std::set<std::string> present, std::set<std::string> gameImages = {}) {
+    MapFiles f;
+    f.besideMap = [present](const std::string& p) { return present.count(p) > 0; };
+    f.gameImage = [gameImages](const std::string& n) { return gameImages.count(n) > 0; };
+    return f;
+}
+
+class CheckMapTest : public ::testing::Test {
+protected:
+    CheckMapTest() : h_(host::HeadlessHost::Options{}) { h_.install(); }
+    host::HeadlessHost h_;
+};
+
+TEST_F(CheckMapTest, EachThingTiledShowsOtherwiseIsOneWarning) {
+    const std::string embedded = MapSpec().tilesets;
+    const std::string second =
+        "<tileset firstgid=\"17\" name=\"walls\" tilewidth=\"16\" tileheight=\"16\">"
+        "<image source=\"walls.png\" width=\"64\" height=\"64\"/></tileset>";
+    struct Case {
+        const char* what;
+        std::string name;
+        MapSpec map;
+        std::vector<const char*> says;  // parts of the one warning; none: no warning at all
+    } cases[] = {
+        {"a map as the game's own", "scene0", MapSpec(), {}},
+        {"CSV, Tiled's default",
+         "scene0",
+         MapSpec().stored("csv"),
+         {"layer \"floor\" is stored as CSV: the game reads it",
+          "Map → Map Properties → Tile Layer Format → Base64 (gzip compressed)"}},
+        {"zlib", "scene0", MapSpec().stored("zlib"), {"Base64 (zlib compressed): the game reads it"}},
+        {"uncompressed", "scene0", MapSpec().stored("raw"), {"Base64 (uncompressed): the game reads it"}},
+        {"XML tiles", "scene0", MapSpec().stored("xml"), {"XML (one element per tile): the game reads it"}},
+        {"zstd",
+         "scene0",
+         MapSpec().stored("zstd"),
+         {"Base64 (zstd compressed), which the game cannot read: it draws the layer empty", "Base64 (gzip"}},
+        {"an external tileset beside an embedded one",
+         "scene0",
+         MapSpec().withTilesets(embedded + "<tileset firstgid=\"17\" source=\"walls.tsx\"/>"),
+         {"tileset \"walls.tsx\" is kept in a separate file", "draw nothing", "Embed Tileset"}},
+        {"two tilesets in one layer",
+         "scene0",
+         MapSpec().withTilesets(embedded + second).withGids(grid(13, 24, {{5, 17}, {6, 18}})),
+         {"layer \"floor\" uses tiles of 2 tilesets (\"floor\", \"walls\")", "here \"walls\""}},
+        {"flip bits",
+         "scene0",
+         MapSpec().withGids(grid(13, 24, {{0, 0x80000001u}, {1, 0x20000002u}})),
+         {"layer \"floor\" has 2 flipped or rotated tiles"}},
+        {"a map smaller than its screen",
+         "scene0",
+         MapSpec().size(12, 24),
+         {"192 × 384 pixels, smaller than the screen \"scene0\" must cover: at least 203 × 369"}},
+        {"a hint map that stops short of the raised bottom",
+         "scene_hint",
+         MapSpec(),
+         {"smaller than the screen \"scene_hint\" must cover: at least 203 × 409"}},
+        {"a window frame may be small", "window", MapSpec().size(4, 4), {}},
+        {"a name the game does not load", "scene7", MapSpec(), {"the game loads no map named \"scene7\""}},
+        {"an infinite map", "scene0", MapSpec().withMapAttrs(" infinite=\"1\""), {"the map is infinite"}},
+    };
+    for (const auto& c : cases) {
+        MapCheck r = checkMap(c.name, c.map.xml(), filesBeside({"floor.png", "walls.png"}));
+        ASSERT_TRUE(r.reads()) << c.what << ": " << r.errors.front();
+        if (c.says.empty()) {
+            EXPECT_TRUE(r.warnings.empty()) << c.what << ": " << r.warnings.front();
+            continue;
+        }
+        std::string all;
+        for (const auto& w : r.warnings) all += "\n  " + w;
+        ASSERT_EQ(r.warnings.size(), 1u) << c.what << ":" << all;
+        for (const char* part : c.says)
+            EXPECT_NE(r.warnings[0].find(part), std::string::npos) << c.what << ": " << r.warnings[0];
+    }
+}
+
+TEST_F(CheckMapTest, AMissingTilesetImageSaysWhetherTheGameHasOneOfThatName) {
+    const std::string xml = MapSpec().xml();
+    MapCheck shipped = checkMap("scene0", xml, filesBeside({}, {"floor"}));
+    ASSERT_EQ(shipped.warnings.size(), 1u);
+    EXPECT_NE(shipped.warnings[0].find("image \"floor.png\" is not beside the map"), std::string::npos);
+    EXPECT_NE(shipped.warnings[0].find("the game draws it from its own image \"floor\""), std::string::npos);
+    MapCheck none = checkMap("scene0", xml, filesBeside({}));
+    ASSERT_EQ(none.warnings.size(), 1u);
+    EXPECT_NE(none.warnings[0].find("the game has no image \"floor\" either"), std::string::npos);
+}
+
+TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* why;
+    } cases[] = {
+        {"malformed XML", "<map><layer", "malformed XML"},
+        {"only an external tileset",
+         MapSpec().withTilesets("<tileset firstgid=\"1\" source=\"floor.tsx\"/>").xml(),
+         "no tileset is embedded"},
+        {"no tileset", MapSpec().withTilesets("").xml(), "no tileset"},
+        {"CSV of the wrong length",
+         "<map version=\"1.0\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">" +
+             MapSpec().tilesets +
+             "<layer name=\"l\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2,3</data>"
+             "</layer></map>",
+         "not 2 comma-separated gids"},
+    };
+    for (const auto& c : cases) {
+        MapCheck r = checkMap("scene0", c.xml);
+        ASSERT_FALSE(r.reads()) << c.what;
+        EXPECT_NE(r.errors.front().find(c.why), std::string::npos) << c.what << ": " << r.errors.front();
+        auto refusal = mapRefusal("scene0", c.xml);
+        ASSERT_TRUE(refusal) << c.what;
+        EXPECT_EQ(*refusal, r.errors.front()) << c.what;
+    }
+    EXPECT_TRUE(h_.logLines().empty()) << h_.logLines().front();
+    EXPECT_FALSE(mapRefusal("scene0", MapSpec().stored("csv").xml()));  // warnings do not refuse a map
+}
+
+TEST_F(CheckMapTest, EveryFormatTiledWritesGivesTheSameGrid) {
+    const std::vector<uint32_t> gids = grid(13, 24, {{0, 3}, {14, 0}, {311, 9}, {100, 0x80000002u}});
+    for (const char* format : {"gzip", "zlib", "raw", "csv", "xml"}) {
+        auto info = CCTMXMapInfo::formatWithXML("scene0", MapSpec().stored(format).withGids(gids).xml());
+        ASSERT_TRUE(info->ok()) << format << ": " << info->errors().front();
+        ASSERT_EQ(info->layers_.size(), 1u) << format;
+        EXPECT_EQ(info->layers_[0]->tiles_, gids) << format;
+    }
+    auto zstd = CCTMXMapInfo::formatWithXML("scene0", MapSpec().stored("zstd").xml());
+    EXPECT_TRUE(zstd->ok());
+    EXPECT_EQ(zstd->layers_[0]->tiles_, std::vector<uint32_t>(13 * 24, 0));
+}
+
+}  // namespace
