@@ -72,6 +72,11 @@ constexpr std::array<int, 10> kItemPreference = {
     JV::kItemLife, JV::kItemCharger, JV::kItemSpeed, JV::kItemVoltage, JV::kItemPower,
     JV::kItemMono, JV::kItemTrident, JV::kItemTwin,  JV::kItemTackle,  JV::kItemGravity};
 
+bool playerIsOut(const FieldScene* field, int p) {
+    const jvCharaPlayer* m = field->playerChara(p);
+    return field->state().player[size_t(p)].lives < 1 || !m || m->isDead;
+}
+
 }  // namespace
 
 std::string shownSceneName() {
@@ -110,39 +115,51 @@ float Bot::edgeDistance(CGPoint p, CGPoint u) {
 
 // ---- finger --------------------------------------------------------------------
 
-void Bot::down(CGPoint p) {
+void Bot::down(CGPoint p, int i) {
+    Finger& f = fingers_[size_t(i)];
     p = clampToScreen(p, 2);
-    out_.push_back({frame_, InputEvent::Kind::Down, 0, p.x, p.y});
-    held_ = true;
-    fingerAt_ = p;
-    heldSince_ = frame_;
+    out_.push_back({frame_, InputEvent::Kind::Down, i, p.x, p.y});
+    f.held = true;
+    f.at = p;
+    f.heldSince = frame_;
 }
 
-void Bot::move(CGPoint p) {
+void Bot::move(CGPoint p, int i) {
+    Finger& f = fingers_[size_t(i)];
     p = clampToScreen(p, 2);
-    if (!held_ || ccpDistance(p, fingerAt_) < 0.25f) return;
-    out_.push_back({frame_, InputEvent::Kind::Move, 0, p.x, p.y});
-    fingerAt_ = p;
+    if (!f.held || ccpDistance(p, f.at) < 0.25f) return;
+    out_.push_back({frame_, InputEvent::Kind::Move, i, p.x, p.y});
+    f.at = p;
 }
 
-void Bot::up(CGPoint p) {
+void Bot::up(CGPoint p, int i) {
+    Finger& f = fingers_[size_t(i)];
     p = clampToScreen(p, 2);
-    if (!held_) return;
-    out_.push_back({frame_, InputEvent::Kind::Up, 0, p.x, p.y});
-    held_ = false;
-    fingerAt_ = p;
+    if (!f.held) return;
+    out_.push_back({frame_, InputEvent::Kind::Up, i, p.x, p.y});
+    f.held = false;
+    f.at = p;
+}
+
+void Bot::release(int i) {
+    if (fingers_[size_t(i)].held) up(fingers_[size_t(i)].at, i);
 }
 
 void Bot::release() {
-    if (held_) up(fingerAt_);
+    release(0);
+    release(1);
 }
 
 void Bot::tap(CGPoint p) {
     release();
     down(p);
-    pendingUp_ = fingerAt_;
+    fingers_[0].pendingUp = fingers_[0].at;
     lastTap_ = frame_;
     ++tapsOnScreen_;
+}
+
+bool Bot::twoPlayers() const {
+    return settings_.mode == "story2p" || settings_.mode == "survival2p" || settings_.mode == "versus";
 }
 
 std::optional<jvFont::ScreenText> Bot::findText(const std::string& text) const {
@@ -180,11 +197,15 @@ CGPoint Bot::safePoint(CGPoint p) const {
 std::vector<InputEvent> Bot::eventsFor(uint64_t frame) {
     frame_ = frame;
     out_.clear();
-    if (pendingUp_) {
-        if (held_) up(*pendingUp_);
-        pendingUp_.reset();
-        return out_;
+    bool lifted = false;
+    for (int i = 0; i < 2; ++i) {
+        Finger& f = fingers_[size_t(i)];
+        if (!f.pendingUp) continue;
+        if (f.held) up(*f.pendingUp, i);
+        f.pendingUp.reset();
+        lifted = true;
     }
+    if (lifted) return out_;
     if (JV::screenSize.width <= 0) return out_;
     texts_ = jvFont::visibleTexts();
     onScreen(shownSceneName());
@@ -197,7 +218,8 @@ void Bot::onScreen(const std::string& scene) {
         sceneSince_ = frame_;
         tapsOnScreen_ = 0;
         release();
-        if (scene != "FieldScene") target_ = nullptr;
+        if (scene != "FieldScene")
+            for (auto& f : fingers_) f.target = nullptr;
     }
     FieldScene* field = FieldScene::current();
     if (scene == "FieldScene" && field) {
@@ -219,13 +241,18 @@ void Bot::menus(const std::string& scene) {
         // One tap; a quick series of taps would switch the title into its other mode.
         tapText("TAP TO START", sceneSince_, kLookFrames, 90);
     } else if (scene == "SelectScene") {
-        std::string entry = settings_.mode == "survival" ? "SURVIVAL MODE" : "STORY MODE";
+        const std::string& m = settings_.mode;
+        const bool story = m == "story" || m == "story2p";
+        std::string entry = story ? "STORY MODE" : m == "versus" ? "VERSUS MODE" : "SURVIVAL MODE";
         // A story run that ended early goes on from its stage.
-        if (settings_.mode != "survival")
+        if (story)
             for (const auto& t : texts_) {
                 std::string s = trim(t.text);
                 if (s.rfind("CONTINUE ", 0) == 0 && s.size() > 9) entry = s;
             }
+        // The two-player modes need the menu's two-player switch (tablet layout only).
+        if (twoPlayers() ? hasText("ENABLE 2P MODE") : hasText("TO 1P MODE"))
+            entry = twoPlayers() ? "ENABLE 2P MODE" : "TO 1P MODE";
         // The first tap highlights the entry, the second starts it.
         tapText(entry, sceneSince_, kLookFrames, 12);
     } else if (scene == "StageTransitionScene" || scene == "StageClearScene" || scene == "RescueScene" ||
@@ -261,10 +288,11 @@ void Bot::fieldFrame(const FieldScene* field) {
         activity_ = "wait intro";
         return;
     }
-    const jvCharaPlayer* first = field->playerChara(0);
-    const bool out = st.player[0].lives < 1 || !first || first->isDead;
-    if (!st.isStartMove && (st.isGameOver || out)) {
-        // The first touch after a game over decides how the run goes on.
+    auto out = [&](int p) { return playerIsOut(field, p); };
+    bool decided = out(0);
+    if (st.players == 2) decided = JV::isVersusMode ? out(0) || out(1) : out(0) && out(1);
+    if (!st.isStartMove && (st.isGameOver || decided)) {
+        // The first touch after a game over (or a versus result) decides how the run goes on.
         release();
         if (frame_ >= nextFieldTap_) {
             tap(CGPoint(screenW() / 2, screenH() / 3));
@@ -273,12 +301,41 @@ void Bot::fieldFrame(const FieldScene* field) {
         }
         return;
     }
-    if (st.enemyLeft <= 0) {
+    if (st.enemyLeft <= 0 && !JV::isVersusMode) {
         release();
         activity_ = "stage cleared";
         return;
     }
-    play(field);
+    if (st.players < 2) {
+        play(field, 0);
+        return;
+    }
+    if (fixFingers(field)) return;
+    std::string both;
+    for (int i = 0; i < 2; ++i) {
+        if (out(i)) {
+            release(i);  // every touch would steer the other player
+            continue;
+        }
+        play(field, i);
+        both += (i ? " | " : "") + activity_;
+    }
+    activity_ = both;
+}
+
+bool Bot::fixFingers(const FieldScene* field) {
+    // The field gives a finger to the player it was put down for (see down);
+    // one that steers the other player all the same is lifted and put down again.
+    if (playerIsOut(field, 0) || playerIsOut(field, 1)) return false;
+    for (int i = 0; i < 2; ++i) {
+        const int o = 1 - i;
+        if (fingers_[size_t(i)].held && field->state().player[size_t(o)].finger == i) {
+            release();
+            activity_ = "lift a crossed finger";
+            return true;
+        }
+    }
+    return false;
 }
 
 void Bot::overlay() {
@@ -312,7 +369,7 @@ void Bot::overlay() {
     tapText("RESUME GAME", since, wait, every);
 }
 
-void Bot::gatherFoes(const FieldScene* field) {
+void Bot::gatherFoes(const FieldScene* field, int i) {
     foes_.clear();
     const float k = JV::kDelta();
     for (const auto& e : field->enemies()) {
@@ -328,12 +385,18 @@ void Bot::gatherFoes(const FieldScene* field) {
         f.hittable = !e->isDamage && !dynamic_cast<const jvCharaEnemyBall*>(e.get());
         if (auto* t = dynamic_cast<const jvCharaEnemyTibiDeku*>(e.get()); t && t->muteki > 1)
             f.hittable = false;
+        if (auto* b = dynamic_cast<const jvCharaEnemyBall*>(e.get()); b && JV::isVersusMode) {
+            // A ball takes the colour of the bolt that hits it and then hurts only the other player.
+            f.ball = true;
+            f.harmful = b->playerNum != i;
+            f.hittable = b->playerNum != i && b->introTime <= 0;
+        }
         foes_.push_back(f);
     }
 }
 
-float Bot::weaponStrength(const FieldScene* field) const {
-    const jvLightningManager* w = field->weapon(0);
+float Bot::weaponStrength(const FieldScene* field, int i) const {
+    const jvLightningManager* w = field->weapon(i);
     const float plus = 1 + JV::playerLightningPowerPlusPercent;
     switch (w ? w->kind : JV::kItemMono) {
         case JV::kItemPower:
@@ -379,14 +442,14 @@ CGPoint Bot::standingSpot(const Foe& f, CGPoint player) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::shot(const FieldScene* field) const {
-    const jvCharaPlayer* me = field->playerChara(0);
-    const jvLightningManager* w = field->weapon(0);
+std::optional<CGPoint> Bot::shot(const FieldScene* field, int i) const {
+    const jvCharaPlayer* me = field->playerChara(i);
+    const jvLightningManager* w = field->weapon(i);
     const CGPoint P = me->position();
     const int kind = w->kind;
     const bool ring = kind == JV::kItemGravity || kind == JV::kItemTackle;
     const float reach = ring ? (kind == JV::kItemGravity ? 150.0f : 60.0f) : 380.0f;
-    const float strength = weaponStrength(field);
+    const float strength = weaponStrength(field, i);
 
     std::optional<CGPoint> best;
     float bestScore = -1;
@@ -403,7 +466,7 @@ std::optional<CGPoint> Bot::shot(const FieldScene* field) const {
             if (ccpDot(ccpMult(u, -1), walk) > 0.5f) scale *= 0.15f;
         }
         float edge = edgeDistance(e, u);
-        if (knockBackTravel(scale, f.gensui) < edge * kTravelMargin + 2) continue;
+        if (!f.ball && knockBackTravel(scale, f.gensui) < edge * kTravelMargin + 2) continue;
         // Nearer is surer; several in one line are better still.
         float score = 1000 - d;
         if (!ring)
@@ -425,10 +488,10 @@ std::optional<CGPoint> Bot::shot(const FieldScene* field) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::dodge(const FieldScene* field) const {
-    const jvCharaPlayer* me = field->playerChara(0);
+std::optional<CGPoint> Bot::dodge(const FieldScene* field, int i) const {
+    const jvCharaPlayer* me = field->playerChara(i);
     if (me->muteki > kDangerFrames + 2) return std::nullopt;
-    const jvLightningManager* w = field->weapon(0);
+    const jvLightningManager* w = field->weapon(i);
     const float k = JV::kDelta();
     const float factor =
         (w->lightningBall->isDead ? 1.2f : 0.8f) * (me->tackleAccel + JV::playerSpeedPlusPercent);
@@ -438,6 +501,7 @@ std::optional<CGPoint> Bot::dodge(const FieldScene* field) const {
     int soonest = kDangerFrames + 1;
     CGPoint worstVel;
     for (const Foe& f : foes_) {
+        if (!f.harmful) continue;
         float a = (f.size.width + me->size.width) / 2 + 6;
         float b = (f.size.height + me->size.height) / 2 + 6;
         for (int t = 0; t <= kDangerFrames && t < soonest; ++t) {
@@ -469,25 +533,26 @@ std::optional<CGPoint> Bot::dodge(const FieldScene* field) const {
     return safePoint(clamped);
 }
 
-void Bot::play(const FieldScene* field) {
-    const jvCharaPlayer* me = field->playerChara(0);
-    const jvLightningManager* w = field->weapon(0);
+void Bot::play(const FieldScene* field, int i) {
+    const jvCharaPlayer* me = field->playerChara(i);
+    const jvLightningManager* w = field->weapon(i);
     if (!me || !w) return;
-    gatherFoes(field);
+    Finger& finger = fingers_[size_t(i)];
+    gatherFoes(field, i);
     const CGPoint P = me->position();
     const bool boltAlive = !w->lightning->isDead;
-    const auto danger = dodge(field);
+    const auto danger = dodge(field, i);
 
     if (boltAlive) {
         // A touch now would turn the running bolt; only an enemy in the way is worth that.
         if (danger) {
-            if (held_)
-                move(*danger);
+            if (finger.held)
+                move(*danger, i);
             else
-                down(*danger);
+                press(field, i, *danger);
             activity_ = "dodge during shot";
         } else {
-            release();
+            release(i);
             activity_ = "watch shot";
         }
         return;
@@ -499,13 +564,13 @@ void Bot::play(const FieldScene* field) {
     for (const Foe& f : foes_) {
         if (!f.hittable) continue;
         if (!nearest || ccpDistance(f.pos, P) < ccpDistance(nearest->pos, P)) nearest = &f;
-        if (target_ && f.enemy == target_.get()) kept = &f;
+        if (finger.target && f.enemy == finger.target.get()) kept = &f;
     }
     const Foe* aim = nearest;
     if (kept && nearest && ccpDistance(kept->pos, P) < 1.5f * ccpDistance(nearest->pos, P) + 40) aim = kept;
-    if (aim && aim->enemy != target_.get()) {
-        target_ = aim->enemy;
-        targetSince_ = frame_;
+    if (aim && aim->enemy != finger.target.get()) {
+        finger.target = aim->enemy;
+        finger.targetSince = frame_;
     }
 
     // Where to go: a fruit on the way, else the spot behind the target.
@@ -520,7 +585,12 @@ void Bot::play(const FieldScene* field) {
             doing = box ? "get item box" : "get fruit";
         }
     }
-    if (doing == "wait" && aim) {
+    if (doing == "wait" && aim && aim->ball) {
+        // Versus: hold the middle of one's own half and shoot the balls from there.
+        goal = CGPoint(screenW() / 2, screenH() * (i == 0 ? 0.25f : 0.75f));
+        if (ccpDistance(goal, P) < 8) goal = P;
+        doing = "hold half";
+    } else if (doing == "wait" && aim) {
         float step = me->charaNormalSpeed * JV::kDelta() * 0.8f;
         CGPoint q = standingSpot(*aim, P);
         float eta = std::min(ccpDistance(q, P) / std::max(step, 1.0f), 8.0f);
@@ -534,31 +604,44 @@ void Bot::play(const FieldScene* field) {
     }
     goal = safePoint(goal);
 
-    if (!held_) {
-        // Every press starts a charge (the bolt is gone); the heroine walks to the finger.
-        down(goal);
+    if (!finger.held) {
+        // Every press starts a charge (the bolt is gone); the player walks to the finger.
+        press(field, i, goal);
         activity_ = doing + ", charge";
         return;
     }
     if (w->lightningBall->isCharged) {
-        auto at = shot(field);
+        auto at = shot(field, i);
         // A charge held very long goes off at the nearest enemy anyway.
-        if (!at && aim && frame_ > heldSince_ + 240) at = ccpAdd(P, ccpMult(unit(ccpSub(aim->pos, P)), 60));
+        if (!at && aim && frame_ > finger.heldSince + 240)
+            at = ccpAdd(P, ccpMult(unit(ccpSub(aim->pos, P)), 60));
         if (at) {
             if (w->kind == JV::kItemTackle) {
-                // The tackle carries the heroine along her heading: turn her to the
+                // The tackle carries the player along her heading: turn her to the
                 // enemy first, let go on the next frame.
-                move(*at);
-                pendingUp_ = fingerAt_;
+                move(*at, i);
+                finger.pendingUp = finger.at;
             } else {
-                up(*at);
+                up(*at, i);
             }
             activity_ = "fire";
             return;
         }
     }
-    move(goal);
+    move(goal, i);
     activity_ = doing;
+}
+
+void Bot::press(const FieldScene* field, int i, CGPoint p) {
+    // With no other finger down the field gives a new finger to the nearer
+    // player: put it down on one's own player when the point is nearer the other.
+    const int o = 1 - i;
+    if (field->state().players == 2 && !fingers_[size_t(o)].held && !playerIsOut(field, o)) {
+        CGPoint p0 = field->playerChara(0)->position(), p1 = field->playerChara(1)->position();
+        int nearer = ccpDistance(p, p0) < ccpDistance(p, p1) ? 0 : 1;  // as the field decides
+        if (nearer != i) p = field->playerChara(i)->position();
+    }
+    down(p, i);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 // gets the same touches.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ std::string shownSceneName();
 class Bot {
 public:
     struct Settings {
-        std::string mode = "story";  // "story" or "survival"
+        // "story", "survival", or with both players "story2p", "survival2p", "versus"
+        std::string mode = "story";
         bool acceptContinue = true;  // watch the video when the continue is offered
     };
 
@@ -55,20 +57,40 @@ private:
         CGSize size;
         float power = 0, gensui = 0;
         bool hittable = false;
+        bool harmful = true;  // a versus ball of the player's own colour is not
+        bool ball = false;    // a versus ball: a hit colours it, nothing slams it
     };
+    struct Finger {
+        bool held = false;
+        CGPoint at;
+        uint64_t heldSince = 0;
+        std::optional<CGPoint> pendingUp;
+        // Held so that its place is not taken by a new enemy while it is the target.
+        Ref<jvCharaEnemy> target;
+        uint64_t targetSince = 0;
+    };
+
+    // Both players, one finger each, in the two-player modes.
+    bool twoPlayers() const;
 
     // ---- screens ----
     void onScreen(const std::string& scene);
     void menus(const std::string& scene);
     void fieldFrame(const FieldScene* field);
     void overlay();
-    void play(const FieldScene* field);
+    // One player's frame of play, with finger i.
+    void play(const FieldScene* field, int i);
+    // Puts finger i down at p so that the field gives it to player i.
+    void press(const FieldScene* field, int i, CGPoint p);
+    // Lifts a finger that steers the wrong player (false when all are right).
+    bool fixFingers(const FieldScene* field);
 
-    // ---- finger ----
-    void down(CGPoint p);
-    void move(CGPoint p);
-    void up(CGPoint p);
-    void release();
+    // ---- fingers: finger i steers player i ----
+    void down(CGPoint p, int i = 0);
+    void move(CGPoint p, int i = 0);
+    void up(CGPoint p, int i = 0);
+    void release(int i);
+    void release();  // every finger
     // A tap: down now, up on the next frame.
     void tap(CGPoint p);
     // Taps the text (leading and trailing blanks ignored) `wait` frames after
@@ -78,14 +100,14 @@ private:
     bool hasText(const std::string& text) const;
 
     // ---- play ----
-    void gatherFoes(const FieldScene* field);
+    void gatherFoes(const FieldScene* field, int i);
     // The point to walk to for the standing spot behind the foe.
     CGPoint standingSpot(const Foe& f, CGPoint player) const;
     // The aim point of a shot that slams a foe into an edge, if there is one now.
-    std::optional<CGPoint> shot(const FieldScene* field) const;
-    // The point to flee to when a foe is about to touch the heroine.
-    std::optional<CGPoint> dodge(const FieldScene* field) const;
-    float weaponStrength(const FieldScene* field) const;
+    std::optional<CGPoint> shot(const FieldScene* field, int i) const;
+    // The point to flee to when a foe is about to touch the player.
+    std::optional<CGPoint> dodge(const FieldScene* field, int i) const;
+    float weaponStrength(const FieldScene* field, int i) const;
     CGPoint safePoint(CGPoint p) const;
     bool onPauseButton(CGPoint p) const;
 
@@ -101,17 +123,10 @@ private:
     uint64_t lastTap_ = 0;
     int tapsOnScreen_ = 0;
 
-    // The finger.
-    bool held_ = false;
-    CGPoint fingerAt_;
-    uint64_t heldSince_ = 0;
-    std::optional<CGPoint> pendingUp_;
+    std::array<Finger, 2> fingers_;
 
     // Play.
     std::vector<Foe> foes_;
-    // Held so that its place is not taken by a new enemy while it is the target.
-    Ref<jvCharaEnemy> target_;
-    uint64_t targetSince_ = 0;
     uint64_t nextFieldTap_ = 0;
     std::optional<uint64_t> pausedSince_;  // an overlay shows over the field
 };

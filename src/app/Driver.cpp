@@ -131,6 +131,13 @@ std::string Driver::stateJson(uint64_t frame) {
     jsonArray(o, JV::hiscore);
     o << ",\"survivaledScenes\":";
     jsonArray(o, JV::survivaledScenes);
+    // Only the tablet layout reaches the two-player modes and their records.
+    if (JV::isiPad) {
+        o << ",\"hiscore2P\":";
+        jsonArray(o, JV::hiscore2P);
+        o << ",\"survivaledScenes2P\":";
+        jsonArray(o, JV::survivaledScenes2P);
+    }
     o << ",\"isInPlay\":" << (JV::isInPlay ? "true" : "false");
     appendGameState(o);
     o << '}';

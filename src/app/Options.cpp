@@ -35,7 +35,7 @@ const Flag kFlags[] = {
     {"--state-json", "FILE|-", "write the game state as JSON when the run ends"},
     {"--state-every", "N", "with --state-json: also write the state every N frames"},
     {"--autoplay", nullptr, "let the bot play through touch input"},
-    {"--autoplay-mode", "MODE", "mode the bot plays: story or survival"},
+    {"--autoplay-mode", "MODE", "mode the bot plays: story, survival, story2p, survival2p or versus"},
     {"--start-stage", "N", "start story stage N (from 1) directly"},
     {"--difficulty", "NAME", "EASY, NORMAL, HARD, LUNATIC or PHANTASM"},
     {"--screenshot", "FRAME:FILE.png", "save what the window shows at FRAME (repeatable)"},
@@ -44,6 +44,7 @@ const Flag kFlags[] = {
     {"--maps", "DIR",
      "the player's maps, used before the game's own (default: $XDG_DATA_HOME/jovarin/maps; headless: none)"},
     {"--ads", "MODE", "rewarded video: off, house or fail"},
+    {"--layout", "NAME", "phone, tablet or auto (tablet on screens squarer than 0.725)"},
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
     {"--verbose", nullptr, "print the debug log to standard error"},
@@ -169,7 +170,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--autoplay")
             o.autoplay = true;
         else if (a == "--autoplay-mode") {
-            if (value != "story" && value != "survival") return fail(a, "story or survival");
+            if (value != "story" && value != "survival" && value != "story2p" && value != "survival2p" &&
+                value != "versus")
+                return fail(a, "story, survival, story2p, survival2p or versus");
             o.autoplayMode = value;
         } else if (a == "--start-stage") {
             if (!parseUInt(value, n) || n < 1 || n > 49) return fail(a, "a stage number from 1 to 49");
@@ -200,6 +203,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--ads") {
             if (value != "off" && value != "house" && value != "fail") return fail(a, "off, house or fail");
             o.ads = value;
+        } else if (a == "--layout") {
+            if (value != "phone" && value != "tablet" && value != "auto")
+                return fail(a, "phone, tablet or auto");
+            o.layout = value;
         } else if (a == "--relative-pad")
             o.relativePad = true;
         else if (a == "--all-weapons")

@@ -73,6 +73,17 @@ uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// The bot's two-player modes start from the mode menu's two-player switch,
+// which only the tablet layout has.
+bool autoplayNeedsTablet(const Options& o) {
+    if (!o.autoplay || o.autoplayMode == "story" || o.autoplayMode == "survival" || JV::isiPad) return false;
+    std::fprintf(stderr,
+                 "jovarin: --autoplay-mode %s needs the tablet layout (--layout tablet, or a tablet-shaped "
+                 "screen)\n",
+                 o.autoplayMode.c_str());
+    return true;
+}
+
 // Puts the player's maps folder in front of the host's assets; none for an
 // empty folder name.
 std::unique_ptr<host::CustomMapAssets> customMaps(host::Host& h, const std::string& folder) {
@@ -99,6 +110,7 @@ void launchGame(const Options& o) {
     Boot boot;
     boot.controlRelativePad = o.relativePad;
     boot.allWeapon = o.allWeapons;
+    boot.resoType = o.layout == "tablet" ? Boot::iPad : o.layout == "phone" ? Boot::iPhone8 : Boot::Auto;
     boot.Start();
 }
 
@@ -297,6 +309,10 @@ int run(const Options& given) {
                            " --script FILE");
         h.install();
         launchGame(o);
+        if (autoplayNeedsTablet(o)) {
+            shutdownGame();
+            return 2;
+        }
         if (!applyStartOptions(o)) {
             std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
                          o.startStage);
@@ -370,6 +386,10 @@ int run(const Options& given) {
         });
     }
     launchGame(o);
+    if (autoplayNeedsTablet(o)) {
+        shutdownGame();
+        return 2;
+    }
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
         shutdownGame();

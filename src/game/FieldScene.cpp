@@ -95,7 +95,8 @@ FieldScene* FieldScene::initWithStageNumber(int) {
     Ref<CCTMXTiledMap> map = CCTMXTiledMap::tiledMapWithTMXFile(mapName);
     map->setScale(2 * s);
     const CGSize mapSize = map->contentSize();
-    float x = JV::isiPad ? -(2 * mapSize.width - W) / 2 : 0;
+    // The arenas start at the screen's left edge; the versus court is centred.
+    float x = JV::isiPad && JV::isVersusMode ? -(2 * mapSize.width - W) / 2 : 0;
     map->setPosition(CGPoint(x, H - 2 * mapSize.height));
     addChild(map, kZMap);
     fruits = nullptr;
@@ -337,6 +338,8 @@ FieldScene::State FieldScene::state() const {
         }
         ps.lives = life[size_t(p)];
         if (lightningManager[size_t(p)]) ps.weaponMode = lightningManager[size_t(p)]->mode;
+        if (maxPlayers == 2 && connection_active[size_t(p)] && connection[size_t(p)])
+            ps.finger = connection[size_t(p)]->fingerId();
     }
     st.introTimer = introTimer;
     st.frame = frame;

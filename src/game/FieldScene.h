@@ -58,6 +58,7 @@ public:
         int lives = 0;
         int weaponMode = 0;  // jvLightningManager::LightningMode
         bool out = false;
+        int finger = -1;  // the finger steering the player in two-player play, -1 for none
     };
     struct State {
         int enemyLeft = 0;

@@ -1,5 +1,7 @@
 #include "game/jvCharaEnemyBall.h"
 
+#include <cmath>
+
 #include "game/JV.h"
 #include "game/jvLightning.h"
 #include "game/jvSpriteUtil.h"
@@ -76,6 +78,17 @@ bool jvCharaEnemyBall::moveChara(float speed, float gensui) {
     return false;
 }
 
+void jvCharaEnemyBall::setCharaTargetPosition(CGPoint pos, float speed) {
+    CGPoint v = ccpSub(pos, position());
+    float len = ccpLength(v);
+    if (!(len > 1e-3f) || !std::isfinite(len)) return;
+    jvCharaEnemy::setCharaTargetPosition(ccpAdd(position(), ccpMult(v, speed / len)), speed);
+}
+
+void jvCharaEnemyBall::setCharaTargetPosition(CGPoint pos) {
+    setCharaTargetPosition(pos, isHiSpeed ? charaHiSpeed : charaNormalSpeed);
+}
+
 bool jvCharaEnemyBall::isHitByLightning(jvLightning* lightning) {
     if (introTime > 0 || !lightning) return false;
     if (lightning->isHitAtPosition(position(), size) != JV::kHitTrue) return false;
@@ -98,6 +111,6 @@ void jvCharaEnemyBall::setCharaAntiTargetPosition(CGPoint pos) {
     targetPosition = pos;
     CGPoint v = ccpSub(position(), pos);
     float len = ccpLength(v);
-    if (len > charaNormalSpeed) v = ccpMult(v, charaNormalSpeed / len);
-    accel = v;
+    if (!(len > 1e-3f) || !std::isfinite(len)) return;  // no direction: keep the heading
+    accel = ccpMult(v, charaNormalSpeed / len);
 }

@@ -17,6 +17,11 @@ public:
 
     using jvCharaEnemy::moveChara;
     using jvCharaEnemy::setCharaTargetPosition;
+    // A ball always drifts at its full speed: a target on or next to it (two
+    // balls pushed apart from the same point, a corner) keeps its heading
+    // instead of stopping it for good.
+    void setCharaTargetPosition(CGPoint pos, float speed) override;
+    void setCharaTargetPosition(CGPoint pos) override;
     using jvCharaEnemy::setDamageFromPosition;
     void initValue() override;
     // Starts at the centre of the screen, unseen, heading for pos.

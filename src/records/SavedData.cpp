@@ -244,10 +244,16 @@ void saveDataWithTemporaryExit(bool temporaryExit) {
     st->setInt("version", JV::kVersion);
     writeArray(*st, "hiscore", JV::hiscore);
     writeArray(*st, "hiscore2P", JV::hiscore2P);
-    if (temporaryExit) st->setInt("tempScore", JV::tempScore);
+    if (temporaryExit) {
+        st->setInt("tempScore", JV::tempScore);
+        st->setInt("tempScore2P", JV::tempScore2P);
+    }
     writeArray(*st, "survivaledScenes", JV::survivaledScenes);
     writeArray(*st, "survivaledScenes2P", JV::survivaledScenes2P);
-    if (temporaryExit) st->setInt("tempSurvivaledScenes", JV::tempSurvivaledScenes);
+    if (temporaryExit) {
+        st->setInt("tempSurvivaledScenes", JV::tempSurvivaledScenes);
+        st->setInt("tempSurvivaledScenes2P", JV::tempSurvivaledScenes2P);
+    }
     st->setInt("rescuedCount", JV::rescuedCount);
     st->setInt("maxCombo", JV::maxCombo);
     writeArray(*st, "beatEnemies", JV::beatEnemies);

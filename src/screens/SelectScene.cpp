@@ -86,6 +86,9 @@ void SelectScene::prepareStoryPlay(int stage) {
     JV::score = 0;
     JV::isSurvivalMode = JV::isVersusMode = false;
     JV::currentLife[0] = 2;
+    // Both players start a story run alike, not with what a versus play or the
+    // last game over left the second one.
+    if (JV::is2P) JV::currentLife[1] = 2;
     JV::isAdWatched = false;
 }
 

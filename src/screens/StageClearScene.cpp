@@ -140,10 +140,12 @@ StageClearScene* StageClearScene::initScore(int score, int killedCount, const st
 void StageClearScene::checkAchievement() {
     if (JV::isSurvivalMode) {
         jvGameCenter::reportLeaderBoardWithCategory(JV::L_SURVIVALED_SCENES, int64_t(JV::stageNumber + 1));
-        JV::tempSurvivaledScenes = JV::stageNumber + 1;
+        // A run broken off here still enters its table on the next launch: the
+        // two-player one for a two-player run.
+        (JV::is2P ? JV::tempSurvivaledScenes2P : JV::tempSurvivaledScenes) = JV::stageNumber + 1;
     } else {
         jvGameCenter::reportLeaderBoardWithCategory(JV::L_SCORES, int64_t(JV::score) * 100);
-        JV::tempScore = JV::score;
+        (JV::is2P ? JV::tempScore2P : JV::tempScore) = JV::score;
     }
     TotalResultScene::updateOtherHiScores();
     TotalResultScene::checkAchievement(this);

@@ -31,6 +31,10 @@ void Boot::Start() {
     host::Screen& screen = *host::current().screen;
     screen.setResolution(screen.width() / 16 * 16, screen.height() / 16 * 16, true);
 
+    using Layout = JovarinAppDelegate::Layout;
+    JovarinAppDelegate::layout = resoType == iPad   ? Layout::Tablet
+                                 : resoType == Auto ? Layout::Auto
+                                                    : Layout::Phone;
     delegateObject() = makeRef<JovarinAppDelegate>();
     JovarinAppDelegate::applicationDidFinishLaunching();
 }

@@ -23,6 +23,8 @@ public:
     bool useEnemyKind = false;
     JV::CharaPattern enemyKind = JV::CharaPattern::Weak;
     int stageNumber = -1;
+    // The layout: iPad the tablet's, Auto the tablet's on tablet-shaped
+    // screens, the others the phone's.
     ResolutionType resoType = iPhone8;
     Ref<Ads> ads;
 

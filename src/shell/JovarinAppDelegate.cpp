@@ -59,7 +59,7 @@ void JovarinAppDelegate::applicationDidFinishLaunching(host::Vec2) {
     CCLOG("screenSize:%@ safeTop:%@ safeBottom:%@", JV::screenSize, JV::safeTop, JV::safeBottom);
 
     animationPaused = false;
-    JV::isiPad = false;
+    JV::isiPad = layout == Layout::Tablet || (layout == Layout::Auto && JV::isiPadSize);
     JV::screenScale = 1;
 
     JV::initSounds();

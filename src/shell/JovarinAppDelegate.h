@@ -26,6 +26,12 @@ public:
     static void saveDataWithTemporaryExit(bool temporaryExit);
     static void loadDataWithResumeTemporaryScore(bool resumeScore);
 
+    // Which layout the launch takes: the phone's, the tablet's (JV::isiPad,
+    // which turns on the two-player modes), or the tablet's on tablet-shaped
+    // screens only. Set by the start-up component before the launch.
+    enum class Layout { Phone, Tablet, Auto };
+    static inline Layout layout = Layout::Phone;
+
     static inline bool animationPaused = false;
     static inline bool isChecked = false;
 

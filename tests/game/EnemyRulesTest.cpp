@@ -393,4 +393,32 @@ TEST_F(EnemyRulesTest, BallIsPushedAwayBouncesOffEveryEdgeAndIsNeverBeaten) {
     EXPECT_EQ(b->enableShitto(), nullptr);
 }
 
+// Two balls driven into the same corner are pushed apart from the same point:
+// with no direction to go they would stop there for good, and every ball that
+// reached the corner after them too.
+TEST_F(EnemyRulesTest, BallPushedFromItsOwnPlaceKeepsDrifting) {
+    Ref<jvCharaEnemyBall> a = enemy<jvCharaEnemyBall>(JV::Ball, CGPoint(180, 600));
+    Ref<jvCharaEnemyBall> b = enemy<jvCharaEnemyBall>(JV::Ball, CGPoint(180, 600));
+    for (auto* ball : {a.get(), b.get()}) {
+        ball->introTime = 0;
+        ball->setCharaPosition(CGPoint(JV::screenSize.width, JV::screenSize.height));
+        ball->accel = CGPoint(0.6f, 0.8f);
+    }
+    CGPoint d = ccpSub(a->position(), b->position());  // as the field separates two touching balls
+    a->setCharaTargetPosition(ccpAdd(a->position(), d));
+    b->setCharaTargetPosition(ccpSub(b->position(), d));
+    a->setCharaAntiTargetPosition(a->position());
+    EXPECT_EQ(a->accel, CGPoint(0.6f, 0.8f));
+    EXPECT_EQ(b->accel, CGPoint(0.6f, 0.8f));
+    a->moveChara(1);  // into the edges, which turn it round
+    a->moveChara(1);
+    EXPECT_LT(a->position().x, JV::screenSize.width) << "bounced out of the corner";
+    EXPECT_LT(a->position().y, JV::screenSize.height);
+
+    // A target close by is headed for at the ball's full speed.
+    b->setCharaTargetPosition(ccpAdd(b->position(), CGPoint(-0.1f, 0)));
+    EXPECT_NEAR(b->accel.x, -b->charaNormalSpeed, 1e-5);
+    EXPECT_NEAR(b->accel.y, 0, 1e-5);
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST_F(SavedDataTest, RunKilledAfterItsThirdClearEntersItsScoreOnceAtTheNextLaun
     records::saveDataWithTemporaryExit(true);
     relaunch();
     EXPECT_EQ(JV::hiscore, (Table{9000, 5400, 3000, 3000, 0}));
+
+    // A two-player run killed after a clear enters the two-player tables.
+    JV::tempScore2P = 1200;
+    JV::tempSurvivaledScenes2P = 4;
+    records::saveDataWithTemporaryExit(true);
+    relaunch();
+    EXPECT_EQ(JV::hiscore2P, (Table{1200, 0, 0, 0, 0}));
+    EXPECT_EQ(JV::survivaledScenes2P, (Table{4, 0, 0, 0, 0}));
+    EXPECT_EQ(JV::hiscore, (Table{9000, 5400, 3000, 3000, 0}));
 }
 
 TEST_F(SavedDataTest, TemporaryValuesEnterTheirTablesOnlyWhenResumingAndAboveAnEntry) {
@@ -280,14 +289,14 @@ TEST_F(SavedDataTest, EveryWriteOfASaveLandsInOneAtomicSave) {
     records::saveDataWithTemporaryExit(true);
     EXPECT_EQ(rec.begins, 1);
     EXPECT_FALSE(rec.inSave);
-    EXPECT_EQ(rec.writes.size(), 57u);
+    EXPECT_EQ(rec.writes.size(), 59u);
     for (const auto& [key, inSave] : rec.writes) EXPECT_TRUE(inSave) << key;
 
-    // Without the temporary exit the two temporary keys are left alone.
+    // Without the temporary exit the four temporary keys are left alone.
     rec.writes.clear();
     records::saveDataWithTemporaryExit(false);
     EXPECT_EQ(rec.writes.size(), 55u);
-    for (const auto& w : rec.writes) EXPECT_TRUE(w.first != "tempScore" && w.first != "tempSurvivaledScenes");
+    for (const auto& w : rec.writes) EXPECT_EQ(w.first.rfind("temp", 0), std::string::npos) << w.first;
     host_.setStore(nullptr);
 }
 

@@ -167,6 +167,19 @@ TEST_F(MenuTest, VersusLivesFollowTheDifficulty) {
     }
 }
 
+TEST_F(MenuTest, TwoPlayerStoryStartsBothPlayersWithTwoLives) {
+    JV::is2P = true;
+    start(CCScene::node());
+    for (int entry : {JV::kMenuStoryMode, JV::kMenuContinue}) {
+        JV::currentLife = {0, 9};  // a versus play, then the second player out
+        Ref<SelectScene> menu = SelectScene::node();
+        menu->selectMenu(entry);
+        menu->selectMenu(entry);
+        EXPECT_EQ(JV::currentLife[0], 2) << entry;
+        EXPECT_EQ(JV::currentLife[1], 2) << entry;
+    }
+}
+
 TEST_F(MenuTest, TwoPlayerToggleOnlyWithTheTabletLayout) {
     EXPECT_EQ(SelectScene::node()->menuArray().count(), 7);
 

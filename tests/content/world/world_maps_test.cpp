@@ -232,10 +232,13 @@ Picture compose(const Map& m) {
 
 const std::vector<std::string> kArenas = {"scene0", "scene1", "scene2", "scene3",
                                           "scene4", "scene5", "scene6"};
+const std::vector<std::string> kTabletArenas = {"scene0_pad", "scene1_pad", "scene2_pad", "scene3_pad",
+                                                "scene4_pad", "scene5_pad", "scene6_pad", "scene0_vs_pad"};
 const std::vector<std::string> kSkies = {"sky1", "sky2", "sky3"};
 
 std::vector<std::string> allMaps() {
     std::vector<std::string> all = kArenas;
+    all.insert(all.end(), kTabletArenas.begin(), kTabletArenas.end());
     all.insert(all.end(), kSkies.begin(), kSkies.end());
     for (const char* n : {"scene_hint", "silhouette", "pause", "pauseQueryAgain", "window"}) all.push_back(n);
     return all;
@@ -322,6 +325,22 @@ TEST(WorldMaps, ArenasFillTheScreenFromTheTopLeftAndStayDark) {
         EXPECT_EQ(opaqueShare(p, 0, 0, kScreenW / 2, kScreenH / 2), 1.0) << "holes in the floor";
         // Figures are drawn in saturated colours over muted floors.
         EXPECT_LT(meanLuma(p, kScreenW / 2, kScreenH / 2), 0.36);
+    }
+}
+
+// A tablet-shaped screen (short side over long side above 0.725) is at most
+// 656 units wide; the tablet layout chosen on a tall phone is up to 831 units
+// tall. The versus court is centred across the screen, the others start at its left.
+TEST(WorldMaps, TabletArenasCoverEveryScreenTheTabletLayoutRunsOn) {
+    for (const auto& name : kTabletArenas) {
+        SCOPED_TRACE(name);
+        auto m = loadMap(name);
+        ASSERT_TRUE(m);
+        EXPECT_GE(2 * m->pixelW(), 656);
+        EXPECT_GE(2 * m->pixelH(), 831);
+        Picture p = compose(*m);
+        EXPECT_EQ(opaqueShare(p, 0, 0, m->pixelW(), m->pixelH()), 1.0) << "holes in the floor";
+        EXPECT_LT(meanLuma(p, m->pixelW(), m->pixelH()), 0.36);
     }
 }
 

@@ -151,6 +151,7 @@ protected:
         JV::initScores();
         JV::screenScale = 1;
         JV::is2P = false;
+        JV::isiPad = false;
         JV::isAdWatched = JV::isInPlay = JV::isBecomeActive = false;
         JV::_controlRelativePad_ = false;
         JV::ads = nullptr;

@@ -142,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, TallyTest, ::testing::Values(TallyCase{false, 72
                              return info.param.ura ? std::string("Ura") : std::string("Normal");
                          });
 
+// A two-player run broken off after this clear belongs in the two-player table.
+TEST_F(FlowTest, TwoPlayerTallyKeepsTheScoreForTheTwoPlayerTable) {
+    JV::is2P = true;
+    JV::score = 50;
+    start(StageClearScene::sceneWithScore(50, 12, {JV::Weak}, {2, 2}, false));
+    ASSERT_NE(running<StageClearScene>(), nullptr);
+    EXPECT_EQ(JV::tempScore2P, JV::score);
+    EXPECT_EQ(JV::tempScore, 0);
+}
+
 TEST_F(FlowTest, TallyWithoutFullLifeOrEnemiesStillCountsLives) {
     JV::stageNumber = 0;
     start(StageClearScene::sceneWithScore(0, 0, {}, {1, 0}, false));
