@@ -29,6 +29,9 @@ const Flag kFlags[] = {
     {"--lang", "CODE", "language of the texts: E, J, C, T, S, F, G or I"},
     {"--script", "FILE", "feed input from a script of touch events"},
     {"--record", "FILE", "write the run's input as a script"},
+    {"--play-link", "URL", "play the run a replay link carries (as --script does)"},
+    {"--replay-link", "FILE", "print the replay link of a recorded script and exit"},
+    {"--script-from-link", "URL", "print the input script a replay link carries and exit"},
     {"--state-json", "FILE|-", "write the game state as JSON when the run ends"},
     {"--state-every", "N", "with --state-json: also write the state every N frames"},
     {"--autoplay", nullptr, "let the bot play through touch input"},
@@ -154,6 +157,15 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--record") {
             if (value.empty()) return fail(a, "a file");
             o.record = value;
+        } else if (a == "--play-link") {
+            if (value.empty()) return fail(a, "a replay link");
+            o.playLink = value;
+        } else if (a == "--replay-link") {
+            if (value.empty()) return fail(a, "a script file");
+            o.replayLinkOf = value;
+        } else if (a == "--script-from-link") {
+            if (value.empty()) return fail(a, "a replay link");
+            o.scriptFromLink = value;
         } else if (a == "--state-json") {
             if (value.empty()) return fail(a, "a file or -");
             o.stateJson = value;

@@ -35,8 +35,12 @@ struct Options {
     std::string difficulty;
     std::vector<Screenshot> screenshots;
     std::string checkMap;
-    bool strict = false;  // --check-map: a warning fails too
-    std::string maps;     // the player's maps folder; empty: the default one (windowed) or none
+    bool strict = false;         // --check-map: a warning fails too
+    std::string maps;            // the player's maps folder; empty: the default one (windowed) or none
+    std::string replayLinkOf;    // --replay-link FILE
+    std::string scriptFromLink;  // --script-from-link URL
+    std::string playLink;        // --play-link URL
+    std::string linkScript;      // the input a played link carries (set by run())
     std::string ads = "house";
     std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;

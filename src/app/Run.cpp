@@ -14,6 +14,7 @@
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/SpriteBench.h"
+#include "app/ReplayLink.h"
 #include "app/StartStage.h"
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
@@ -33,6 +34,9 @@
 // Builds without the desktop backend (-DJOVARIN_DESKTOP=OFF) run headless only.
 #ifdef JOVARIN_HAS_DESKTOP
 #include "host/desktop/DesktopHost.h"
+#endif
+#ifdef JOVARIN_HAS_WEB
+#include "app/WebRun.h"
 #endif
 
 namespace app {
@@ -129,6 +133,17 @@ void shutdownGame() {
 
 namespace {
 
+std::optional<std::string> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The page a replay link opens; a link is only its fragment to any other host.
+constexpr const char* kLinkPage = "http://127.0.0.1:8000/";
+
 // One line on standard error naming the flag, the path and what is wrong.
 bool badPath(const char* flag, const std::string& path, const std::string& why) {
     std::fprintf(stderr, "jovarin: %s %s: %s\n", flag, path.c_str(), why.c_str());
@@ -173,7 +188,42 @@ bool checkPaths(const Options& o) {
 
 }  // namespace
 
-int run(const Options& o, const FrameHooks& hooks) {
+int run(const Options& given, const FrameHooks& hooks) {
+    Options o = given;
+    if (!o.replayLinkOf.empty()) {
+        auto text = readWhole(o.replayLinkOf);
+        if (!text) {
+            std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.replayLinkOf.c_str());
+            return 2;
+        }
+        ScriptError err;
+        if (!parseScript(*text, err)) {
+            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line,
+                         err.message.c_str());
+            return 2;
+        }
+        uint64_t seed = o.seed ? *o.seed : notedSeed(*text).value_or(1);
+        std::printf("%s%s\n", kLinkPage, replayFragment(seed, *text).c_str());
+        return 0;
+    }
+    if (!o.scriptFromLink.empty() || !o.playLink.empty()) {
+        std::string error;
+        auto link = readReplayLink(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
+        if (!link) {
+            std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+            return 2;
+        }
+        if (!o.scriptFromLink.empty()) {
+            // The seed rides along as the note a recording carries.
+            if (!notedSeed(link->script))
+                std::printf("# replay with: jovarin --headless --seed %llu --script FILE\n",
+                            static_cast<unsigned long long>(link->seed));
+            std::fputs(link->script.c_str(), stdout);
+            return 0;
+        }
+        o.seed = link->seed;
+        o.linkScript = std::move(link->script);
+    }
     std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
     if (!o.checkMap.empty()) {
         // The game's assets tell the checker which tileset images the game has.
@@ -209,6 +259,20 @@ int run(const Options& o, const FrameHooks& hooks) {
                 badPath("--script", o.script, err.message);
             return 2;
         }
+    }
+    // The events the run plays: the script's, or those a replay link carries.
+    ScriptPlayer player;
+    if (!o.linkScript.empty()) {
+        ScriptError err;
+        auto ev = parseScript(o.linkScript, err);
+        if (!ev) {
+            std::fprintf(stderr, "jovarin: the replay link's input, line %d: %s\n", err.line,
+                         err.message.c_str());
+            return 2;
+        }
+        player = ScriptPlayer(std::move(*ev));
+    } else if (script) {
+        player = ScriptPlayer(std::move(script));
     }
     // Files written as the run goes: one that could not be written whole
     // makes the run fail at its end.
@@ -271,7 +335,7 @@ int run(const Options& o, const FrameHooks& hooks) {
             shutdownGame();
             return 1;
         }
-        Driver driver(o, h.host(), ScriptPlayer(std::move(script)), recorder.get());
+        Driver driver(o, h.host(), std::move(player), recorder.get());
         uint64_t frames = o.frames.value_or(300);
         for (uint64_t f = 0; f < frames; ++f) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
@@ -292,7 +356,10 @@ int run(const Options& o, const FrameHooks& hooks) {
         return outputsOk(&driver) ? 0 : 1;
     }
 
-#ifdef JOVARIN_HAS_DESKTOP
+#if defined(JOVARIN_HAS_WEB)
+    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(player),
+                        !o.script.empty() || !o.linkScript.empty());
+#elif defined(JOVARIN_HAS_DESKTOP)
     host::DesktopHost::Options dopt;
     dopt.width = o.windowW;
     dopt.height = o.windowH;
@@ -319,7 +386,7 @@ int run(const Options& o, const FrameHooks& hooks) {
     d.install();
     uint64_t frame = 0;
     // A script or the bot can drive a window too; the driver then records.
-    const bool injected = o.autoplay || !o.script.empty();
+    const bool injected = o.autoplay || !o.script.empty() || !o.linkScript.empty();
     const bool driven = injected || !o.stateJson.empty();
     if (recorder)
         recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) +
@@ -371,8 +438,7 @@ int run(const Options& o, const FrameHooks& hooks) {
         return 1;
     }
     std::unique_ptr<Driver> driver;
-    if (driven)
-        driver = std::make_unique<Driver>(o, d.host(), ScriptPlayer(std::move(script)), recorder.get());
+    if (driven) driver = std::make_unique<Driver>(o, d.host(), std::move(player), recorder.get());
     auto shots = o.screenshots;
     bool shotsOk = true;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {

@@ -1,9 +1,10 @@
 #include "game/jvFormat.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "game/DecimalText.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ std::string fixedPoint(double v, int minInt, int decimals, int optional) {
         }
         if (n == 0) neg = false;
     } else {
-        char buf[400];
-        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals);
-        s.assign(buf, res.ptr);
+        s = decimal::fixed(std::fabs(v), decimals);
     }
     return neg ? "-" + s : s;
 }
@@ -72,9 +71,7 @@ bool formatValue(const jvFormatArg& arg, std::string_view fmt, std::string& out)
         } else if (!std::isfinite(dv)) {
             out = fixedPoint(dv, 1, 0, 0);
         } else {
-            char buf[64];
-            auto res = std::to_chars(buf, buf + sizeof buf, dv);
-            out.assign(buf, res.ptr);
+            out = decimal::shortest(dv);
         }
         return true;
     }
@@ -119,8 +116,10 @@ bool formatValue(const jvFormatArg& arg, std::string_view fmt, std::string& out)
     if (minInt == 0) {
         // "#.00" drops a leading zero of the integer part.
         size_t z = out[0] == '-' ? 1 : 0;
-        if (out.compare(z, 2, "0.") == 0) out.erase(z, 1);
-        else if (out.compare(z, std::string::npos, "0") == 0) out.erase(z, 1);
+        if (out.compare(z, 2, "0.") == 0)
+            out.erase(z, 1);
+        else if (out.compare(z, std::string::npos, "0") == 0)
+            out.erase(z, 1);
     }
     return true;
 }
@@ -181,7 +180,8 @@ std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg>
         if (!ok) {
             out.append(format.substr(i, close - i + 1));
         } else {
-            size_t pad = static_cast<size_t>(width) > text.size() ? static_cast<size_t>(width) - text.size() : 0;
+            size_t pad =
+                static_cast<size_t>(width) > text.size() ? static_cast<size_t>(width) - text.size() : 0;
             if (!left) out.append(pad, ' ');
             out += text;
             if (left) out.append(pad, ' ');

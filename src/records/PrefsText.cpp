@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "game/DecimalText.h"
+
 namespace records {
 
 namespace {
@@ -56,26 +58,21 @@ std::optional<int64_t> parseInt64(std::string_view s) { return parseWhole<int64_
 
 std::optional<double> parseDouble(std::string_view s) {
     if (!looksNumeric(s)) return std::nullopt;
-    auto v = parseWhole<double>(s);
+    auto v = decimal::parseDouble(dropPlus(s));
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
 std::optional<float> parseFloat(std::string_view s) {
     if (!looksNumeric(s)) return std::nullopt;
-    auto v = parseWhole<float>(s);
+    auto v = decimal::parseFloat(dropPlus(s));
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
 std::string formatDouble(double v) {
     if (!std::isfinite(v)) return "0";
-    // Fixed notation of the largest doubles needs 309 digits, of the smallest
-    // about 330 characters.
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (ec != std::errc()) return "0";
-    return std::string(buf, end);
+    return decimal::shortestFixed(v);
 }
 
 }  // namespace records

@@ -12,7 +12,7 @@
 
 #include "TempDir.h"
 #include "host/common/CueSheet.h"
-#include "host/desktop/OpenAlSound.h"
+#include "host/common/openal/OpenAlSound.h"
 
 namespace fs = std::filesystem;
 using host::PlaybackStatus;

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "host/desktop/DesktopHost.h"
-#include "host/desktop/GlRenderer.h"
-#include "host/desktop/OpenAlSound.h"
-#include "host/desktop/TouchTracker.h"
+#include "host/common/gl/GlRenderer.h"
+#include "host/common/openal/OpenAlSound.h"
+#include "host/common/TouchTracker.h"
 
 using host::TouchPhase;
 using host::TouchTracker;

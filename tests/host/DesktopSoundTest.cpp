@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "TempDir.h"
-#include "host/desktop/OpenAlSound.h"
+#include "host/common/openal/OpenAlSound.h"
 
 namespace fs = std::filesystem;
 using host::PlaybackStatus;

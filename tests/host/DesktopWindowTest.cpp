@@ -12,7 +12,7 @@
 #include "host/common/FileAssets.h"
 #include "host/common/PixelFont.h"
 #include "host/desktop/DesktopHost.h"
-#include "host/desktop/GlRenderer.h"
+#include "host/common/gl/GlRenderer.h"
 
 namespace fs = std::filesystem;
 using host::Color;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "host/desktop/HouseVideo.h"
+#include "host/common/HouseVideo.h"
 
 using host::AdResult;
 using host::AdsMode;

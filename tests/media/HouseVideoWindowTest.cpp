@@ -8,8 +8,8 @@
 
 #include "DesktopWindowFixture.h"
 #include "host/desktop/DesktopHost.h"
-#include "host/desktop/GlRenderer.h"
-#include "host/desktop/HouseVideo.h"
+#include "host/common/gl/GlRenderer.h"
+#include "host/common/HouseVideo.h"
 #include "media/Ads.h"
 
 namespace fs = std::filesystem;

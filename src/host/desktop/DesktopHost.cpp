@@ -26,10 +26,10 @@
 #include "host/common/FrameSupport.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
-#include "host/desktop/GlRenderer.h"
-#include "host/desktop/HouseVideo.h"
-#include "host/desktop/OpenAlSound.h"
-#include "host/desktop/TouchTracker.h"
+#include "host/common/gl/GlRenderer.h"
+#include "host/common/HouseVideo.h"
+#include "host/common/openal/OpenAlSound.h"
+#include "host/common/TouchTracker.h"
 
 namespace host {
 

@@ -1,6 +1,5 @@
 #include "host/headless/HeadlessHost.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "host/common/FrameSupport.h"
@@ -37,13 +36,13 @@ public:
     Vec2 ref{360, 640};
 };
 
+// Real time is frame time too: a run reads the same clock however fast the
+// machine plays it, so the same input gives the same game.
 class HeadlessSystem : public System {
 public:
     Language language() const override { return lang; }
-    double realTimeSeconds() const override {
-        using namespace std::chrono;
-        return duration<double>(system_clock::now().time_since_epoch()).count();
-    }
+    double realTimeSeconds() const override { return kEpoch + double(clock->frames) / 30.0; }
+    static constexpr double kEpoch = 1.7e9;  // some fixed day in 2023
     void vibrate() override { ++vibrations; }
     void log(const std::string& line) override {
         // Long soak runs keep only the most recent lines.
@@ -53,6 +52,7 @@ public:
     }
     Language lang = Language::English;
     bool echo = false;
+    const FixedClock* clock = nullptr;
     int vibrations = 0;
     std::vector<std::string> lines;
 };
@@ -75,6 +75,7 @@ HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>())
     impl_->screen.h = opt.height;
     impl_->system.lang = opt.language;
     impl_->system.echo = opt.echoLog;
+    impl_->system.clock = &impl_->clock;
     impl_->random.seed(opt.seed);
     impl_->assets = std::make_unique<FileAssets>(opt.assetRoot, &impl_->system);
     host_.clock = &impl_->clock;

@@ -1,13 +1,18 @@
 // Runs of the built binary: reproducible dumps, script errors, the start
 // options and the bot's play.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +86,77 @@ TEST(Run, SameSeedAndScriptGiveIdenticalDumps) {
     EXPECT_EQ(first, slurp(b));
     EXPECT_EQ(lines(first).size(), 30u);
     EXPECT_NE(first.find("\"scene\":\"FieldScene\""), std::string::npos) << "the script did not reach a play";
+}
+
+// Runs the binary with its standard output on a one-page pipe that is read a
+// line at a time with a pause after each: the run can get no further ahead of
+// the reader than a few lines.
+std::string slowRun(const std::string& args, int pauseMs) {
+    int fd[2];
+    if (pipe(fd) != 0) return "";
+    fcntl(fd[1], F_SETPIPE_SZ, 4096);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        close(fd[1]);
+        std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " 2>/dev/null";
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fd[1]);
+    std::FILE* in = fdopen(fd[0], "r");
+    std::string out;
+    char* line = nullptr;
+    size_t cap = 0;
+    while (getline(&line, &cap, in) > 0) {
+        out += line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    std::free(line);
+    std::fclose(in);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+}
+
+// Achievement banners stack by the real-time clock; headless, that clock is
+// the frame clock, so a run held back by a slow reader plays the same game as
+// one at full speed. (The bot's first banner comes after about 140 s of game,
+// which a fast run plays in well under 3 s of wall time, the slow one in more.)
+TEST(Run, SlowAndFastRunsGiveTheSameDump) {
+    std::string args = "--headless --autoplay --seed 1 --frames 7300 --state-every 30 --state-json -";
+    Result fast = jovarin(args);
+    ASSERT_EQ(fast.code, 0) << fast.err;
+    std::string slow = slowRun(args, 30);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_NE(fast.out.find("NOVICE RESCUER"), std::string::npos) << "the run no longer shows a banner";
+    EXPECT_EQ(lines(slow).size(), lines(fast.out).size());
+    EXPECT_TRUE(slow == fast.out) << "the dumps differ";
+}
+
+// A recording becomes a replay link and back; the link plays the same run.
+TEST(Run, AReplayLinkPlaysTheRecordedRun) {
+    std::string script = tempPath("script.txt"), rec = tempPath("rec.txt");
+    spit(script,
+         "100 tap 200 305\n160 tap 210 513\n175 tap 210 513\n260 tap 200 300\n"
+         "400 down 0 100 200\n430 move 0 150 260\n460 up 0 150 260\n");
+    Result played =
+        jovarin("--headless --seed 7 --frames 600 --state-json - --script " + script + " --record " + rec);
+    ASSERT_EQ(played.code, 0) << played.err;
+    Result link = jovarin("--replay-link " + rec);
+    ASSERT_EQ(link.code, 0) << link.err;
+    std::string url = lines(link.out).at(0);
+    EXPECT_NE(url.find("seed=7&"), std::string::npos) << url;
+    Result replayed = jovarin("--headless --frames 600 --state-json - --play-link '" + url + "'");
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, played.out);
+    Result back = jovarin("--script-from-link '" + url + "'");
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(back.out, slurp(rec));
+    Result other = jovarin("--headless --play-link '" + url.replace(url.find("#v=") + 3, 1, "0") + "'");
+    EXPECT_EQ(other.code, 2);
+    EXPECT_NE(other.err.find("would play a different run"), std::string::npos) << other.err;
 }
 
 TEST(Run, MalformedScriptLineExitsTwoNamingTheLine) {

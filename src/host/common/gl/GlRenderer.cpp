@@ -1,4 +1,4 @@
-#include "host/desktop/GlRenderer.h"
+#include "host/common/gl/GlRenderer.h"
 
 #include <SDL_opengl.h>
 

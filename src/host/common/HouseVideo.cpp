@@ -1,4 +1,4 @@
-#include "host/desktop/HouseVideo.h"
+#include "host/common/HouseVideo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/desktop/OpenAlSound.h"
+#include "host/common/openal/OpenAlSound.h"
 
 #ifdef JOVARIN_HAS_ALSA
 #include <alsa/asoundlib.h>

@@ -1,4 +1,4 @@
-#include "host/desktop/TouchTracker.h"
+#include "host/common/TouchTracker.h"
 
 namespace host {
 

@@ -1,0 +1,126 @@
+#include "app/WebRun.h"
+
+#ifdef JOVARIN_HAS_WEB
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Driver.h"
+#include "app/ReplayLink.h"
+#include "app/Run.h"
+#include "app/StartStage.h"
+#include "game/JV.h"
+#include "host/web/WebHost.h"
+
+namespace app {
+
+namespace {
+
+struct BrowserGame {
+    std::unique_ptr<host::WebHost> web;
+    std::unique_ptr<Driver> driver;           // the bot or a script playing
+    std::unique_ptr<InputRecorder> recorder;  // a player's run, for its replay link
+    uint64_t seed = 1;
+};
+
+BrowserGame& game() {
+    static auto* g = new BrowserGame();  // lives as long as the page
+    return *g;
+}
+
+host::Language languageOf(const std::string& code) {
+    switch (code.empty() ? 'E' : code[0]) {
+        case 'J':
+            return host::Language::Japanese;
+        case 'C':
+            return host::Language::ChineseSimplified;
+        case 'T':
+            return host::Language::ChineseTraditional;
+        case 'S':
+            return host::Language::Spanish;
+        case 'F':
+            return host::Language::French;
+        case 'G':
+            return host::Language::German;
+        case 'I':
+            return host::Language::Italian;
+        default:
+            return host::Language::English;
+    }
+}
+
+}  // namespace
+
+int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, ScriptPlayer script,
+                 bool scripted) {
+    BrowserGame& g = game();
+    host::WebHost::Options wo;
+    wo.assetRoot = assets;
+    wo.seed = seed;
+    wo.verbose = o.verbose;
+    wo.language = languageOf(o.lang);
+    wo.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
+    if (!o.data.empty()) wo.dataDir = o.data;
+    g.web = std::make_unique<host::WebHost>(wo);
+    std::string error;
+    if (!g.web->open(error)) {
+        std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+        return 1;
+    }
+    g.web->install();
+    // window.jovarin.state(): the object --state-json writes, of the last frame run.
+    g.web->setStateSource([&g] {
+        uint64_t f = g.web->frame();
+        return Driver::stateJson(f > 0 ? f - 1 : 0);
+    });
+    // A player's own run is recorded (in the page's memory) for its replay link.
+    const char* recording = "/tmp/jovarin-run.txt";
+    g.seed = seed;
+    if (!o.autoplay && !scripted) {
+        g.recorder = std::make_unique<InputRecorder>();
+        if (g.recorder->open(recording)) {
+            g.recorder->note("replay with: jovarin --headless --seed " + std::to_string(seed) +
+                             " --script FILE");
+            host::Host& hh = g.web->host();
+            hh.frames->add([&g, &hh] {
+                float lw = JV::screenSize.width, lh = JV::screenSize.height;
+                if (lw > 0 && lh > 0)
+                    g.recorder->setScale(float(hh.screen->width()) / lw, float(hh.screen->height()) / lh);
+                uint64_t f = g.web->frame();
+                g.recorder->record(f > 0 ? f - 1 : 0, hh.touches->touches());
+            });
+        } else {
+            g.recorder.reset();
+        }
+    }
+    g.web->setLinkSource([&g, recording]() -> std::string {
+        if (!g.recorder) return "";
+        std::ifstream in(recording, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return replayFragment(g.seed, ss.str());
+    });
+    launchGame(o);
+    if (!applyStartOptions(o)) {
+        std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
+        return 1;
+    }
+    if (o.autoplay || scripted)
+        g.driver = std::make_unique<Driver>(o, g.web->host(), std::move(script), nullptr);
+    g.web->run(
+        [&g](uint64_t f) {
+            if (g.driver) g.web->injectTouches(g.driver->touchesFor(f));
+        },
+        [&g](uint64_t f) {
+            if (g.driver) g.driver->afterFrame(f);
+        },
+        o.frames.value_or(0));
+    return 0;
+}
+
+}  // namespace app
+
+#endif

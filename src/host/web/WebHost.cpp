@@ -1,0 +1,580 @@
+#include "host/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "host/MemoryStore.h"
+#include "host/Pcg32.h"
+#include "host/common/CanvasFit.h"
+#include "host/common/FileAssets.h"
+#include "host/common/FrameSupport.h"
+#include "host/common/HouseVideo.h"
+#include "host/common/PixelFont.h"
+#include "host/common/SqliteStore.h"
+#include "host/common/TouchTracker.h"
+#include "host/common/gl/GlRenderer.h"
+#include "host/common/openal/OpenAlSound.h"
+#include "host/web/OggAudio.h"
+
+// The page's side (index.html): copying the save folder to IndexedDB, and
+// whether the page is hidden.
+EM_JS(void, jovarin_page_flush, (), {
+    if (Module.jovarinFlush) Module.jovarinFlush();
+});
+EM_JS(int, jovarin_page_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(double, jovarin_wall_ms, (), { return Date.now(); });
+
+namespace host {
+
+namespace {
+
+constexpr double kStep = 1.0 / 30.0;
+
+class StepClock : public FrameClock {
+public:
+    double deltaTime() const override { return kStep; }
+    uint64_t frameCount() const override { return frames; }
+    void setTargetFrameRate(int fps) override { target = fps; }
+    int targetFrameRate() const override { return target; }
+    void setVSync(bool) override {}  // the browser paces animation frames
+    uint64_t frames = 0;
+    int target = 30;
+};
+
+class WebSystem : public System {
+public:
+    Language language() const override { return lang; }
+    double realTimeSeconds() const override { return jovarin_wall_ms() / 1000.0; }
+    void vibrate() override {
+        EM_ASM({
+            if (navigator.vibrate) navigator.vibrate(150);
+        });
+    }
+    void log(const std::string& line) override {
+        recent.push_back(line);
+        if (recent.size() > 200) recent.pop_front();
+        if (verbose) std::printf("%s\n", line.c_str());
+    }
+    Language lang = Language::English;
+    bool verbose = false;
+    std::deque<std::string> recent;
+};
+
+// Keeps nothing and is never signed in, so the game keeps its reports pending.
+class LocalAchievements : public AchievementsService {
+public:
+    bool isSignedIn() const override { return false; }
+    void showLeaderboards() override {}
+    void showAchievements() override {}
+    void reportScore(const std::string&, int64_t) override {}
+    void reportAchievement(const std::string&, double) override {}
+};
+
+// The SQLite store, noting each write that landed so the host copies the
+// folder to IndexedDB after the frame.
+class FlushingStore : public KeyValueStore {
+public:
+    explicit FlushingStore(std::unique_ptr<SqliteStore> s) : s_(std::move(s)) {}
+    bool hasKey(const std::string& k) const override { return s_->hasKey(k); }
+    int getInt(const std::string& k, int d) const override { return s_->getInt(k, d); }
+    float getFloat(const std::string& k, float d) const override { return s_->getFloat(k, d); }
+    std::string getString(const std::string& k, const std::string& d) const override {
+        return s_->getString(k, d);
+    }
+    void setInt(const std::string& k, int v) override { wrote(), s_->setInt(k, v); }
+    void setFloat(const std::string& k, float v) override { wrote(), s_->setFloat(k, v); }
+    void setString(const std::string& k, const std::string& v) override { wrote(), s_->setString(k, v); }
+    void deleteKey(const std::string& k) override { wrote(), s_->deleteKey(k); }
+    void deleteAll() override { wrote(), s_->deleteAll(); }
+    void beginSave() override {
+        inSave_ = true;
+        s_->beginSave();
+    }
+    void commitSave() override {
+        s_->commitSave();
+        inSave_ = false;
+        dirty = true;
+    }
+    bool dirty = false;
+
+private:
+    void wrote() {
+        if (!inSave_) dirty = true;
+    }
+    std::unique_ptr<SqliteStore> s_;
+    bool inSave_ = false;
+};
+
+}  // namespace
+
+struct WebHost::Impl : public Screen {
+    explicit Impl(const Options& o) : opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system) {}
+
+    Options opt;
+    DrawWorld* draw = nullptr;  // the host's, drawn each animation frame
+    StepClock clock;
+    FrameTouches touches;
+    Events events;
+    Callbacks callbacks;
+    WebSystem system;
+    Pcg32 random;
+    FileAssets assets;
+    MemoryStore memoryStore;  // until open() has the real one
+    std::unique_ptr<FlushingStore> store;
+    OpenAlSound sound;
+    std::unique_ptr<HouseVideo> video;
+    LocalAchievements achievements;
+
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    bool contextLost = false;
+    GlRenderer renderer;
+    TouchTracker tracker;
+    std::vector<Touch> injected;
+    std::map<long, int> fingerIds;  // the browser's touch identifier -> our finger id
+    bool mouseDown = false;
+    float mouseX = 0, mouseY = 0;
+    struct LastTap {
+        double time = -1;
+        float x = 0, y = 0;
+        int taps = 0;
+    } lastTap;
+    bool hidden = false, blurred = false, focused = true;
+    bool muted = false, mutedForVideo = false;
+    int drawW = 0, drawH = 0;  // the canvas's pixels, set from its CSS size
+    int requestedW = 0, requestedH = 0;
+    Vec2 reference{360, 640};
+
+    // The touches of the last steps that had any, for window.jovarin.touches().
+    std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
+    std::function<std::string()> stateSource, linkSource;
+    StepHook before, after;
+    uint64_t maxFrames = 0;
+    double lastMs = -1, owedMs = 0;
+
+    // ---- Screen ----
+    // The game's screen is the canvas: portrait, whatever the page's shape,
+    // worked out as the desktop window does.
+    int width() const override { return requestedW > 0 ? requestedW : startCanvas(drawW, drawH).w; }
+    int height() const override { return requestedH > 0 ? requestedH : startCanvas(drawW, drawH).h; }
+    std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
+    SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
+    void setResolution(int w, int h, bool) override {
+        if (w <= 0 || h <= 0) return;
+        requestedW = w;
+        requestedH = h;
+    }
+    bool hasCanvasScaler() const override { return true; }
+    Vec2 referenceResolution() const override { return reference; }
+    void setReferenceResolution(Vec2 size) override { reference = size; }
+
+    // The logical screen's shape decides the shown canvas's once the game set
+    // it; before that the canvas's own.
+    Presentation presentation() const {
+        float lw = draw ? draw->logicalWidth() : 0, lh = draw ? draw->logicalHeight() : 0;
+        if (!(lw > 0) || !(lh > 0)) {
+            lw = float(width());
+            lh = float(height());
+        }
+        return present(drawW, drawH, lw, lh, ScaleMode::Sharp, renderer.maxTextureSize());
+    }
+
+    // The canvas element's pixels follow its CSS size times the device pixel ratio.
+    void fitCanvas() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
+        double dpr = emscripten_get_device_pixel_ratio();
+        int w = std::max(1, int(std::lround(cssW * dpr))), h = std::max(1, int(std::lround(cssH * dpr)));
+        int curW = 0, curH = 0;
+        emscripten_get_canvas_element_size(opt.canvas.c_str(), &curW, &curH);
+        if (w != curW || h != curH) emscripten_set_canvas_element_size(opt.canvas.c_str(), w, h);
+        drawW = w;
+        drawH = h;
+    }
+
+    // A point in CSS pixels from the canvas element's top-left in canvas
+    // pixels from the bottom-left corner. False off the game's canvas (the
+    // bars); the point is then held at its edge.
+    bool toCanvas(double cssX, double cssY, float& cx, float& cy) const {
+        double cssW = 1, cssH = 1;
+        emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
+        float px = float(cssX * drawW / std::max(cssW, 1.0));
+        float py = float(cssY * drawH / std::max(cssH, 1.0));
+        float fx = 0, fy = 0;
+        bool inside = canvasFraction(presentation().canvas, drawH, px, py, fx, fy);
+        cx = std::clamp(fx, 0.0f, 1.0f) * float(width());
+        cy = std::clamp(fy, 0.0f, 1.0f) * float(height());
+        return inside;
+    }
+
+    int fingerFor(long identifier, bool create) {
+        auto it = fingerIds.find(identifier);
+        if (it != fingerIds.end()) return it->second;
+        if (!create) return -1;
+        for (int id = 1;; ++id) {  // the smallest id no finger holds; the mouse is 0
+            bool used = false;
+            for (const auto& [k, v] : fingerIds) used = used || v == id;
+            if (!used) return fingerIds[identifier] = id;
+        }
+    }
+
+    int tapsFor(float x, float y) {
+        double now = system.realTimeSeconds();
+        bool near = std::fabs(x - lastTap.x) < 24 && std::fabs(y - lastTap.y) < 24;
+        int taps = (lastTap.time >= 0 && now - lastTap.time < 0.4 && near) ? lastTap.taps + 1 : 1;
+        lastTap = {now, x, y, taps};
+        return taps;
+    }
+
+    void updateFocus() {
+        bool f = !hidden && !blurred;
+        if (f == focused) return;
+        focused = f;
+        if (!f) {
+            tracker.cancelAll();
+            fingerIds.clear();
+            mouseDown = false;
+        }
+        if (events.focus) events.focus(f);
+        updateMute();
+        // The game saved on the way out: hand it to storage before the page can go.
+        if (!f) flush();
+    }
+
+    void updateMute() {
+        bool m = hidden || mutedForVideo;
+        if (m != muted) {
+            muted = m;
+            sound.setMuted(m);
+        }
+    }
+
+    void flush() {
+        if (store) store->dirty = false;
+        jovarin_page_flush();
+    }
+
+    void step() {
+        if (before) before(clock.frames);
+        tracker.buildFrame(touches.current);
+        touches.current.insert(touches.current.end(), injected.begin(), injected.end());
+        injected.clear();
+        uint64_t f = clock.frames++;
+        video->frame(touches.current);
+        if (video->showing() != mutedForVideo) {
+            mutedForVideo = video->showing();
+            updateMute();
+        }
+        if (!touches.current.empty()) {
+            recentTouches.push_back({f, touches.current});
+            if (recentTouches.size() > 64) recentTouches.pop_front();
+        }
+        callbacks.runAll();
+        touches.current.clear();
+        if (after) after(f);
+        if (store && store->dirty) flush();
+    }
+
+    void render(DrawWorld& draw) {
+        if (!context || contextLost) return;
+        fitCanvas();
+        emscripten_webgl_make_context_current(context);
+        renderer.render(draw, drawW, drawH, presentation(), draw.logicalWidth(), draw.logicalHeight());
+    }
+};
+
+namespace {
+
+WebHost* g_host = nullptr;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        float x, y;
+        bool inside = m.toCanvas(double(t.targetX), double(t.targetY), x, y);
+        // A finger put down on the bars is no touch; one that began on the
+        // canvas ends where it leaves it.
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && !inside) continue;
+        int id = m.fingerFor(t.identifier, type == EMSCRIPTEN_EVENT_TOUCHSTART);
+        if (id < 0) continue;
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                m.tracker.push({TouchTracker::Kind::Down, id, x, y, m.tapsFor(x, y)});
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                m.tracker.push({TouchTracker::Kind::Move, id, x, y, 1});
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                m.tracker.push({TouchTracker::Kind::Up, id, x, y, 1});
+                m.fingerIds.erase(t.identifier);
+                break;
+            default:  // cancelled
+                m.tracker.push({TouchTracker::Kind::Cancel, id, x, y, 1});
+                m.fingerIds.erase(t.identifier);
+                break;
+        }
+    }
+    return EM_TRUE;  // no scrolling, zooming or mouse copies
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE && type != EMSCRIPTEN_EVENT_MOUSELEAVE)
+        return EM_FALSE;
+    float x, y;
+    bool inside = m.toCanvas(double(e->targetX), double(e->targetY), x, y);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (m.mouseDown || !inside) break;
+            m.mouseDown = true;
+            m.tracker.push({TouchTracker::Kind::Down, 0, x, y, m.tapsFor(x, y)});
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            if (m.mouseDown) m.tracker.push({TouchTracker::Kind::Move, 0, x, y, 1});
+            break;
+        case EMSCRIPTEN_EVENT_MOUSELEAVE:
+            // A press that leaves the canvas ends where it left.
+            if (!m.mouseDown) break;
+            m.mouseDown = false;
+            m.tracker.push({TouchTracker::Kind::Up, 0, x, y, 1});
+            break;
+        default:
+            if (!m.mouseDown) break;
+            m.mouseDown = false;
+            m.tracker.push({TouchTracker::Kind::Up, 0, x, y, 1});
+            break;
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    m.hidden = e->hidden;
+    m.updateFocus();
+    return EM_FALSE;
+}
+
+EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    m.blurred = type == EMSCRIPTEN_EVENT_BLUR;
+    m.updateFocus();
+    return EM_FALSE;
+}
+
+EM_BOOL onContextLost(int, const void*, void* data) {
+    static_cast<WebHost::Impl*>(data)->contextLost = true;
+    return EM_TRUE;  // asks the browser to give the context back
+}
+
+EM_BOOL onContextRestored(int, const void*, void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    emscripten_webgl_make_context_current(m.context);
+    // Every GL object died with the old context: start the renderer afresh,
+    // its textures come back from the images the assets still hold.
+    m.renderer.shutdown();
+    std::string error;
+    if (!m.renderer.init(emscripten_webgl_get_proc_address, true, &m.system, error)) {
+        m.system.log("web: the restored WebGL context failed: " + error);
+        return EM_TRUE;
+    }
+    m.contextLost = false;
+    m.system.log("web: WebGL context restored");
+    return EM_TRUE;
+}
+
+void animationFrame(void* data) {
+    auto& m = *static_cast<WebHost::Impl*>(data);
+    double now = emscripten_get_now();
+    bool hidden = jovarin_page_hidden() != 0;
+    if (hidden || m.lastMs < 0) {
+        m.lastMs = now;
+        m.owedMs = hidden ? 0 : kStep * 1000;
+        if (hidden) return;  // a hidden page runs no frames
+    } else {
+        // A stall (a background tab, a debugger) is not made up for.
+        m.owedMs += std::min(now - m.lastMs, 250.0);
+        m.lastMs = now;
+    }
+    int steps = 0;
+    while (m.owedMs >= kStep * 1000 - 0.5 && steps < 4) {
+        if (m.maxFrames && m.clock.frames >= m.maxFrames) {
+            m.owedMs = 0;
+            break;
+        }
+        m.step();
+        m.owedMs -= kStep * 1000;
+        ++steps;
+    }
+    if (steps == 4) m.owedMs = 0;
+    if (m.draw) m.render(*m.draw);
+}
+
+}  // namespace
+
+WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
+    Impl& m = *impl_;
+    m.system.verbose = opt.verbose;
+    m.system.lang = opt.language;
+    m.random.seed(opt.seed);
+    host_.clock = &m.clock;
+    host_.touches = &m.touches;
+    host_.screen = &m;
+    host_.events = &m.events;
+    host_.frames = &m.callbacks;
+    host_.draw = &draw_;
+    m.draw = &draw_;
+    host_.assets = &m.assets;
+    host_.store = &m.memoryStore;
+    host_.sound = &m.sound;
+    m.video = std::make_unique<HouseVideo>(draw_, m, &m.system, opt.ads);
+    host_.ads = m.video.get();
+    host_.achievements = &m.achievements;
+    host_.random = &m.random;
+    host_.system = &m.system;
+}
+
+WebHost::~WebHost() {
+    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    if (g_host == this) g_host = nullptr;
+    host_.ads = nullptr;
+    impl_->video.reset();
+    if (impl_->context) {
+        emscripten_webgl_make_context_current(impl_->context);
+        impl_->renderer.shutdown();
+        emscripten_webgl_destroy_context(impl_->context);
+    }
+}
+
+bool WebHost::open(std::string& error) {
+    Impl& m = *impl_;
+    const char* canvas = m.opt.canvas.c_str();
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.preserveDrawingBuffer = EM_TRUE;  // so a screenshot reads what the player sees
+    m.fitCanvas();
+    m.context = emscripten_webgl_create_context(canvas, &attrs);
+    if (m.context <= 0) {
+        error = "this browser gives no WebGL context";
+        m.context = 0;
+        return false;
+    }
+    emscripten_webgl_make_context_current(m.context);
+    if (!m.renderer.init(emscripten_webgl_get_proc_address, true, &m.system, error)) return false;
+    m.system.log("web: GL " + m.renderer.glVersion());
+
+    emscripten_set_touchstart_callback(canvas, &m, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(canvas, &m, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(canvas, &m, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, &m, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(canvas, &m, EM_FALSE, onMouse);
+    emscripten_set_mousemove_callback(canvas, &m, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(canvas, &m, EM_FALSE, onMouse);
+    emscripten_set_mouseleave_callback(canvas, &m, EM_FALSE, onMouse);
+    emscripten_set_visibilitychange_callback(&m, EM_FALSE, onVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_FALSE, onFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_FALSE, onFocus);
+    emscripten_set_webglcontextlost_callback(canvas, &m, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, &m, EM_FALSE, onContextRestored);
+    m.hidden = jovarin_page_hidden() != 0;
+
+    // The page decodes nothing: the build ships Vorbis, the player wants PCM.
+    int decoded = decodeOggFolder(m.opt.assetRoot + "/audio", &m.system);
+    if (decoded > 0) m.system.log("web: decoded " + std::to_string(decoded) + " Vorbis files");
+    PixelFont::shared(&m.system);
+    m.store = std::make_unique<FlushingStore>(std::make_unique<SqliteStore>(m.opt.dataDir, &m.system));
+    host_.store = m.store.get();
+    m.sound.open();
+    return true;
+}
+
+void WebHost::run(StepHook before, StepHook after, uint64_t maxFrames) {
+    Impl& m = *impl_;
+    m.before = std::move(before);
+    m.after = std::move(after);
+    m.maxFrames = maxFrames;
+    g_host = this;
+    emscripten_set_main_loop_arg(animationFrame, &m, 0, EM_FALSE);
+}
+
+void WebHost::injectTouches(const std::vector<Touch>& touches) {
+    impl_->injected.insert(impl_->injected.end(), touches.begin(), touches.end());
+}
+
+uint64_t WebHost::frame() const { return impl_->clock.frames; }
+
+void WebHost::flushSaves() { impl_->flush(); }
+
+WebHost* WebHost::current() { return g_host; }
+
+std::string WebHost::recentTouchesJson() const {
+    static const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    std::string out = "[";
+    char buf[160];
+    for (const auto& [f, list] : impl_->recentTouches) {
+        for (const Touch& t : list) {
+            std::snprintf(buf, sizeof buf,
+                          "%s{\"frame\":%llu,\"finger\":%d,\"phase\":\"%s\",\"x\":%.1f,\"y\":%.1f}",
+                          out.size() > 1 ? "," : "", static_cast<unsigned long long>(f), t.fingerId,
+                          phases[static_cast<int>(t.phase)], double(t.x), double(t.y));
+            out += buf;
+        }
+    }
+    return out + "]";
+}
+
+std::string WebHost::stateJson() const { return impl_->stateSource ? impl_->stateSource() : "null"; }
+
+void WebHost::setLinkSource(std::function<std::string()> source) { impl_->linkSource = std::move(source); }
+
+std::string WebHost::linkFragment() const { return impl_->linkSource ? impl_->linkSource() : ""; }
+
+void WebHost::setStateSource(std::function<std::string()> source) { impl_->stateSource = std::move(source); }
+
+void WebHost::leavePage() {
+    impl_->hidden = true;
+    impl_->updateFocus();
+}
+
+}  // namespace host
+
+// The page is going away (pagehide or beforeunload): the focus-lost path,
+// as for a hidden page, whose save then goes to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void jovarin_page_leaving() {
+    if (host::WebHost::current()) host::WebHost::current()->leavePage();
+}
+
+// window.jovarin.state() and window.jovarin.touches() read these.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_state_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->stateJson() : "null";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->recentTouchesJson() : "[]";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_replay_link() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string link;
+    link = w ? w->linkFragment() : "";
+    return link.c_str();
+}

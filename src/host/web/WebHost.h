@@ -1,0 +1,78 @@
+// The browser platform: a WebGL 1 canvas sized in device pixels, the page's
+// animation frames driving the fixed 30 fps step, touches and the mouse as
+// fingers, OpenAL over Web Audio for the cue sheet, SQLite over a folder that
+// IndexedDB keeps. The page hidden, blurred or left is the focus-lost path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/DrawWorld.h"
+#include "host/Host.h"
+#include "host/common/AdsMode.h"
+
+namespace host {
+
+class WebHost {
+public:
+    struct Options {
+        std::string assetRoot = "/assets";
+        std::string dataDir = "/save";  // mounted on IndexedDB by the page
+        uint64_t seed = 1;
+        bool verbose = false;
+        Language language = Language::English;
+        AdsMode ads = AdsMode::House;
+        std::string canvas = "#canvas";
+    };
+
+    explicit WebHost(const Options& opt);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Makes the WebGL context and the store, opens the sound, and listens to
+    // the page's touch, mouse, focus and visibility events. False with a
+    // message when the browser gives no WebGL.
+    bool open(std::string& error);
+    Host& host() { return host_; }
+    void install() { host::install(&host_); }
+
+    // Hands control to the page's animation frames; returns at once. Each
+    // animation frame runs the 1/30 s steps that are due (a few at most),
+    // then draws. before(f) runs ahead of step f, after(f) behind it.
+    using StepHook = std::function<void(uint64_t frame)>;
+    void run(StepHook before, StepHook after, uint64_t maxFrames = 0);
+
+    // Touches (canvas pixels from the bottom-left) added to the next step's.
+    void injectTouches(const std::vector<Touch>& touches);
+    uint64_t frame() const;
+    DrawWorld& draw() { return draw_; }
+    // Copies the save folder to IndexedDB now (it also happens after every
+    // save and when the page is hidden).
+    void flushSaves();
+    // The touches of the last steps that had any, as JSON: frame, finger,
+    // phase, x, y (canvas pixels from the bottom-left).
+    std::string recentTouchesJson() const;
+    // What window.jovarin.state() returns, as JSON (the app's state dump).
+    void setStateSource(std::function<std::string()> source);
+    std::string stateJson() const;
+    // What window.jovarin.replayLink() returns: the fragment of the run's link.
+    void setLinkSource(std::function<std::string()> source);
+    std::string linkFragment() const;
+    // The page is being left: the focus-lost path, then the flush.
+    void leavePage();
+    // The host run() started, if any.
+    static WebHost* current();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Host host_;
+    DrawWorld draw_;
+};
+
+}  // namespace host
