@@ -29,7 +29,7 @@ public:
     JV() = delete;
 
     // ---- constants -------------------------------------------------------------
-    static constexpr int kVersion = 3;  // written with the saved data
+    static constexpr int kVersion = 3;         // written with the saved data
     static constexpr int kTagEnemyOffset = 3;  // first enemy kind; beatEnemies index = kind - 3
     static constexpr int kActionGoFront = 0, kActionGoBack = 1, kActionGoLeft = 2, kActionGoRight = 3,
                          kActionDead = 4;
@@ -72,8 +72,8 @@ public:
                          kMenuVersusMode = 3, kMenuOption = 4, kMenuDifficulty = 5, kMenuScoreBoard = 6,
                          kMenuEnable2P = 7;
 
-    static constexpr int kDifficultyEasy = 0, kDifficultyNormal = 1, kDifficultyHard = 2, kDifficultyLunatic = 3,
-                         kDifficultyPhantasm = 4;
+    static constexpr int kDifficultyEasy = 0, kDifficultyNormal = 1, kDifficultyHard = 2,
+                         kDifficultyLunatic = 3, kDifficultyPhantasm = 4;
 
     // Results of a lightning hit test.
     static constexpr int kHitTrue = 0, kHitFalseButSameDirection = 1, kHitFalseAndAgainstDirection = 2;
@@ -108,13 +108,32 @@ public:
     static constexpr const char* NEO_ELECTRON = "AC_Neo_Electron";
     static constexpr const char* WEAPON_MASTER = "AC_Weapon_Master";
     static constexpr const char* JOVARIN = "AC_Jovarin";
-    static constexpr std::array<const char*, 26> kAchievementIds = {
-        NOVICE_RESCUE,      APPRENTICE_RESCUE,  JOURNEYMAN_RESCUE,    CRAFTSMAN_RESCUE,    ARTISAN_RESCUE,
-        ADEPT_RESCUE,       VETERAN_RESCUE,     MASTER_RESCUE,        KING_RESCUE,         EMPEROR_RESCUE,
-        STATIC_ELECTRICITY, ALKALINE_BATTERY,   SOLAR_BATTERY,        CAR_BATTERY,         ELECTRICAL_GENERATOR,
-        NUCLEAR_POWER_PLANT, PHILANTHROPIST,    FRUITS_LOVER,         FRUITS_POISONING,    FRUITS_COLLECTOR,
-        FRUITS_PARLOR,      FRUITS_BASKET,      BIOLOGIST,            NEO_ELECTRON,        WEAPON_MASTER,
-        JOVARIN};
+    static constexpr std::array<const char*, 26> kAchievementIds = {NOVICE_RESCUE,
+                                                                    APPRENTICE_RESCUE,
+                                                                    JOURNEYMAN_RESCUE,
+                                                                    CRAFTSMAN_RESCUE,
+                                                                    ARTISAN_RESCUE,
+                                                                    ADEPT_RESCUE,
+                                                                    VETERAN_RESCUE,
+                                                                    MASTER_RESCUE,
+                                                                    KING_RESCUE,
+                                                                    EMPEROR_RESCUE,
+                                                                    STATIC_ELECTRICITY,
+                                                                    ALKALINE_BATTERY,
+                                                                    SOLAR_BATTERY,
+                                                                    CAR_BATTERY,
+                                                                    ELECTRICAL_GENERATOR,
+                                                                    NUCLEAR_POWER_PLANT,
+                                                                    PHILANTHROPIST,
+                                                                    FRUITS_LOVER,
+                                                                    FRUITS_POISONING,
+                                                                    FRUITS_COLLECTOR,
+                                                                    FRUITS_PARLOR,
+                                                                    FRUITS_BASKET,
+                                                                    BIOLOGIST,
+                                                                    NEO_ELECTRON,
+                                                                    WEAPON_MASTER,
+                                                                    JOVARIN};
 
     // Leaderboard identifiers and the score-board line formats.
     static constexpr const char* L_SCORES = "LB_Scores";
@@ -176,7 +195,7 @@ public:
 
     // ---- 6. services -------------------------------------------------------------------
     static inline JVRef<jvGameCenter>& gameCenter = *new JVRef<jvGameCenter>();  // achievements client
-    static inline JVRef<OpenPlayer>& op = *new JVRef<OpenPlayer>();               // sound player
+    static inline JVRef<OpenPlayer>& op = *new JVRef<OpenPlayer>();              // sound player
 
     // ---- 7. sound identifiers: cue ids, -1 until the cue sheet is loaded -----------------
     static inline int se_select = -1, se_hit = -1, se_lightning = -1, se_lightning_ball = -1,
@@ -184,31 +203,32 @@ public:
                       se_eat = -1, bgm_main = -1, bgm_clear = -1, bgm_boss = -1, bgm_rescued = -1;
 
     // ---- 8. screen metrics, set at launch ---------------------------------------------
-    static inline CGSize screenSize{};        // window size in points
-    static inline float safeTop = 0.0f;       // safe-area insets
+    static inline CGSize screenSize{};   // window size in points
+    static inline float safeTop = 0.0f;  // safe-area insets
     static inline float safeBottom = 0.0f;
-    static inline float screenScale = 1.0f;   // every size and distance is multiplied by it
+    static inline float screenScale = 1.0f;  // every size and distance is multiplied by it
     static inline bool isiPad = false;
     static inline bool isiPadSize = false;
     static inline bool isFilter = false;
 
     // ---- 9. score and records (scores in hundreds) ---------------------------------------
-    static inline int score = 0;     // the current run
-    static inline int scorePre = 0;  // score when the run began
+    static inline int score = 0;                       // the current run
+    static inline int scorePre = 0;                    // score when the run began
     static inline int tempScore = 0, tempScore2P = 0;  // an interrupted run
     static inline std::array<int, kHiScoreNumber> hiscore{}, hiscore2P{};
     static inline int tempSurvivaledScenes = 0, tempSurvivaledScenes2P = 0;
     static inline std::array<int, kSurvivaledScenesNumber> survivaledScenes{}, survivaledScenes2P{};
     static inline int rescuedCount = 0, rescuedCountPre = 0;
-    static inline int maxCombo = -1;         // best combo ever, -1 = none
+    static inline int maxCombo = -1;  // best combo ever, -1 = none
     static inline bool maxComboIsNew = false;
     static inline int maxComboCurrent = -1;  // best combo of this run, -1 = none
     static inline std::array<int, kEnemiesKindsNumber> beatEnemies{}, beatEnemiesPre{};  // index = kind - 3
     static inline std::array<int, kFruitsKindsNumber> fruitsCount{}, fruitsCountPre{};   // index = kind - 1
-    static inline std::array<int, kSecretItemsKindsNumber> secretItems{}, secretItemsPre{};  // index = kind - 1
+    static inline std::array<int, kSecretItemsKindsNumber> secretItems{},
+        secretItemsPre{};  // index = kind - 1
 
     // ---- 10. play state ------------------------------------------------------------------
-    static inline int stageNumber = 0;  // 0-based; shown as stageNumber + 1
+    static inline int stageNumber = 0;                           // 0-based; shown as stageNumber + 1
     static inline std::array<JVRef<jvCharaPlayer>, 2>& player =  // players of the running field
         *new std::array<JVRef<jvCharaPlayer>, 2>();
     static inline JVRef<jvLightningManager>& lightningManager =  // first player's weapon
@@ -218,7 +238,7 @@ public:
     static inline bool isJustGotNewWeapon = false;
     static inline int gameOverCount = 0;
     static inline bool isSurvivalMode = false, isVersusMode = false;  // both false: story
-    static inline std::array<int, 2> currentLife{};  // lives carried into the next stage
+    static inline std::array<int, 2> currentLife{};                   // lives carried into the next stage
     static inline int selectedDifficulty = kDifficultyNormal;
     static inline bool isUra = false;  // the hidden fast mode
     static inline bool is2P = false;   // two players on one device
@@ -265,6 +285,9 @@ public:
     static constexpr CGRect rectTitle{320, 256, 160, 64};
     static constexpr CGRect rectTitleRam{320, 320, 160, 64};
     static constexpr CGRect rectTitleShadow{320, 384, 160, 64};
+    // Solid ink; the middle (rectTextBackingFill) is stretched under text.
+    static constexpr CGRect rectTextBacking{1008, 0, 8, 8};
+    static constexpr CGRect rectTextBackingFill{1010, 2, 4, 4};
     static constexpr CGPoint texRomCheck{320, 448};
     static constexpr CGRect rectRasterIPad{0, 0, 768, 8};
     static constexpr CGRect rectRasterIPhone{0, 0, 320, 8};
