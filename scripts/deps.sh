@@ -10,6 +10,7 @@ JOVARIN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-unifont unifont
   xvfb xauth
+  dpkg-dev desktop-file-utils appstream groff-base
 )
 
 jovarin_missing_packages() {

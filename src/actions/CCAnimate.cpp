@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "render/CCProtocols.h"
 #include "runtime/CCNode.h"
 

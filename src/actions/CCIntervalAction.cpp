@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/NSAssert.h"
 #include "foundation/NSException.h"
 #include "runtime/CCNode.h"
 

@@ -3,7 +3,7 @@
 #include "actions/CCInstantAction.h"
 #include "actions/CCIntervalAction.h"
 #include "actions/CCNodeActions.h"
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "render/CCColorLayer.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCTouchDispatcher.h"

@@ -185,7 +185,7 @@ std::vector<InputEvent> Bot::eventsFor(uint64_t frame) {
         pendingUp_.reset();
         return out_;
     }
-    if (!host::installed() || JV::screenSize.width <= 0) return out_;
+    if (JV::screenSize.width <= 0) return out_;
     texts_ = jvFont::visibleTexts();
     onScreen(shownSceneName());
     return out_;
@@ -244,8 +244,9 @@ void Bot::menus(const std::string& scene) {
 
 // ---- the play field ------------------------------------------------------------------
 
-void Bot::fieldFrame(FieldScene* field) {
-    if (field->isPause) {
+void Bot::fieldFrame(const FieldScene* field) {
+    const FieldScene::State st = field->state();
+    if (st.isPause) {
         if (!pausedSince_) {
             pausedSince_ = frame_;
             tapsOnScreen_ = 0;
@@ -255,13 +256,14 @@ void Bot::fieldFrame(FieldScene* field) {
         return;
     }
     pausedSince_.reset();
-    if (field->introTimer > 0) {
+    if (st.introTimer > 0) {
         release();
         activity_ = "wait intro";
         return;
     }
-    const bool out = field->life[0] < 1 || !field->mikoto[0] || field->mikoto[0]->isDead;
-    if (!field->isStartMove && (field->isGameOver || out)) {
+    const jvCharaPlayer* first = field->playerChara(0);
+    const bool out = st.player[0].lives < 1 || !first || first->isDead;
+    if (!st.isStartMove && (st.isGameOver || out)) {
         // The first touch after a game over decides how the run goes on.
         release();
         if (frame_ >= nextFieldTap_) {
@@ -271,7 +273,7 @@ void Bot::fieldFrame(FieldScene* field) {
         }
         return;
     }
-    if (field->enemyLeft <= 0) {
+    if (st.enemyLeft <= 0) {
         release();
         activity_ = "stage cleared";
         return;
@@ -310,10 +312,10 @@ void Bot::overlay() {
     tapText("RESUME GAME", since, wait, every);
 }
 
-void Bot::gatherFoes(FieldScene* field) {
+void Bot::gatherFoes(const FieldScene* field) {
     foes_.clear();
     const float k = JV::kDelta();
-    for (const auto& e : field->enemy) {
+    for (const auto& e : field->enemies()) {
         if (!e || e->isDead || !e->parent()) continue;
         Foe f;
         f.enemy = e.get();
@@ -330,8 +332,8 @@ void Bot::gatherFoes(FieldScene* field) {
     }
 }
 
-float Bot::weaponStrength(FieldScene* field) const {
-    const jvLightningManager* w = field->lightningManager[0].get();
+float Bot::weaponStrength(const FieldScene* field) const {
+    const jvLightningManager* w = field->weapon(0);
     const float plus = 1 + JV::playerLightningPowerPlusPercent;
     switch (w ? w->kind : JV::kItemMono) {
         case JV::kItemPower:
@@ -377,9 +379,9 @@ CGPoint Bot::standingSpot(const Foe& f, CGPoint player) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::shot(FieldScene* field) const {
-    const jvCharaPlayer* me = field->mikoto[0].get();
-    const jvLightningManager* w = field->lightningManager[0].get();
+std::optional<CGPoint> Bot::shot(const FieldScene* field) const {
+    const jvCharaPlayer* me = field->playerChara(0);
+    const jvLightningManager* w = field->weapon(0);
     const CGPoint P = me->position();
     const int kind = w->kind;
     const bool ring = kind == JV::kItemGravity || kind == JV::kItemTackle;
@@ -423,10 +425,10 @@ std::optional<CGPoint> Bot::shot(FieldScene* field) const {
     return best;
 }
 
-std::optional<CGPoint> Bot::dodge(FieldScene* field) const {
-    const jvCharaPlayer* me = field->mikoto[0].get();
+std::optional<CGPoint> Bot::dodge(const FieldScene* field) const {
+    const jvCharaPlayer* me = field->playerChara(0);
     if (me->muteki > kDangerFrames + 2) return std::nullopt;
-    const jvLightningManager* w = field->lightningManager[0].get();
+    const jvLightningManager* w = field->weapon(0);
     const float k = JV::kDelta();
     const float factor =
         (w->lightningBall->isDead ? 1.2f : 0.8f) * (me->tackleAccel + JV::playerSpeedPlusPercent);
@@ -467,9 +469,9 @@ std::optional<CGPoint> Bot::dodge(FieldScene* field) const {
     return safePoint(clamped);
 }
 
-void Bot::play(FieldScene* field) {
-    jvCharaPlayer* me = field->mikoto[0].get();
-    jvLightningManager* w = field->lightningManager[0].get();
+void Bot::play(const FieldScene* field) {
+    const jvCharaPlayer* me = field->playerChara(0);
+    const jvLightningManager* w = field->weapon(0);
     if (!me || !w) return;
     gatherFoes(field);
     const CGPoint P = me->position();
@@ -509,9 +511,10 @@ void Bot::play(FieldScene* field) {
     // Where to go: a fruit on the way, else the spot behind the target.
     CGPoint goal = P;
     std::string doing = "wait";
-    if (field->fruits && field->fruits->parent()) {
-        CGPoint fp = field->fruits->position();
-        bool box = field->fruits->kind == JV::kFruitsQuestion;
+    const jvFruits* fruit = field->fruit();
+    if (fruit && fruit->parent()) {
+        CGPoint fp = fruit->position();
+        bool box = fruit->kind == JV::kFruitsQuestion;
         if (box || !aim || ccpDistance(fp, P) < 140) {
             goal = fp;
             doing = box ? "get item box" : "get fruit";

@@ -60,9 +60,9 @@ private:
     // ---- screens ----
     void onScreen(const std::string& scene);
     void menus(const std::string& scene);
-    void fieldFrame(FieldScene* field);
+    void fieldFrame(const FieldScene* field);
     void overlay();
-    void play(FieldScene* field);
+    void play(const FieldScene* field);
 
     // ---- finger ----
     void down(CGPoint p);
@@ -78,14 +78,14 @@ private:
     bool hasText(const std::string& text) const;
 
     // ---- play ----
-    void gatherFoes(FieldScene* field);
+    void gatherFoes(const FieldScene* field);
     // The point to walk to for the standing spot behind the foe.
     CGPoint standingSpot(const Foe& f, CGPoint player) const;
     // The aim point of a shot that slams a foe into an edge, if there is one now.
-    std::optional<CGPoint> shot(FieldScene* field) const;
+    std::optional<CGPoint> shot(const FieldScene* field) const;
     // The point to flee to when a foe is about to touch the heroine.
-    std::optional<CGPoint> dodge(FieldScene* field) const;
-    float weaponStrength(FieldScene* field) const;
+    std::optional<CGPoint> dodge(const FieldScene* field) const;
+    float weaponStrength(const FieldScene* field) const;
     CGPoint safePoint(CGPoint p) const;
     bool onPauseButton(CGPoint p) const;
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <sstream>
 
+#include "host/Version.h"
+
 namespace app {
 
 namespace {
@@ -21,7 +23,7 @@ const Flag kFlags[] = {
     {"--window", "WxH", "window size in pixels (default 540x960)"},
     {"--fullscreen", nullptr, "start in full screen (F11 toggles)"},
     {"--screen", "WxH", "headless screen size in pixels (default 360x640)"},
-    {"--assets", "DIR", "asset folder (default: the assets the game was built with)"},
+    {"--assets", "DIR", "asset folder (default: the build's, or ../share/jovarin beside the binary)"},
     {"--data", "DIR", "folder of the saved data (default: $XDG_DATA_HOME/jovarin; headless: memory)"},
     {"--lang", "CODE", "language of the texts: E, J, C, T, S, F, G or I"},
     {"--script", "FILE", "feed input from a script of touch events"},
@@ -38,6 +40,7 @@ const Flag kFlags[] = {
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
     {"--verbose", nullptr, "print the debug log to standard error"},
+    {"--version", nullptr, "print the version and exit"},
     {"--help", nullptr, "show this help and exit"},
 };
 
@@ -179,7 +182,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.allWeapons = true;
         else if (a == "--verbose")
             o.verbose = true;
-        else if (a == "--help") {
+        else if (a == "--version") {
+            r.exitCode = 0;
+            r.message = std::string("jovarin ") + JOVARIN_VERSION;
+            return r;
+        } else if (a == "--help") {
             o.help = true;
             r.exitCode = 0;
             r.message = helpText();

@@ -7,10 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/StartStage.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "host/common/SqliteStore.h"
@@ -19,8 +20,7 @@
 #include "host/headless/ScriptedAds.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
-#include "screens/FlowScreens.h"
-#include "screens/Screens.h"
+#include "screens/ScreenExits.h"
 #include "shell/Boot.h"
 #include "shell/JovarinAppDelegate.h"
 #include "tilemap/CheckMap.h"
@@ -32,7 +32,11 @@
 
 namespace app {
 
-std::string defaultAssetDir() { return JOVARIN_DEFAULT_ASSET_DIR; }
+std::string defaultAssetDir() {
+    return assetDirFor(runningExecutable(), JOVARIN_BUILD_DIR, JOVARIN_DEFAULT_ASSET_DIR,
+                       JOVARIN_INSTALLED_ASSET_DIR)
+        .string();
+}
 
 namespace {
 
@@ -61,20 +65,11 @@ uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-void registerScenes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerScreens();
-    registerFlowScreens();
-    registerFieldScene();
-}
-
 }  // namespace
 
 // Starts the game on the installed host, the way the host's first scene does.
 void launchGame(const Options& o) {
-    registerScenes();
+    installFieldExits();
     if (!o.lang.empty()) NS::setLanguageOverride(o.lang);
     // The sound component sits in the host's first scene beside the start-up one.
     Ref<OpenPlayer> op = OpenPlayer::create();
@@ -113,6 +108,7 @@ int run(const Options& o) {
         return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
     }
     std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+    if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
     if (!o.record.empty()) {

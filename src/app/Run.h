@@ -9,6 +9,7 @@ int run(const Options& options);
 // does them (for in-process tests and benchmarks).
 void launchGame(const Options& o);
 void shutdownGame();
-// The folder of the assets the binary was built with.
+// The asset folder when --assets does not say: the build's own for a binary
+// in its build tree, else the installed one relative to the binary.
 std::string defaultAssetDir();
 }  // namespace app

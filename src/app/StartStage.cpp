@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "game/FieldScene.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "runtime/CCDirector.h"
 #include "screens/DifficultyScene.h"
 #include "screens/SelectScene.h"
@@ -21,9 +21,7 @@ bool startStoryStage(int stage, int difficulty) {
     if (difficulty >= 0) JV::selectedDifficulty = difficulty;
     SelectScene::prepareStoryPlay(stage);
 
-    Ref<Scene2D::CCScene> field = SceneRegistry::make("FieldScene");
-    if (!field) return false;
-    Scene2D::CCDirector::sharedDirector()->replaceScene(field);
+    Scene2D::CCDirector::sharedDirector()->replaceScene(FieldScene::scene());
     return true;
 }
 

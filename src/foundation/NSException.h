@@ -25,27 +25,3 @@ private:
     std::string name_, reason_;
     Ref<NSObject> userInfo_;
 };
-
-class NSNumber : public NSObject {
-public:
-    int value = 0;
-    static Ref<NSNumber> alloc() { return makeRef<NSNumber>(); }
-    static Ref<NSNumber> numberWithInt(int v) {
-        auto n = alloc();
-        n->value = v;
-        return n;
-    }
-};
-
-class NSLock : public NSObject {};
-
-namespace NS {
-// NSAssert has no effect at run time; its texts document preconditions.
-inline void NSAssert(bool, const char*) {}
-void NSLog(const std::string& message);
-// The host system language as a one-letter code: F, G, I, J, S, C, T, else E.
-std::string NSLocalizedString(const std::string& key = "", const std::string& comment = "");
-inline std::string GetType(const NSObject*) { return ""; }
-// Overrides the language the host reports (the --lang flag); empty clears it.
-void setLanguageOverride(const std::string& code);
-}  // namespace NS

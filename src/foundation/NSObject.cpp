@@ -21,18 +21,8 @@ Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init())
 NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
     // host generator so a seeded run stays reproducible.
-    if (host::installed() && host::current().random) {
-        auto& r = *host::current().random;
-        for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
-    } else {
-        static uint64_t counter = 0x9E3779B97F4A7C15ull;
-        for (size_t i = 0; i < hash_.size(); ++i) {
-            counter ^= counter << 13;
-            counter ^= counter >> 7;
-            counter ^= counter << 17;
-            hash_[i] = static_cast<uint8_t>(counter >> 24);
-        }
-    }
+    host::Random& r = *host::current().random;
+    for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;
     hashUInt_ = 0;
     return this;

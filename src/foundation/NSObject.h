@@ -58,6 +58,8 @@ const SelectorEntry* MethodForSelector(const NSObject* target, const std::string
 void PerformSelector(NSObject* target, const std::string& sel, const SelArgs& param = {});
 inline const std::string& NSStringFromSelector(const std::string& act) { return act; }
 void Invoke(NSObject* target, const SelectorEntry* method, const SelArgs& param = {});
+// The type name of an object, for logs; always empty.
+inline std::string GetType(const NSObject*) { return ""; }
 
 // One-at-a-time hash of a byte string.
 uint32_t oneAtATime(const uint8_t* bytes, size_t n);

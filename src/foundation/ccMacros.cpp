@@ -4,10 +4,7 @@
 
 namespace Scene2D {
 
-float CCRANDOM_0_1() {
-    if (!host::installed() || !host::current().random) return 0.5f;
-    return host::current().random->value01();
-}
+float CCRANDOM_0_1() { return host::current().random->value01(); }
 
 float CCRANDOM_MINUS1_1() { return CCRANDOM_0_1() * 2.0f - 1.0f; }
 

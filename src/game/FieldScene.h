@@ -6,12 +6,15 @@
 // and charge and fire their weapons; overlays pause the play and call back by
 // selector ("resume", "resumeAndRevive").
 //
-// The scenes the field leaves for live above it (src/screens/) and are looked
-// up by class name in the SceneRegistry: "StageClearScene", "GetItemScene",
-// "HintScene", "TotalResultScene". Their arguments are the field's result,
-// kept in lastStageResult() before the lookup. The overlays ("PauseLayer",
-// "ItemSelectionLayer", "WatchAdLayer") are layers added to the field itself;
-// their makers register with registerOverlay and get the field as parent.
+// One class over four files, by concern: FieldScene.cpp builds the stage,
+// FieldStep.cpp runs the frame step and the combat, FieldTouches.cpp reads the
+// fingers, FieldExits.cpp opens the overlays and leaves; FieldParts.h holds
+// what they share. Tools read a running field through state() and the const
+// views below.
+//
+// The scenes the field leaves for and its overlays live above it (src/screens/)
+// and are reached through the installed FieldExits. The field's result is kept
+// in lastStageResult() as it leaves.
 #pragma once
 
 #include <array>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "foundation/UITouch.h"
+#include "game/FieldExits.h"
 #include "game/jvChara.h"
 #include "render/CCSprite.h"
 #include "render/CCSpriteSheet.h"
@@ -36,9 +40,6 @@ class jvHeartHit;
 class jvLife;
 class jvLightningManager;
 
-// Makes the field's scene known to the scenes above ("FieldScene"). Called once at start-up.
-void registerFieldScene();
-
 class FieldScene : public Scene2D::CCLayer {
     JV_SELECTORS(FieldScene)
 public:
@@ -49,17 +50,7 @@ public:
     static inline float deadCount = 1.0f;
 
     using CharaPatternList = NSMutableArray<Ref<jvChara::AnimationList>>;
-    using OverlayMaker = std::function<Ref<Scene2D::CCLayer>(FieldScene* parent)>;
-
-    // What the scenes after a field need from it, kept when the field leaves.
-    struct StageResult {
-        int score = 0;
-        int enemyMax = 0;
-        std::vector<int> enemyKinds;
-        std::array<int, 2> life{};
-        bool isLifeFull = false;
-        int itemKind = 0;  // the item of a game over that gives one
-    };
+    using StageResult = ::StageResult;
 
     // A read-only view of the running field, for tools and the state dump.
     struct PlayerState {
@@ -87,8 +78,6 @@ public:
     // The field that runs or is about to run (null when there is none).
     static FieldScene* current();
     static const StageResult& lastStageResult();
-    // The overlay shown for name ("PauseLayer", "ItemSelectionLayer", "WatchAdLayer").
-    static void registerOverlay(const std::string& name, OverlayMaker maker);
 
     FieldScene() = default;
     ~FieldScene() override;
@@ -125,21 +114,27 @@ public:
     void goNextStage();
     void goGetItem();
     void goGameOver();
+    // What the item window hands the first player: one more life, or weapon kind
+    // in place of the one held.
+    void gainLife();
+    void equipWeapon(int kind);
 
     State state() const;
+    // The field's characters, weapons and fruit, to look at without changing them.
+    const std::vector<Ref<jvCharaEnemy>>& enemies() const { return enemy; }
+    const jvCharaPlayer* playerChara(int p) const { return mikoto[size_t(p)].get(); }
+    const jvLightningManager* weapon(int p) const { return lightningManager[size_t(p)].get(); }
+    const jvFruits* fruit() const { return fruits.get(); }
 
-    // ---- fields -------------------------------------------------------------------
-    Ref<CharaPatternList> anim_seq;
+    // ---- fields the field's tests read and set up ----------------------------------------
     std::array<Ref<jvCharaPlayer>, 2> mikoto;
     std::vector<Ref<jvCharaEnemy>> enemy;  // in creation order
     std::array<Ref<jvLightningManager>, 2> lightningManager;
     bool isStartMove = false;
     int enemyLeft = 0;
     int enemyMax = 0;
-    float enemySpeed = 0;
     std::vector<int> enemyKinds;
     Ref<Scene2D::CCSpriteSheet> allSheet;
-    Ref<Scene2D::CCTexture2D> allTexture;
     int introTimer = 0;
     std::array<int, 2> life{};
     std::array<Ref<jvLife>, 2> lifeSprite;
@@ -147,19 +142,12 @@ public:
     Ref<Scene2D::CCSpriteSheet> hitSheet;
     std::array<int, 2> scoreCombo{-1, -1};
     int scoreComboHeart = 0;
-    Ref<jvFont> stageText;
-    Ref<jvFont> scoreText;
-    CGPoint touchStartPosition;
     Ref<Scene2D::CCSprite> controlPadBase, controlPadTarget;
     Ref<jvFruits> fruits;
-    bool getItemFlag = false;
-    int maxPlayers = 1;
     std::array<int, 2> blink{};
-    int ballBlink = 0;
     int frame = 0;
     std::array<Ref<UITouch>, 2> connection;
     std::array<bool, 2> connection_active{};
-    bool isGameIsAlreadyEnd = false;
     Ref<jvHeartHit> heartHit;
     float bubbleFrame = 0;
     Ref<jvButtonSprite> pauseButton;
@@ -199,9 +187,21 @@ private:
     int playerForTouch(UITouch* touch) const;
     CGPoint toField(CGPoint viewPoint) const;
 
-    // Adds the overlay made for name at z 3100; false when there is none.
-    bool addOverlay(const std::string& name);
+    // Adds overlay at z 3100; false for a null one.
+    bool addOverlay(const Ref<Scene2D::CCLayer>& overlay);
     void haltForOverlay();
     // Unschedules the frame step, stops taking touches and fades to next.
-    void leaveFor(const Ref<Scene2D::CCScene>& next, const std::string& name);
+    void leaveFor(const Ref<Scene2D::CCScene>& next);
+
+    // ---- fields only the field uses ---------------------------------------------------
+    Ref<CharaPatternList> anim_seq;
+    float enemySpeed = 0;
+    Ref<Scene2D::CCTexture2D> allTexture;
+    Ref<jvFont> stageText;
+    Ref<jvFont> scoreText;
+    CGPoint touchStartPosition;
+    bool getItemFlag = false;
+    int maxPlayers = 1;
+    int ballBlink = 0;
+    bool isGameIsAlreadyEnd = false;
 };

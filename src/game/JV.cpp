@@ -1,12 +1,11 @@
 #include "game/JV.h"
 
-#include "media/OpenPlayer.h"
-
 #include <algorithm>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/jvFormat.h"
 #include "host/Host.h"
+#include "media/OpenPlayer.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ bool JV::loadStoryText() {
         NS::NSLog("story_text: " + why + "; the story is shown in English only");
         return false;
     };
-    if (!host::installed() || !host::current().assets) return fail("no assets");
     auto text = host::current().assets->loadText("story_text");
     if (!text) return fail("missing");
 
@@ -126,14 +124,22 @@ void JV::initScores() {
 
     // The first reset runs at launch with the host in place: the moment to pick up
     // the translations.
-    if (!storyTextTried_ && host::installed()) loadStoryText();
+    if (!storyTextTried_) loadStoryText();
+}
+
+OpenPlayer& JV::sound() {
+    if (op) return *op;
+    // Never started, so it has no players and every call is a no-op. Left
+    // uninitialised on purpose: an identity would draw from the game's random.
+    static auto* silent = new Ref<OpenPlayer>(makeRef<OpenPlayer>());
+    return **silent;
 }
 
 void JV::initSounds() {
     // The sound component is made at start-up and stored in op; until its cue
     // sheet has loaded every identifier is -1.
-    OpenPlayer* p = op.get();
-    auto id = [p](const char* name) { return p ? p->getIdOfCue(name) : -1; };
+    OpenPlayer& p = sound();
+    auto id = [&p](const char* name) { return p.getIdOfCue(name); };
     se_select = id("se_select");
     se_hit = id("se_hit");
     se_lightning = id("se_lightning");

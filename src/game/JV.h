@@ -16,6 +16,7 @@
 
 #include "foundation/CGGeometry.h"
 #include "foundation/ccTypes.h"
+#include "game/AchievementIds.h"
 #include "game/JVRef.h"
 
 class jvCharaPlayer;
@@ -82,58 +83,33 @@ public:
     static constexpr int kTimeToDaytime = 0, kTimeToSunset = 1, kTimeToNight = 2, kTimeToDaytimeAgain = 3;
 
     // Achievement identifiers, in the order of the achievements list.
-    static constexpr const char* NOVICE_RESCUE = "AC_Novice_Rescue";
-    static constexpr const char* APPRENTICE_RESCUE = "AC_Apprentice_Rescue";
-    static constexpr const char* JOURNEYMAN_RESCUE = "AC_Journeyman_Rescue";
-    static constexpr const char* CRAFTSMAN_RESCUE = "AC_Craftsman_Rescue";
-    static constexpr const char* ARTISAN_RESCUE = "AC_Artisan_Rescue";
-    static constexpr const char* ADEPT_RESCUE = "AC_Adept_Rescue";
-    static constexpr const char* VETERAN_RESCUE = "AC_Veteran_Rescue";
-    static constexpr const char* MASTER_RESCUE = "AC_Master_Rescue";
-    static constexpr const char* KING_RESCUE = "AC_King_Rescue";
-    static constexpr const char* EMPEROR_RESCUE = "AC_Emperor_Rescue";
-    static constexpr const char* STATIC_ELECTRICITY = "AC_Static_Electricity";
-    static constexpr const char* ALKALINE_BATTERY = "AC_Alkaline_Battery";
-    static constexpr const char* SOLAR_BATTERY = "AC_Solar_Battery";
-    static constexpr const char* CAR_BATTERY = "AC_Car_Battery";
-    static constexpr const char* ELECTRICAL_GENERATOR = "AC_Electrical_Generator";
-    static constexpr const char* NUCLEAR_POWER_PLANT = "AC_Nuclear_Power_Plant";
-    static constexpr const char* PHILANTHROPIST = "AC_Philanthropist";
-    static constexpr const char* FRUITS_LOVER = "AC_Fruits_Lover";
-    static constexpr const char* FRUITS_POISONING = "AC_Fruits_Poisoning";
-    static constexpr const char* FRUITS_COLLECTOR = "AC_Fruits_Collector";
-    static constexpr const char* FRUITS_PARLOR = "AC_Fruits_Parlor";
-    static constexpr const char* FRUITS_BASKET = "AC_Fruits_Basket";
-    static constexpr const char* BIOLOGIST = "AC_Biologist";
-    static constexpr const char* NEO_ELECTRON = "AC_Neo_Electron";
-    static constexpr const char* WEAPON_MASTER = "AC_Weapon_Master";
-    static constexpr const char* JOVARIN = "AC_Jovarin";
-    static constexpr std::array<const char*, 26> kAchievementIds = {NOVICE_RESCUE,
-                                                                    APPRENTICE_RESCUE,
-                                                                    JOURNEYMAN_RESCUE,
-                                                                    CRAFTSMAN_RESCUE,
-                                                                    ARTISAN_RESCUE,
-                                                                    ADEPT_RESCUE,
-                                                                    VETERAN_RESCUE,
-                                                                    MASTER_RESCUE,
-                                                                    KING_RESCUE,
-                                                                    EMPEROR_RESCUE,
-                                                                    STATIC_ELECTRICITY,
-                                                                    ALKALINE_BATTERY,
-                                                                    SOLAR_BATTERY,
-                                                                    CAR_BATTERY,
-                                                                    ELECTRICAL_GENERATOR,
-                                                                    NUCLEAR_POWER_PLANT,
-                                                                    PHILANTHROPIST,
-                                                                    FRUITS_LOVER,
-                                                                    FRUITS_POISONING,
-                                                                    FRUITS_COLLECTOR,
-                                                                    FRUITS_PARLOR,
-                                                                    FRUITS_BASKET,
-                                                                    BIOLOGIST,
-                                                                    NEO_ELECTRON,
-                                                                    WEAPON_MASTER,
-                                                                    JOVARIN};
+    static constexpr const char* NOVICE_RESCUE = jvAchievementIds::NOVICE_RESCUE;
+    static constexpr const char* APPRENTICE_RESCUE = jvAchievementIds::APPRENTICE_RESCUE;
+    static constexpr const char* JOURNEYMAN_RESCUE = jvAchievementIds::JOURNEYMAN_RESCUE;
+    static constexpr const char* CRAFTSMAN_RESCUE = jvAchievementIds::CRAFTSMAN_RESCUE;
+    static constexpr const char* ARTISAN_RESCUE = jvAchievementIds::ARTISAN_RESCUE;
+    static constexpr const char* ADEPT_RESCUE = jvAchievementIds::ADEPT_RESCUE;
+    static constexpr const char* VETERAN_RESCUE = jvAchievementIds::VETERAN_RESCUE;
+    static constexpr const char* MASTER_RESCUE = jvAchievementIds::MASTER_RESCUE;
+    static constexpr const char* KING_RESCUE = jvAchievementIds::KING_RESCUE;
+    static constexpr const char* EMPEROR_RESCUE = jvAchievementIds::EMPEROR_RESCUE;
+    static constexpr const char* STATIC_ELECTRICITY = jvAchievementIds::STATIC_ELECTRICITY;
+    static constexpr const char* ALKALINE_BATTERY = jvAchievementIds::ALKALINE_BATTERY;
+    static constexpr const char* SOLAR_BATTERY = jvAchievementIds::SOLAR_BATTERY;
+    static constexpr const char* CAR_BATTERY = jvAchievementIds::CAR_BATTERY;
+    static constexpr const char* ELECTRICAL_GENERATOR = jvAchievementIds::ELECTRICAL_GENERATOR;
+    static constexpr const char* NUCLEAR_POWER_PLANT = jvAchievementIds::NUCLEAR_POWER_PLANT;
+    static constexpr const char* PHILANTHROPIST = jvAchievementIds::PHILANTHROPIST;
+    static constexpr const char* FRUITS_LOVER = jvAchievementIds::FRUITS_LOVER;
+    static constexpr const char* FRUITS_POISONING = jvAchievementIds::FRUITS_POISONING;
+    static constexpr const char* FRUITS_COLLECTOR = jvAchievementIds::FRUITS_COLLECTOR;
+    static constexpr const char* FRUITS_PARLOR = jvAchievementIds::FRUITS_PARLOR;
+    static constexpr const char* FRUITS_BASKET = jvAchievementIds::FRUITS_BASKET;
+    static constexpr const char* BIOLOGIST = jvAchievementIds::BIOLOGIST;
+    static constexpr const char* NEO_ELECTRON = jvAchievementIds::NEO_ELECTRON;
+    static constexpr const char* WEAPON_MASTER = jvAchievementIds::WEAPON_MASTER;
+    static constexpr const char* JOVARIN = jvAchievementIds::JOVARIN;
+    static constexpr const auto& kAchievementIds = jvAchievementIds::kAll;
 
     // Leaderboard identifiers and the score-board line formats.
     static constexpr const char* L_SCORES = "LB_Scores";
@@ -196,6 +172,9 @@ public:
     // ---- 6. services -------------------------------------------------------------------
     static inline JVRef<jvGameCenter>& gameCenter = *new JVRef<jvGameCenter>();  // achievements client
     static inline JVRef<OpenPlayer>& op = *new JVRef<OpenPlayer>();              // sound player
+    // The sound player to call: op, or a silent one while there is none (before
+    // the launch makes it, and in tests).
+    static OpenPlayer& sound();
 
     // ---- 7. sound identifiers: cue ids, -1 until the cue sheet is loaded -----------------
     static inline int se_select = -1, se_hit = -1, se_lightning = -1, se_lightning_ball = -1,

@@ -6,13 +6,9 @@
 
 namespace {
 
-void play(int id) {
-    if (JV::op) JV::op->play(id);
-}
+void play(int id) { JV::sound().play(id); }
 
-void stop(int id) {
-    if (JV::op) JV::op->stop(id);
-}
+void stop(int id) { JV::sound().stop(id); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // The field makes one per player, adds `lightning->sprite` and
 // `lightningBall->sprite` to its layer at z 10, calls moveChara with the
 // owner's position every frame and stopLightning on every frame in which the
-// bolt is not alive. Sounds go to JV::op when there is one.
+// bolt is not alive. Sounds go to JV::sound().
 #pragma once
 
 #include "foundation/NSObject.h"

@@ -3,7 +3,6 @@
 #include "host/Host.h"
 
 std::optional<std::string> jvLoadTextAsset(const std::string& name) {
-    if (!host::installed() || !host::current().assets) return std::nullopt;
     return host::current().assets->loadText(name);
 }
 

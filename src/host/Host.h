@@ -229,6 +229,17 @@ public:
 
 // ---- the host -----------------------------------------------------------------
 // One host per process; the backend installs it before the runtime starts.
+//
+// Every service is always there: install() (and current(), for a service a
+// backend sets back to null later) fills each one a backend did not hand over
+// with a silent stand-in, so callers use services without checking for them.
+// The stand-ins: a fixed 1/30 s frame clock, no touches, a 360 x 640 screen,
+// events and frame steps that never happen, a draw world nobody shows, no
+// assets, a store in memory, a sound system without cues whose players stay
+// silent, a rewarded video that is never supported (set-up and loading fail
+// with "no rewarded-video service", a show reports Unknown), achievements that
+// are never signed in, a PCG random seeded with 1, and a system in English
+// whose clock stands at 0, that does not vibrate and drops its log.
 struct Host {
     FrameClock* clock = nullptr;
     TouchInput* touches = nullptr;
@@ -245,9 +256,13 @@ struct Host {
     System* system = nullptr;
 };
 
-// The installed host; aborts with a message when none is installed.
+// The installed host, its missing services filled with stand-ins. Before any
+// install (and after an uninstall) a host made only of stand-ins, so code run
+// outside a launch, such as a unit test of a lower layer, or a handle let go
+// after its backend is gone, still finds every service.
 Host& current();
+// Whether a backend's host is installed (rather than the stand-ins alone).
 bool installed();
-void install(Host* host);  // null uninstalls
+void install(Host* host);  // null uninstalls; fills host's missing services
 
 }  // namespace host

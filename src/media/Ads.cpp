@@ -1,16 +1,15 @@
 #include "media/Ads.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "host/Host.h"
 
 namespace {
 
-host::RewardedVideo* service() { return host::installed() ? host::current().ads : nullptr; }
+host::RewardedVideo* service() { return host::current().ads; }
 }  // namespace
 
 void Ads::Initialize() {
     auto* s = service();
-    if (!s) return OnInitializationFailed("no rewarded-video service");
     Ref<Ads> self(this);
     s->initialize(gameId, false, [self, placement = placement](bool ok, const std::string& err) {
         if (ok)
@@ -22,7 +21,6 @@ void Ads::Initialize() {
 
 void Ads::LoadRewardedAds() {
     auto* s = service();
-    if (!s) return OnUnityAdsFailedToLoad(placement, "no rewarded-video service");
     Ref<Ads> self(this);
     s->load(placement, [self, placement = placement](bool ok, const std::string& err) {
         if (ok)
@@ -35,7 +33,6 @@ void Ads::LoadRewardedAds() {
 void Ads::ShowRewardedAds(std::function<void(int)> d) {
     delegateOfAdsCompleted = std::move(d);
     auto* s = service();
-    if (!s) return OnUnityAdsShowFailure(placement, "no rewarded-video service");
     OnUnityAdsShowStart(placement);
     Ref<Ads> self(this);
     s->show(placement, [self, placement = placement](host::AdResult r) {

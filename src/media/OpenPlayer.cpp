@@ -1,24 +1,22 @@
 #include "media/OpenPlayer.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 
 Ref<OpenPlayer> OpenPlayer::create() {
     auto p = makeRef<OpenPlayer>();
     p->init();
-    if (host::installed() && host::current().frames) {
-        OpenPlayer* raw = p.get();
-        // The step holds no reference: the component lives until the end and
-        // unregisters itself when destroyed.
-        p->frameId_ = host::current().frames->add([raw] {
-            if (!raw->started_) raw->startUp();
-            raw->update();
-        });
-    }
+    OpenPlayer* raw = p.get();
+    // The step holds no reference: the component lives until the end and
+    // unregisters itself when destroyed.
+    p->frameId_ = host::current().frames->add([raw] {
+        if (!raw->started_) raw->startUp();
+        raw->update();
+    });
     return p;
 }
 
 OpenPlayer::~OpenPlayer() {
-    if (frameId_ && host::installed() && host::current().frames) host::current().frames->remove(frameId_);
+    if (frameId_) host::current().frames->remove(frameId_);
     players_.clear();
 }
 
@@ -28,8 +26,7 @@ void OpenPlayer::startNow() {
 
 void OpenPlayer::startUp() {
     started_ = true;
-    host::SoundSystem* sound = host::installed() ? host::current().sound : nullptr;
-    if (!sound) return;  // no sound service: every call stays a no-op
+    host::SoundSystem* sound = host::current().sound;
     if (!sound->loadCueSheet("CueSheet_0")) NS::NSLog("sound: the cue sheet \"CueSheet_0\" did not load");
     for (int i = 0; i < kPlayers; ++i) players_.push_back(sound->createPlayer(i));
     cueInfoList_.clear();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/jvTextAsset.h"
 #include "records/PrefsText.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "host/Host.h"
 #include "records/PrefsText.h"
@@ -12,10 +12,7 @@ namespace records {
 
 namespace {
 
-host::KeyValueStore* store() {
-    if (!host::installed()) return nullptr;
-    return host::current().store;
-}
+host::KeyValueStore& store() { return *host::current().store; }
 
 template <size_t N>
 void readArray(host::KeyValueStore& st, const std::string& name, std::array<int, N>& a) {
@@ -85,17 +82,13 @@ std::string writeDictionary(const NSMutableDictionary<Ref<Record>>& dic) {
 template <class T, class Parse>
 std::vector<T> readList(const std::string& key, int arrayCount, Parse parse) {
     std::vector<T> out;
-    if (host::KeyValueStore* st = store())
-        forEachPiece(st->getString(key, ""),
-                     [&](std::string_view piece) { out.push_back(parse(piece).value_or(T{})); });
+    forEachPiece(store().getString(key, ""),
+                 [&](std::string_view piece) { out.push_back(parse(piece).value_or(T{})); });
     if (arrayCount > 0 && out.size() < size_t(arrayCount)) out.resize(size_t(arrayCount), T{});
     return out;
 }
 
-std::string readText(const std::string& key) {
-    host::KeyValueStore* st = store();
-    return st ? st->getString(key, "") : std::string();
-}
+std::string readText(const std::string& key) { return store().getString(key, ""); }
 
 }  // namespace
 
@@ -107,13 +100,11 @@ bool GetPrefs<bool>(const std::string& key, int) {
 }
 template <>
 int32_t GetPrefs<int32_t>(const std::string& key, int) {
-    host::KeyValueStore* st = store();
-    return st ? st->getInt(key, 0) : 0;
+    return store().getInt(key, 0);
 }
 template <>
 float GetPrefs<float>(const std::string& key, int) {
-    host::KeyValueStore* st = store();
-    return st ? st->getFloat(key, 0.0f) : 0.0f;
+    return store().getFloat(key, 0.0f);
 }
 template <>
 int64_t GetPrefs<int64_t>(const std::string& key, int) {
@@ -166,8 +157,7 @@ bool addSurvivaledStage(int number, bool is2P) {
 // ---- load and save -------------------------------------------------------------------
 
 void loadDataWithResumeTemporaryScore(bool resumeScore) {
-    host::KeyValueStore* st = store();
-    if (!st) return;
+    host::KeyValueStore* st = &store();
     if (st->getInt("version", 0) == 0) return;  // never saved: the first-run values stay
 
     readArray(*st, "hiscore", JV::hiscore);
@@ -223,8 +213,7 @@ void loadDataWithResumeTemporaryScore(bool resumeScore) {
 }
 
 void saveDataWithTemporaryExit(bool temporaryExit) {
-    host::KeyValueStore* st = store();
-    if (!st) return;
+    host::KeyValueStore* st = &store();
     st->beginSave();
     st->setInt("version", JV::kVersion);
     writeArray(*st, "hiscore", JV::hiscore);
@@ -253,8 +242,8 @@ void saveDataWithTemporaryExit(bool temporaryExit) {
 // ---- in-play snapshot ----------------------------------------------------------------
 
 void writeInPlaySnapshot() {
-    host::KeyValueStore* st = store();
-    if (!st || !JV::isInPlay) return;
+    host::KeyValueStore* st = &store();
+    if (!JV::isInPlay) return;
     st->beginSave();
     st->setInt("inGame_isInPlay", 1);
     st->setInt("inGame_score", JV::score);
@@ -282,8 +271,8 @@ void writeInPlaySnapshot() {
 }
 
 bool readAndClearInPlayMarker() {
-    host::KeyValueStore* st = store();
-    int v = st ? st->getInt("inGame_isInPlay", 0) : 0;
+    host::KeyValueStore* st = &store();
+    int v = st->getInt("inGame_isInPlay", 0);
     JV::isInPlay = v != 0;
     if (v != 0) st->setInt("inGame_isInPlay", 0);
     return JV::isInPlay;

@@ -6,7 +6,7 @@
 #include "actions/CCInstantAction.h"
 #include "actions/CCIntervalAction.h"
 #include "actions/CCNodeActions.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "game/jvFont.h"
 #include "host/Host.h"
@@ -27,10 +27,7 @@ std::function<double()>& clockOverride() {
     return *f;
 }
 
-double hostSeconds() {
-    if (!host::installed() || !host::current().system) return 0;
-    return host::current().system->realTimeSeconds();
-}
+double hostSeconds() { return host::current().system->realTimeSeconds(); }
 
 // Waits, fades out and takes itself out of the tree. keep rides along with the
 // last call, so it lives exactly as long as the banner part does.
@@ -104,8 +101,7 @@ void jvGameCenter::LoginCallback(bool success) {
 void jvGameCenter::authenticationChanged() {
     isGameCenterAvailable = true;
     isAuthenticated_ = false;
-    host::AchievementsService* service = host::installed() ? host::current().achievements : nullptr;
-    if (service && service->isSignedIn()) {
+    if (host::current().achievements->isSignedIn()) {
         isAuthenticated_ = true;
         retrieveScoresFromDevice();
         retrieveAchievementsFromDeviceWithParent(nullptr);
@@ -224,13 +220,11 @@ void jvGameCenter::RetrieveAchievementsCallback(bool success, const std::string&
 }
 
 void jvGameCenter::showLeaderBoard() {
-    if (!isAuthenticated() || !host::installed()) return;
-    if (host::AchievementsService* s = host::current().achievements) s->showLeaderboards();
+    if (isAuthenticated()) host::current().achievements->showLeaderboards();
 }
 
 void jvGameCenter::showAchievement() {
-    if (!isAuthenticated() || !host::installed()) return;
-    if (host::AchievementsService* s = host::current().achievements) s->showAchievements();
+    if (isAuthenticated()) host::current().achievements->showAchievements();
 }
 
 void jvGameCenter::clearAllAchievements() {
@@ -294,5 +288,5 @@ void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac
                                         glyph == head ? Ref<NSObject>(font) : nullptr));
     }
 
-    if (JV::op) JV::op->play(JV::se_hit);
+    JV::sound().play(JV::se_hit);
 }

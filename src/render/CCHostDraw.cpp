@@ -71,7 +71,7 @@ void CCHostDraw::release() {
     if (!obj_) return;
     obj_->active = false;
     // The world may already be gone (host torn down before its drawables).
-    if (host::installed() && host::current().draw == world_) world_->destroy(obj_);
+    if (host::current().draw == world_) world_->destroy(obj_);
     obj_ = nullptr;
     world_ = nullptr;
     material_ = nullptr;

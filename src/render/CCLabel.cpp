@@ -1,5 +1,6 @@
 #include "render/CCLabel.h"
 
+#include "foundation/NSAssert.h"
 #include "foundation/NSException.h"
 
 namespace Scene2D {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "foundation/ccMacros.h"
 #include "render/CCSpriteSheet.h"
 #include "render/CCTextureCache.h"

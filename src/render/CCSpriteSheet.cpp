@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
 #include "render/CCTextureCache.h"
 #include "runtime/OpenGL.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "foundation/ccMacros.h"
 #include "render/CCTextureCache.h"
 

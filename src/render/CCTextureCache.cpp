@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "foundation/ccMacros.h"
 #include "render/RenderPurge.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/CCAction.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "runtime/CCNode.h"
 #include "runtime/ccDebugText.h"
 

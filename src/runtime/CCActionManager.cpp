@@ -1,6 +1,6 @@
 #include "runtime/CCActionManager.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 
 namespace Scene2D {
 

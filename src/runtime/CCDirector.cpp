@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
+#include "foundation/NSLog.h"
 #include "host/Host.h"
 #include "runtime/CCActionManager.h"
 #include "runtime/CCScheduler.h"
@@ -22,8 +23,8 @@ std::vector<std::function<void()>>& purgeHooks() {
 }
 
 CGSize hostScreenSize() {
-    host::Screen* s = host::current().screen;
-    return s ? CGSize(static_cast<float>(s->width()), static_cast<float>(s->height())) : CGSizeZero;
+    const host::Screen& s = *host::current().screen;
+    return CGSize(static_cast<float>(s.width()), static_cast<float>(s.height()));
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "runtime/CCLayer.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "runtime/CCDirector.h"
 
 namespace Scene2D {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/NSException.h"
+#include "foundation/NSAssert.h"
 #include "runtime/CCAction.h"
 #include "runtime/CCActionManager.h"
 #include "runtime/CCDirector.h"

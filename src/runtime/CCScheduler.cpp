@@ -1,6 +1,8 @@
 #include "runtime/CCScheduler.h"
 
+#include "foundation/NSAssert.h"
 #include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "runtime/ccDebugText.h"
 
 namespace Scene2D {

@@ -1,5 +1,6 @@
 #include "runtime/CCTouchDispatcher.h"
 
+#include "foundation/NSAssert.h"
 #include "foundation/NSException.h"
 
 namespace Scene2D {

@@ -13,7 +13,7 @@ EAGLView* EAGLView::initWithFrame(CGRect withFrame, int32_t pixelFormat, int32_t
     format_ = pixelFormat;
     depth_ = depthFormat;
     setFrame(withFrame);
-    if (!frames_ && host::installed() && host::current().frames) {
+    if (!frames_) {
         frames_ = host::current().frames;
         stepId_ = frames_->add([this] { frameStep(); });
     }
@@ -47,7 +47,7 @@ void EAGLView::removeFromSuperview() {
 void EAGLView::release() { renderTexture_ = false; }
 
 void EAGLView::unregisterStep() {
-    if (frames_ && host::installed() && host::current().frames == frames_) frames_->remove(stepId_);
+    if (frames_ && host::current().frames == frames_) frames_->remove(stepId_);
     frames_ = nullptr;
     stepId_ = 0;
 }

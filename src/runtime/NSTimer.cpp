@@ -25,14 +25,14 @@ NSTimer* NSTimer::init(double interval, NSObject* target, const std::string& sel
 }
 
 void NSTimer::registerStep() {
-    if (frames_ || !host::installed() || !host::current().frames) return;
+    if (frames_) return;
     frames_ = host::current().frames;
     stepId_ = frames_->add([this] { frameStep(); });
     if (refCount() > 0) self_ = Ref<NSTimer>(this);
 }
 
 void NSTimer::unregisterStep() {
-    if (frames_ && host::installed() && host::current().frames == frames_) frames_->remove(stepId_);
+    if (frames_ && host::current().frames == frames_) frames_->remove(stepId_);
     frames_ = nullptr;
     stepId_ = 0;
 }

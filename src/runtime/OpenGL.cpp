@@ -1,6 +1,6 @@
 #include "runtime/OpenGL.h"
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 
 namespace OpenGL {
 

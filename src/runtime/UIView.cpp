@@ -33,7 +33,6 @@ void UIView::removeFromSuperview() {
 
 UIWindow* UIWindow::initWithFrame(CGRect frame) {
     UIView::initWithFrame(frame);
-    if (host::installed() && host::current().draw)
-        host::current().draw->setLogicalSize(frame.size.width, frame.size.height);
+    host::current().draw->setLogicalSize(frame.size.width, frame.size.height);
     return this;
 }

@@ -7,6 +7,7 @@
 #include "game/jvButtonManager.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "records/jvGameCenter.h"
 #include "screens/ScoreBoardScene.h"
 #include "screens/ScreenKit.h"
@@ -57,7 +58,7 @@ AchievementsLayer* AchievementsLayer::init() {
     touch = nullptr;
     setIsTouchEnabled(true);
     noMoveLayer_ = CCLayer::node();
-    allSheet_ = screenkit::addAllSheet(this, screenkit::allTexture());
+    allSheet_ = screenkit::addAllSheet(this, jvSpriteUtil::allTexture());
 
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;

@@ -6,7 +6,7 @@
 
 #include "actions/CCNodeActions.h"
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/JV.h"
 #include "game/jvSpriteUtil.h"
 #include "game/jvTextAsset.h"
@@ -188,19 +188,17 @@ void growIn(CCNode* window) {
 Ref<CCFiniteTimeAction> shrinkOut() { return CCScaleTo::actionWithDuration(0.1f, 1, 0); }
 
 void play(int id, float pitch, bool loop) {
-    if (id >= 0 && JV::op) JV::op->play(id, pitch, loop);
+    if (id >= 0) JV::sound().play(id, pitch, loop);
 }
 
 void stop(int id) {
-    if (id >= 0 && JV::op) JV::op->stop(id);
+    if (id >= 0) JV::sound().stop(id);
 }
 
 void playBGM(int id) {
-    if (id >= 0 && JV::op) JV::op->playBGM(id);
+    if (id >= 0) JV::sound().playBGM(id);
 }
 
-void stopBGM() {
-    if (JV::op) JV::op->stopBGM();
-}
+void stopBGM() { JV::sound().stopBGM(); }
 
 }  // namespace flowkit

@@ -12,10 +12,7 @@ using namespace Scene2D;
 namespace {
 
 // A uniform item kind from 1 to 10.
-int drawKind() {
-    if (!host::installed() || !host::current().random) return JV::kItemMono;
-    return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1);
-}
+int drawKind() { return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1); }
 
 bool isWeapon(int kind) {
     return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin;
@@ -69,32 +66,10 @@ void ItemSelectionLayer::getItemWithKind(int kind) {
             JV::playerChargeSpeedPlusPercent += 0.2f;
             break;
         case JV::kItemLife:
-            if (field && field->lifeSprite[0]) {
-                field->life[0] += 1;
-                field->lifeSprite[0]->killAllSprite();
-                field->lifeSprite[0]->initWithLifeCount(field->life[0], 0);
-                if (field->lifeSprite[0]->sprite && field->allSheet)
-                    field->allSheet->addChild(field->lifeSprite[0]->sprite, 1910);
-            }
+            if (field) field->gainLife();
             break;
         default:
-            if (isWeapon(kind) && field && field->lightningManager[0]) {
-                Ref<jvLightningManager> old = field->lightningManager[0];
-                old->stopLightning();
-                old->stopCharge();
-                old->killChara();
-                field->removeChild(old->lightning->sprite, true);
-                field->removeChild(old->lightningBall->sprite, true);
-
-                jvCharaPlayer* owner = JV::player[0].get();
-                CGPoint at = owner ? owner->position() : CGPointZero;
-                Ref<jvLightningManager> m = jvLightningManager::alloc()->initWithKind(kind, at, owner, 0);
-                field->addChild(m->lightning->sprite, 10);
-                field->addChild(m->lightningBall->sprite, 10);
-                field->lightningManager[0] = m;
-                // The enemies read the first player's weapon from the game state.
-                JV::lightningManager = m;
-            }
+            if (isWeapon(kind) && field) field->equipWeapon(kind);
             JV::selectedWeaponPre = kind;
             break;
     }

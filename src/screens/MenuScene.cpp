@@ -3,6 +3,7 @@
 #include "game/JV.h"
 #include "game/jvButtonManager.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "screens/ScreenKit.h"
 
 using namespace Scene2D;
@@ -10,7 +11,7 @@ using namespace Scene2D;
 void MenuScene::initMenu() {
     CCLayer::init();
     setIsTouchEnabled(true);
-    allTexture_ = screenkit::allTexture();
+    allTexture_ = jvSpriteUtil::allTexture();
     allSheet_ = screenkit::addAllSheet(this, allTexture_);
 }
 

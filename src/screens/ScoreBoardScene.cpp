@@ -6,6 +6,7 @@
 #include "game/jvButtonManager.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "records/jvGameCenter.h"
 #include "screens/AchievementsLayer.h"
 #include "screens/Pictures.h"
@@ -53,7 +54,7 @@ float ScoreBoardScene::addCountLine(const Ref<CCSprite>& picture, float gap, flo
 ScoreBoardScene* ScoreBoardScene::init() {
     jvScrollLayer::init();
     noMoveLayer_ = CCLayer::node();
-    allTexture_ = screenkit::allTexture();
+    allTexture_ = jvSpriteUtil::allTexture();
     allSheet_ = screenkit::addAllSheet(this, allTexture_);
 
     const float s = JV::screenScale;

@@ -1,19 +1,19 @@
 #include "screens/ScreenKit.h"
 
 #include "actions/CCTransitionScene.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
+#include "game/FieldScene.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "game/jvCharaPlayer.h"
+#include "game/jvSpriteUtil.h"
 #include "media/OpenPlayer.h"
-#include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
+#include "screens/HintScene.h"
+#include "screens/StageTransitionScene.h"
 
 using namespace Scene2D;
 
 namespace screenkit {
-
-Ref<CCTexture2D> allTexture() { return CCTextureCache::sharedTextureCache()->addImage("all_texture"); }
 
 Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
     Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(tex);
@@ -22,7 +22,7 @@ Ref<CCSpriteSheet> addAllSheet(CCNode* parent, const Ref<CCTexture2D>& tex) {
 }
 
 Ref<CCSprite> atlasSprite(const CGRect& rect) {
-    Ref<CCSprite> s = CCSprite::spriteWithTexture(allTexture(), rect);
+    Ref<CCSprite> s = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), rect);
     s->setScale(2 * JV::screenScale);
     return s;
 }
@@ -38,8 +38,7 @@ UITouch* firstTouch(CCTouchSet* touches) {
 }
 
 void playSE(int id) {
-    if (id < 0 || !JV::op) return;
-    JV::op->play(id);
+    if (id >= 0) JV::sound().play(id);
 }
 
 Ref<CCSprite> playerFigure(bool second, CGPoint pos, CGPoint target) {
@@ -55,14 +54,20 @@ bool changeScene(const Ref<CCScene>& scene) {
     return true;
 }
 
-bool changeSceneByName(const std::string& name) {
-    Ref<CCScene> scene = SceneRegistry::make(name);
-    if (!scene) {
-        NS::NSLog("no scene registered as " + name);
-        return false;
-    }
-    return changeScene(scene);
+Ref<CCScene> Destinations::stageTransition(int stage) { return StageTransitionScene::scene(stage); }
+Ref<CCScene> Destinations::field() { return FieldScene::scene(); }
+Ref<CCScene> Destinations::hint() { return HintScene::scene(); }
+
+namespace {
+Destinations* g_destinations = nullptr;
+}  // namespace
+
+Destinations& destinations() {
+    static Destinations real;
+    return g_destinations ? *g_destinations : real;
 }
+
+void setDestinations(Destinations* d) { g_destinations = d; }
 
 Ref<CCScene> sceneWith(const Ref<CCNode>& layer) {
     Ref<CCScene> scene = CCScene::node();

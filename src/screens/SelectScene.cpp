@@ -89,9 +89,9 @@ void SelectScene::prepareStoryPlay(int stage) {
     JV::isAdWatched = false;
 }
 
-void SelectScene::leaveByName(const char* name) {
+void SelectScene::leaveForPlay(const Ref<CCScene>& next) {
     if (isTransition_) return;
-    if (screenkit::changeSceneByName(name)) isTransition_ = true;
+    if (screenkit::changeScene(next)) isTransition_ = true;
 }
 
 void SelectScene::performAction(int item) {
@@ -99,12 +99,15 @@ void SelectScene::performAction(int item) {
     switch (item) {
         case JV::kMenuStoryMode:
             prepareStoryPlay(0);
-            leaveByName("StageTransitionScene");
+            leaveForPlay(screenkit::destinations().stageTransition(JV::stageNumber));
             break;
         case JV::kMenuContinue: {
             prepareStoryPlay(JV::stageNumber);
             int m = JV::stageNumber % 7;
-            leaveByName(m == 0 || m == 2 || m == 4 ? "StageTransitionScene" : "FieldScene");
+            if (m == 0 || m == 2 || m == 4)
+                leaveForPlay(screenkit::destinations().stageTransition(JV::stageNumber));
+            else
+                leaveForPlay(screenkit::destinations().field());
             break;
         }
         case JV::kMenuSurvivalMode:
@@ -115,7 +118,7 @@ void SelectScene::performAction(int item) {
             JV::score = 0;
             JV::currentLife[0] = 10;
             if (JV::is2P) JV::currentLife[1] = 10;
-            leaveByName("FieldScene");
+            leaveForPlay(screenkit::destinations().field());
             break;
         case JV::kMenuVersusMode: {
             if (!JV::is2P) break;
@@ -126,7 +129,7 @@ void SelectScene::performAction(int item) {
             JV::score = 0;
             int d = std::clamp(JV::selectedDifficulty, 0, int(kVersusLives.size()) - 1);
             JV::currentLife[0] = JV::currentLife[1] = kVersusLives[size_t(d)];
-            leaveByName("FieldScene");
+            leaveForPlay(screenkit::destinations().field());
             break;
         }
         case JV::kMenuOption:

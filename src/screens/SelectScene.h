@@ -42,7 +42,8 @@ protected:
 private:
     void performAction(int item);
     void toggle2P();
-    void leaveByName(const char* name);
+    // Fades to next, once.
+    void leaveForPlay(const Ref<Scene2D::CCScene>& next);
 
     Ref<jvFont> hiScoreText_;
 };

@@ -9,6 +9,7 @@
 #include "game/jvLightning.h"
 #include "game/jvLightningBall.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
 
@@ -45,7 +46,7 @@ void TitleScene::addRaster(CCNode* parent) { jvScreenHelpers::addRaster(parent);
 TitleScene* TitleScene::init() {
     CCLayer::init();
     setIsTouchEnabled(true);
-    allTexture_ = screenkit::allTexture();
+    allTexture_ = jvSpriteUtil::allTexture();
     // Room for the boot pattern's cells from the start when it will be shown.
     const float cells = std::ceil(JV::screenSize.width / 16) * std::ceil(JV::screenSize.height / 16);
     allSheet_ = CCSpriteSheet::spriteSheetWithTexture(

@@ -6,6 +6,7 @@
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
+#include "game/jvSpriteUtil.h"
 #include "records/SavedData.h"
 #include "records/jvAchievementCheck.h"
 #include "records/jvGameCenter.h"
@@ -149,7 +150,7 @@ TotalResultScene* TotalResultScene::init() {
     setIsTouchEnabled(true);
     JV::isInPlay = false;
     JV::selectedWeaponPre = JV::selectedWeapon[0];
-    allTexture_ = screenkit::allTexture();
+    allTexture_ = jvSpriteUtil::allTexture();
     allSheet_ = screenkit::addAllSheet(this, allTexture_);
     subScore();
     jvScreenHelpers::addRaster(this);
@@ -215,6 +216,6 @@ bool TotalResultScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (transitionFlag_ || !screenkit::firstTouch(touches)) return true;
     transitionFlag_ = true;
     screenkit::playSE(JV::se_select);
-    screenkit::changeSceneByName("HintScene");
+    screenkit::changeScene(screenkit::destinations().hint());
     return true;
 }

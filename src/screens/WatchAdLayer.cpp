@@ -2,7 +2,7 @@
 
 #include "actions/CCAnimate.h"
 #include "actions/CCIntervalAction.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "game/jvCharaPlayer.h"
 #include "media/Ads.h"

@@ -1,14 +1,15 @@
 #include "shell/JovarinAppDelegate.h"
 
-#include "foundation/NSException.h"
+#include "game/FieldExits.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "records/SavedData.h"
 #include "records/jvGameCenter.h"
 #include "render/CCTextureCache.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCScene.h"
 #include "runtime/UIView.h"
+#include "screens/TitleScene.h"
+#include "screens/TotalResultScene.h"
 #include "shell/UIScreen.h"
 
 using namespace Scene2D;
@@ -22,8 +23,7 @@ bool g_handlersRegistered = false;
 }  // namespace
 
 JovarinAppDelegate::~JovarinAppDelegate() {
-    if (g_handlersRegistered && host::installed() && host::current().events)
-        host::current().events->clearHandlers();
+    if (g_handlersRegistered) host::current().events->clearHandlers();
     g_handlersRegistered = false;
 }
 
@@ -71,9 +71,9 @@ void JovarinAppDelegate::applicationDidFinishLaunching(host::Vec2) {
     h.events->onQuitting([] { applicationWillTerminate(); });
     g_handlersRegistered = true;
 
-    Ref<CCScene> title = SceneRegistry::make("TitleScene");
-    if (!title) title = CCScene::node();  // a build without the screens shows an empty scene
-    director->runWithScene(title);
+    // Without the field's exits a stage could never end: refuse to start instead.
+    FieldExits::require();
+    director->runWithScene(TitleScene::scene());
 }
 
 void JovarinAppDelegate::loadAndInitOpenFeint() {
@@ -81,8 +81,8 @@ void JovarinAppDelegate::loadAndInitOpenFeint() {
     isChecked = true;
     if (!JV::gameCenter) JV::gameCenter = jvGameCenter::gameCenter();
     loadDataWithResumeTemporaryScore(true);
-    SceneRegistry::call("TotalResultScene.syncHiScores");
-    SceneRegistry::call("TotalResultScene.checkAchievement");
+    TotalResultScene::syncHiScores();
+    TotalResultScene::checkAchievement(nullptr);
 }
 
 void JovarinAppDelegate::FocusChanged(bool isFocused) {
@@ -124,8 +124,7 @@ void JovarinAppDelegate::loadDataWithResumeTemporaryScore(bool resumeScore) {
 }
 
 void JovarinAppDelegate::shutdown() {
-    if (g_handlersRegistered && host::installed() && host::current().events)
-        host::current().events->clearHandlers();
+    if (g_handlersRegistered) host::current().events->clearHandlers();
     g_handlersRegistered = false;
     windowRef() = nullptr;
 }

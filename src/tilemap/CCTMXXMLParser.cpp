@@ -1,8 +1,5 @@
 #include "tilemap/CCTMXXMLParser.h"
 
-#include <tinyxml2.h>
-#include <zlib.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/NSException.h"
+#include "foundation/NSLog.h"
 #include "foundation/ccMacros.h"
+#include "host/Decoders.h"
 #include "host/Host.h"
 
 namespace Scene2D {
@@ -67,37 +65,7 @@ const TMXObject* CCTMXObjectGroup::objectNamed(const std::string& objectName) co
 namespace ZipUtils {
 
 size_t InflateMemory(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
-    if (!in || inLength == 0 || out.empty()) return 0;
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    // 15 + 16: a gzip (RFC 1952) member is required.
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) return 0;
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = static_cast<uInt>(std::min<size_t>(inLength, 0x7fffffff));
-    size_t written = 0;
-    int rc = Z_OK;
-    uint8_t chunk[1024];
-    // Inflate in chunks so that a stream producing more than the buffer holds
-    // is refused without ever growing memory.
-    while (rc == Z_OK) {
-        zs.next_out = chunk;
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        size_t got = sizeof chunk - zs.avail_out;
-        if (written + got > out.size()) {
-            rc = Z_BUF_ERROR;
-            break;
-        }
-        std::memcpy(out.data() + written, chunk, got);
-        written += got;
-        if (got == 0 && rc == Z_OK && zs.avail_in == 0) {
-            rc = Z_DATA_ERROR;  // truncated stream
-            break;
-        }
-    }
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END ? written : 0;
+    return host::gunzip(in, inLength, out);
 }
 
 }  // namespace ZipUtils
@@ -139,11 +107,11 @@ bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out, size_t& wr
 
 namespace {
 
-const char* attr(const tinyxml2::XMLElement* e, const char* name) { return e->Attribute(name); }
+const char* attr(const host::XmlElement* e, const char* name) { return e->attribute(name); }
 
 // Integers beyond ±2^31 are refused, so sizes can be multiplied without overflow.
-bool intAttr(const tinyxml2::XMLElement* e, const char* name, int64_t& out) {
-    const char* v = e->Attribute(name);
+bool intAttr(const host::XmlElement* e, const char* name, int64_t& out) {
+    const char* v = e->attribute(name);
     if (!v) return false;
     char* end = nullptr;
     errno = 0;
@@ -165,23 +133,25 @@ struct Reader {
 
     void error(const std::string& why, bool wholeMap);
 
-    void element(const tinyxml2::XMLElement* e) {
+    void element(const host::XmlElement* e) {
         if (stop) return;
         start(e);
         if (stop) return;
-        std::string name = e->Name();
+        const std::string& name = e->name;
         if (name == "data") {
             handleData(e);
             endElement("data");
             return;
         }
-        for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c && !stop; c = c->NextSiblingElement())
-            element(c);
+        for (const host::XmlElement& c : e->children) {
+            if (stop) break;
+            element(&c);
+        }
         endElement(name);
     }
 
-    void start(const tinyxml2::XMLElement* e) {
-        std::string name = e->Name();
+    void start(const host::XmlElement* e) {
+        const std::string& name = e->name;
         if (name == "map") {
             const char* version = attr(e, "version");
             if (version && std::string(version) != "1.0")
@@ -316,7 +286,7 @@ struct Reader {
             const char* n = attr(e, "name");
             const char* v = attr(e, "value");
             if (!n) return;
-            std::string value = v ? v : (e->GetText() ? e->GetText() : "");
+            std::string value = v ? v : (e->text ? *e->text : std::string());
             switch (info.parentElement) {
                 case TMXPropertyMap:
                     info.properties_.emplace(n, value);
@@ -340,10 +310,10 @@ struct Reader {
         }
     }
 
-    void handleData(const tinyxml2::XMLElement* e) {
+    void handleData(const host::XmlElement* e) {
         const char* enc = attr(e, "encoding");
         if (!info.storingCharacters || !enc || std::string(enc) != "base64") return;
-        const char* text = e->GetText();
+        const char* text = e->text ? e->text->c_str() : nullptr;
         // The buffer is sized from the map: width × height × 4 + 1024 bytes.
         std::vector<uint8_t> buf(static_cast<size_t>(mapW * mapH * 4 + 1024), 0);
         size_t n = 0;
@@ -432,7 +402,6 @@ CCTMXMapInfo* CCTMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
 }
 
 bool CCTMXMapInfo::ParseXmlFile(const std::string& xmlFilename) {
-    if (!host::installed() || !host::current().assets) return false;
     auto text = host::current().assets->loadMap(xmlFilename);
     if (!text) {
         errors_.push_back("missing");
@@ -444,18 +413,17 @@ bool CCTMXMapInfo::ParseXmlFile(const std::string& xmlFilename) {
 }
 
 bool CCTMXMapInfo::ParseContent(const std::string& text) {
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        fail(std::string("malformed XML: ") + (doc.ErrorStr() ? doc.ErrorStr() : "?"), true);
+    host::XmlDocument doc = host::parseXml(text);
+    if (!doc.parsed) {
+        fail("malformed XML: " + doc.error, true);
         return false;
     }
-    const tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root || std::string(root->Name()) != "map") {
+    if (!doc.root || doc.root->name != "map") {
         fail("the root element is not <map>", true);
         return false;
     }
     Reader r{*this};
-    r.element(root);
+    r.element(&*doc.root);
     return !r.stop;
 }
 

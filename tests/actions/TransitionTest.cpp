@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ActionsFixture.h"
+#include "LogScene.h"
 #include "actions/CCTransitionScene.h"
 #include "render/CCColorLayer.h"
 #include "render/CCSprite.h"
@@ -15,37 +16,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// A scene that writes its lifecycle into a shared log.
-class LogScene : public CCScene {
-public:
-    LogScene(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
-    static Ref<LogScene> make(Log* log, const std::string& name) {
-        auto s = makeRef<LogScene>(log, name);
-        s->init();
-        return s;
-    }
-    void onEnter() override {
-        put("enter");
-        CCScene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        put("didFinish");
-        CCScene::onEnterTransitionDidFinish();
-    }
-    void onExit() override {
-        put("exit");
-        CCScene::onExit();
-    }
-    void cleanup() override {
-        put("cleanup");
-        CCScene::cleanup();
-    }
-
-private:
-    void put(const std::string& what) { log_->push_back(name_ + ":" + what); }
-    Log* log_;
-    std::string name_;
-};
+using test_support::LogScene;
 
 class TouchLayer : public CCLayer {
 public:
@@ -65,8 +36,8 @@ public:
 class Transition : public actions_test::ActionsTest {
 protected:
     Transition() {
-        a = LogScene::make(&log, "A");
-        b = LogScene::make(&log, "B");
+        a = LogScene::make(&log, "A", {.draws = false});
+        b = LogScene::make(&log, "B", {.draws = false});
         spriteA = CCSprite::spriteWithTexture(actions_test::blankTexture());
         spriteB = CCSprite::spriteWithTexture(actions_test::blankTexture());
         a->addChild(spriteA);

@@ -5,6 +5,7 @@
 #include "foundation/CGGeometry.h"
 #include "foundation/NSArray.h"
 #include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "foundation/NSObject.h"
 #include "foundation/ccHashSet.h"
 #include "foundation/ccMacros.h"
@@ -20,8 +21,14 @@ public:
     float last = 0;
     Ref<NSObject> lastObj;
     void bump() { ++calls; }
-    void add(float v) { last = v; ++calls; }
-    void take(NSObject* o, int n) { lastObj = o; calls += n; }
+    void add(float v) {
+        last = v;
+        ++calls;
+    }
+    void take(NSObject* o, int n) {
+        lastObj = o;
+        calls += n;
+    }
 };
 JV_SELECTOR_TABLE(Counter, NSObject) {
     JV_SEL(Counter, bump);
@@ -88,7 +95,8 @@ TEST(Geometry, AffineFormulas) {
     CGRect m = CGRectApplyAffineTransform(CGRectMake(0, 0, 10, 20), r);
     EXPECT_NEAR(m.size.width, -20, 1e-4);  // the size is mapped, not boxed
     EXPECT_NEAR(m.size.height, 10, 1e-4);
-    CGAffineTransform t = CGAffineTransformConcat(CGAffineTransformMakeScale(2, 3), CGAffineTransformMakeTranslation(5, 7));
+    CGAffineTransform t =
+        CGAffineTransformConcat(CGAffineTransformMakeScale(2, 3), CGAffineTransformMakeTranslation(5, 7));
     CGPoint p = CGPointApplyAffineTransform(ccp(1, 1), t);
     EXPECT_FLOAT_EQ(p.x, 7);
     EXPECT_FLOAT_EQ(p.y, 10);
@@ -117,7 +125,6 @@ TEST(NSObjectHash, StableOneAtATimeHash) {
 }
 
 TEST(HashSet, InsertFindGrowKeepsEveryElement) {
-
     ccHashSet* set = CC::ccHashSetNew(4, [](NSObject* a, NSObject* b) { return a == b; });
     EXPECT_EQ(set->size, 5);
     std::vector<Ref<NSObject>> objs;
@@ -141,10 +148,19 @@ TEST(NSExceptionTest, MessageIsNameReasonUserInfo) {
 }
 
 TEST(Language, HostLanguageToCode) {
-    struct Case { host::Language lang; const char* code; } cases[] = {
-        {host::Language::French, "F"}, {host::Language::German, "G"}, {host::Language::Italian, "I"},
-        {host::Language::Japanese, "J"}, {host::Language::Spanish, "S"}, {host::Language::ChineseSimplified, "C"},
-        {host::Language::ChineseTraditional, "T"}, {host::Language::Chinese, "E"}, {host::Language::English, "E"},
+    struct Case {
+        host::Language lang;
+        const char* code;
+    } cases[] = {
+        {host::Language::French, "F"},
+        {host::Language::German, "G"},
+        {host::Language::Italian, "I"},
+        {host::Language::Japanese, "J"},
+        {host::Language::Spanish, "S"},
+        {host::Language::ChineseSimplified, "C"},
+        {host::Language::ChineseTraditional, "T"},
+        {host::Language::Chinese, "E"},
+        {host::Language::English, "E"},
     };
     for (const auto& c : cases) {
         host::HeadlessHost::Options opt;

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "RecordsFixture.h"
-#include "foundation/NSException.h"
+#include "foundation/NSLocalizedString.h"
 #include "game/jvFont.h"
 #include "records/AchievementDescriptions.h"
 #include "records/SavedData.h"

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "LogScene.h"
 #include "RuntimeFixture.h"
 #include "runtime/NSTimer.h"
 #include "runtime/UIView.h"
@@ -7,42 +8,7 @@
 namespace rt {
 namespace {
 
-// A scene that logs its lifecycle; it may pose as a transition.
-class LogScene : public CCScene {
-public:
-    LogScene(std::vector<std::string>* log, std::string name, bool transition = false)
-        : log_(log), name_(std::move(name)), transition_(transition) {}
-    static Ref<LogScene> make(std::vector<std::string>* log, const std::string& name,
-                              bool transition = false) {
-        auto s = makeRef<LogScene>(log, name, transition);
-        s->init();
-        return s;
-    }
-    bool isTransition() const override { return transition_; }
-    void onEnter() override {
-        put("enter");
-        CCScene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        put("didFinish");
-        CCScene::onEnterTransitionDidFinish();
-    }
-    void onExit() override {
-        put("exit");
-        CCScene::onExit();
-    }
-    void cleanup() override {
-        put("cleanup");
-        CCScene::cleanup();
-    }
-    void draw() override { put("draw"); }
-    void put(const std::string& what) { log_->push_back(name_ + ":" + what); }
-
-private:
-    std::vector<std::string>* log_;
-    std::string name_;
-    bool transition_;
-};
+using test_support::LogScene;
 
 class DirectorTest : public RuntimeTest {
 protected:
@@ -125,7 +91,7 @@ TEST_F(DirectorTest, SwitchRequestedDuringTheTickHappensAfterIt) {
 
 TEST_F(DirectorTest, TransitionScenesAreNeitherExitedIntoNorEnteredOutOf) {
     auto a = LogScene::make(&log, "a");
-    auto t = LogScene::make(&log, "t", true);
+    auto t = LogScene::make(&log, "t", {.transition = true});
     auto b = LogScene::make(&log, "b");
     director->runWithScene(a);
     h.runFrame();

@@ -8,11 +8,10 @@
 #include "HeadlessDirector.h"
 #include "actions/CCTransitionScene.h"
 #include "game/JV.h"
-#include "game/SceneRegistry.h"
 #include "host/common/FileAssets.h"
 #include "records/jvGameCenter.h"
 #include "screens/OptionScene.h"
-#include "screens/Screens.h"
+#include "screens/ScreenKit.h"
 
 using namespace Scene2D;
 
@@ -49,16 +48,22 @@ host::HeadlessHost::Options options() {
     return o;
 }
 
-void registerStub(const std::string& name) {
-    SceneRegistry::add(name, [name] {
-        Ref<StubScene> s = makeRef<StubScene>();
-        s->init();
-        s->name = name;
-        s->stageNumber = JV::stageNumber;
-        ScreensTest::made().push_back({name, JV::stageNumber});
-        return Ref<CCScene>(s);
-    });
+Ref<CCScene> stub(const std::string& name, int stageNumber) {
+    Ref<StubScene> s = makeRef<StubScene>();
+    s->init();
+    s->name = name;
+    s->stageNumber = stageNumber;
+    ScreensTest::made().push_back({name, stageNumber});
+    return s;
 }
+
+// Stand-ins for where the menus lead, recording the stage they were made for.
+class StubDestinations : public screenkit::Destinations {
+public:
+    Ref<CCScene> stageTransition(int stage) override { return stub("StageTransitionScene", stage); }
+    Ref<CCScene> field() override { return stub("FieldScene", JV::stageNumber); }
+    Ref<CCScene> hint() override { return stub("HintScene", JV::stageNumber); }
+};
 }  // namespace
 
 std::vector<StubMade>& ScreensTest::made() {
@@ -82,18 +87,15 @@ ScreensTest::ScreensTest() : h(options()) {
     made().clear();
 
     // The launch's director set-up.
-    test_support::DirectorSetup launch;
-    launch.projection = CCDirectorProjection2D;
-    launch.animationInterval = 1.0 / 60;
-    launch.logicalScreenSize = true;
-    window = test_support::attachDirector(launch);
+    window = test_support::attachDirector(test_support::DirectorSetup::launch());
     JV::screenSize = CCDirector::sharedDirector()->winSize();
 
-    registerScreens();
-    for (const char* name : {"StageTransitionScene", "FieldScene", "HintScene"}) registerStub(name);
+    static StubDestinations destinations;
+    screenkit::setDestinations(&destinations);
 }
 
 ScreensTest::~ScreensTest() {
+    screenkit::setDestinations(nullptr);
     test_support::purgeRuntime();
     window = nullptr;
     JV::player = {};
@@ -121,18 +123,6 @@ void ScreensTest::tap(CGPoint at, int tapCount) {
 
 StubScene* ScreensTest::runningStub() {
     return dynamic_cast<StubScene*>(CCDirector::sharedDirector()->runningScene().get());
-}
-
-std::vector<std::string> ScreensTest::shownTexts() {
-    std::vector<std::string> out;
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts()) out.push_back(t.text);
-    return out;
-}
-
-bool ScreensTest::textShown(const std::string& text) {
-    for (const jvFont::ScreenText& t : jvFont::visibleTexts())
-        if (t.text == text) return true;
-    return false;
 }
 
 }  // namespace screens_test

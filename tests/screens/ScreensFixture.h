@@ -1,5 +1,5 @@
 // A headless host with a stand-in atlas, a director set up the way the launch
-// does it, the screens registered, and stand-ins for the scenes the menus lead
+// does it, and stand-in destinations for the scenes the menus lead
 // to (the field, the stage announcement, the hint) that record how they were
 // made. Fresh game state and runtime singletons per test.
 #pragma once
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
-#include "game/jvFont.h"
+#include "ShownTexts.h"
 #include "host/headless/HeadlessHost.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCLayer.h"
@@ -20,7 +20,7 @@
 
 namespace screens_test {
 
-// A scene the registry makes in place of one not built here.
+// A scene made in place of one not built here.
 class StubScene : public Scene2D::CCScene {
 public:
     std::string name;
@@ -64,8 +64,8 @@ protected:
     }
     StubScene* runningStub();
 
-    static bool textShown(const std::string& text);
-    static std::vector<std::string> shownTexts();
+    static bool textShown(const std::string& text) { return test_support::textShown(text); }
+    static std::vector<std::string> shownTexts() { return test_support::shownTexts(); }
 
     host::HeadlessHost h;
     Ref<UIWindow> window;

@@ -20,6 +20,15 @@ struct DirectorSetup {
     std::optional<double> animationInterval;
     // The logical screen the size of the window, as the launch sets it.
     bool logicalScreenSize = false;
+
+    // As the launch sets them: a 2D projection, 60 frames a second, the logical screen.
+    static DirectorSetup launch() {
+        DirectorSetup s;
+        s.projection = Scene2D::CCDirectorProjection2D;
+        s.animationInterval = 1.0 / 60;
+        s.logicalScreenSize = true;
+        return s;
+    }
 };
 
 // A 360 × 640 window with the shared director attached to it. The caller keeps

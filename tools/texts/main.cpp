@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/AchievementIds.h"
 #include "source_text.h"
 
 namespace fs = std::filesystem;
@@ -36,34 +37,7 @@ constexpr int kTitleGlyphs = 18;       // the list indents titles by 60 units
 constexpr int kCentredLabelWidth = 340;
 constexpr int kDescriptionWidth = 300;  // list labels start 54 units from the left
 
-const std::vector<std::string> kAchievementIds = {
-    "AC_Novice_Rescue",
-    "AC_Apprentice_Rescue",
-    "AC_Journeyman_Rescue",
-    "AC_Craftsman_Rescue",
-    "AC_Artisan_Rescue",
-    "AC_Adept_Rescue",
-    "AC_Veteran_Rescue",
-    "AC_Master_Rescue",
-    "AC_King_Rescue",
-    "AC_Emperor_Rescue",
-    "AC_Static_Electricity",
-    "AC_Alkaline_Battery",
-    "AC_Solar_Battery",
-    "AC_Car_Battery",
-    "AC_Electrical_Generator",
-    "AC_Nuclear_Power_Plant",
-    "AC_Philanthropist",
-    "AC_Fruits_Lover",
-    "AC_Fruits_Poisoning",
-    "AC_Fruits_Collector",
-    "AC_Fruits_Parlor",
-    "AC_Fruits_Basket",
-    "AC_Biologist",
-    "AC_Neo_Electron",
-    "AC_Weapon_Master",
-    "AC_Jovarin",
-};
+const std::vector<std::string> kAchievementIds(jvAchievementIds::kAll.begin(), jvAchievementIds::kAll.end());
 
 const std::vector<std::string> kHintKeys = {
     "solo_0",   "solo_1",   "solo_2",       "solo_3",          "solo_4",   "solo_5",   "solo_6",

@@ -12,10 +12,10 @@
 #include <map>
 #include <thread>
 
+#include "host/MemoryStore.h"
+#include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
 #include "host/common/FrameSupport.h"
-#include "host/common/MemoryStore.h"
-#include "host/common/Pcg32.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/desktop/GlRenderer.h"

@@ -10,9 +10,9 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
+#include "host/MemoryStore.h"
+#include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
-#include "host/common/MemoryStore.h"
-#include "host/common/Pcg32.h"
 
 namespace host {
 

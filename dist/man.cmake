@@ -1,0 +1,56 @@
+# Writes the man page from the binary's own --help and --version, so the two
+# never drift. Run as: cmake -DJOVARIN=EXE -DTEMPLATE=IN -DOUT=FILE -DDATE=D -P man.cmake
+foreach(var JOVARIN TEMPLATE OUT DATE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "man.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${JOVARIN} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${JOVARIN} --help failed (${rc})")
+endif()
+execute_process(COMMAND ${JOVARIN} --version OUTPUT_VARIABLE version RESULT_VARIABLE rc
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^jovarin ([^ ]+)$")
+  message(FATAL_ERROR "${JOVARIN} --version gave \"${version}\" (${rc})")
+endif()
+set(VERSION ${CMAKE_MATCH_1})
+
+# Roff: a backslash is \e, a minus is \-.
+function(roff out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Each option line is "  --flag [ARG]   what it does"; anything else but the
+# usage line and blank lines means the help's shape changed.
+string(REPLACE ";" "\\;" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(OPTIONS "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "" OR line MATCHES "^Usage: ")
+    continue()
+  endif()
+  if(NOT line MATCHES "^  (--[a-z0-9-]+)( [^ ]+)?  +([^ ].*)$")
+    message(FATAL_ERROR "unexpected --help line: \"${line}\"")
+  endif()
+  roff(flag "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" arg)
+  roff(arg "${arg}")
+  roff(what "${CMAKE_MATCH_3}")
+  if(arg STREQUAL "")
+    string(APPEND OPTIONS ".TP\n.B ${flag}\n${what}\n")
+  else()
+    string(APPEND OPTIONS ".TP\n\\fB${flag}\\fR \\fI${arg}\\fR\n${what}\n")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${JOVARIN} --help lists no options")
+endif()
+string(STRIP "${OPTIONS}" OPTIONS)
+
+configure_file(${TEMPLATE} ${OUT} @ONLY)
