@@ -261,6 +261,49 @@ TEST_F(Atlas, EveryNamedRectangleHoldsAPictureAndTheBlankFontCellIsBlank) {
     }
 }
 
+// Text must read over any art: every letter pixel of the bitmap font is ringed
+// by opaque pixels (letter or dark ring) wherever its cell has room.
+TEST_F(Atlas, BitmapFontGlyphsAreRingedInDarkInsideTheirCells) {
+    for (int i = 0; i < 41; ++i) {
+        const Rect r = rects->at("texFont#" + std::to_string(i));
+        SCOPED_TRACE(i);
+        int ring = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const std::uint8_t* p = atlas->at(x, y);
+                if (p[3] == 0) continue;
+                const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+                if (luma < 48) {
+                    ++ring;
+                    continue;
+                }
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < r.x || ny < r.y || nx >= r.x + r.w || ny >= r.y + r.h) continue;
+                        ASSERT_GT(atlas->at(nx, ny)[3], 0)
+                            << "letter pixel " << x << "," << y << " meets a clear one";
+                    }
+            }
+        EXPECT_GT(ring, 0);
+    }
+}
+
+// The title's charge ball sits at the logo's middle, 4 texels below its centre:
+// the letters keep to the top so the name reads whole; below them is only the
+// lightning stroke (yellow and white) and the dark outline.
+TEST_F(Atlas, TheLogoKeepsItsLettersAboveTheChargeBall) {
+    const Rect logo = rects->at("rectTitle");
+    for (int y = logo.y + 27; y < logo.y + logo.h; ++y)
+        for (int x = logo.x; x < logo.x + logo.w; ++x) {
+            const std::uint8_t* p = atlas->at(x, y);
+            if (p[3] == 0) continue;
+            const bool dark = p[0] < 64 && p[1] < 64 && p[2] < 64;
+            const bool warmOrWhite = p[0] >= 200 && p[1] >= 150;
+            ASSERT_TRUE(dark || warmOrWhite) << "letter colour at " << x - logo.x << "," << y - logo.y;
+        }
+}
+
 TEST_F(Atlas, WalkingFramesStepAndEveryKindLooksDifferent) {
     std::vector<Rect> fronts;
     for (const char* name : kCharacterBlocks) {
