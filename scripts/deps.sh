@@ -9,7 +9,8 @@ JOVARIN_PACKAGES=(
   libopenal-dev libasound2-dev libsqlite3-dev libtinyxml2-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-unifont unifont
-  xvfb xauth
+  libx11-dev
+  xvfb xauth openbox x11-utils
   dpkg-dev desktop-file-utils appstream groff-base
 )
 

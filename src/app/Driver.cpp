@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <typeinfo>
 
@@ -25,7 +27,7 @@ std::string className(const void*, const std::type_info& type) {
     return s;
 }
 
-Driver::Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, InputRecorder* recorder)
+Driver::Driver(const Options& o, host::Host& h, ScriptPlayer script, InputRecorder* recorder)
     : o_(o), h_(h), script_(std::move(script)), recorder_(recorder) {
     if (o.autoplay) {
         Bot::Settings settings;
@@ -38,13 +40,33 @@ Driver::Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, 
             stateToStdout_ = true;
         } else {
             state_ = std::fopen(o.stateJson.c_str(), "w");
-            if (!state_) std::fprintf(stderr, "jovarin: cannot write %s\n", o.stateJson.c_str());
+            if (!state_) {
+                std::fprintf(stderr, "jovarin: --state-json %s: cannot be written: %s\n", o.stateJson.c_str(),
+                             std::strerror(errno));
+                stateFailed_ = true;
+            }
         }
     }
 }
 
 Driver::~Driver() {
     if (state_ && !stateToStdout_) std::fclose(state_);
+}
+
+bool Driver::finishedWriting() {
+    if (!state_) return !stateFailed_;
+    bool ok = std::fflush(state_) == 0 && !std::ferror(state_);
+    int error = errno;
+    if (!stateToStdout_) {
+        ok = std::fclose(state_) == 0 && ok;
+        if (!ok && error == 0) error = errno;
+    }
+    state_ = nullptr;
+    if (!ok)
+        std::fprintf(stderr, "jovarin: --state-json %s: could not be written: %s\n", o_.stateJson.c_str(),
+                     std::strerror(error ? error : EIO));
+    stateFailed_ = !ok;
+    return ok;
 }
 
 void Driver::updateScale() {

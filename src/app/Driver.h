@@ -17,7 +17,7 @@ class Bot;
 
 class Driver {
 public:
-    Driver(const Options& o, host::Host& h, std::vector<InputEvent> script, InputRecorder* recorder);
+    Driver(const Options& o, host::Host& h, ScriptPlayer script, InputRecorder* recorder);
     ~Driver();
 
     // The touches to deliver with frame f (frames count from 0).
@@ -27,6 +27,9 @@ public:
     bool wantsStop() const { return false; }
     // Writes the final state dump.
     void finish();
+    // After finish: whether every state dump reached its file (a full disk
+    // and /dev/full show only here); says so on standard error when not.
+    bool finishedWriting();
 
     // The state as one JSON object (no trailing newline).
     static std::string stateJson(uint64_t frame);
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<Bot> bot_;  // with --autoplay its touches replace the script's
     std::FILE* state_ = nullptr;
     bool stateToStdout_ = false;
+    bool stateFailed_ = false;
     uint64_t lastFrame_ = 0;
     bool ranAny_ = false;
 };

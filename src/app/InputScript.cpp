@@ -1,8 +1,11 @@
 #include "app/InputScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace app {
@@ -26,54 +29,147 @@ bool toFloat(const std::string& s, float& v) {
 
 }  // namespace
 
+bool parseScriptLine(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
+    std::string line = text;
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream ls(line);
+    std::vector<std::string> w;
+    for (std::string t; ls >> t;) w.push_back(t);
+    if (w.empty()) return true;
+    auto bad = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    InputEvent e;
+    if (!toU64(w[0], e.frame)) return bad("the frame must be a whole number, got \"" + w[0] + "\"");
+    if (w.size() < 2) return bad("missing event (down, move, up or tap)");
+    const std::string& k = w[1];
+    if (k == "tap") {
+        if (w.size() != 4) return bad("tap takes X Y");
+        if (!toFloat(w[2], e.x) || !toFloat(w[3], e.y)) return bad("bad coordinates");
+        if (e.frame == UINT64_MAX) return bad("the frame is too large for a tap");
+        e.kind = InputEvent::Kind::Down;
+        e.finger = 0;
+        out.push_back(e);
+        e.kind = InputEvent::Kind::Up;
+        e.frame += 1;
+        out.push_back(e);
+        return true;
+    }
+    if (k == "down")
+        e.kind = InputEvent::Kind::Down;
+    else if (k == "move")
+        e.kind = InputEvent::Kind::Move;
+    else if (k == "up")
+        e.kind = InputEvent::Kind::Up;
+    else
+        return bad("unknown event \"" + k + "\" (down, move, up or tap)");
+    if (w.size() != 5) return bad(k + " takes FINGER X Y");
+    if (!toInt(w[2], e.finger)) return bad("the finger must be a number from 0 to 15");
+    if (!toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return bad("bad coordinates");
+    out.push_back(e);
+    return true;
+}
+
 std::optional<std::vector<InputEvent>> parseScript(const std::string& text, ScriptError& error) {
     std::vector<InputEvent> out;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
-    auto bad = [&](const std::string& why) {
-        error.line = lineNo;
-        error.message = why;
-        return std::nullopt;
-    };
     while (std::getline(in, line)) {
         ++lineNo;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream ls(line);
-        std::vector<std::string> w;
-        for (std::string t; ls >> t;) w.push_back(t);
-        if (w.empty()) continue;
-        InputEvent e;
-        if (!toU64(w[0], e.frame)) return bad("the frame must be a whole number, got \"" + w[0] + "\"");
-        if (w.size() < 2) return bad("missing event (down, move, up or tap)");
-        const std::string& k = w[1];
-        if (k == "tap") {
-            if (w.size() != 4) return bad("tap takes X Y");
-            if (!toFloat(w[2], e.x) || !toFloat(w[3], e.y)) return bad("bad coordinates");
-            e.kind = InputEvent::Kind::Down;
-            e.finger = 0;
-            out.push_back(e);
-            e.kind = InputEvent::Kind::Up;
-            e.frame += 1;
-            out.push_back(e);
-            continue;
+        if (!parseScriptLine(line, out, error.message)) {
+            error.line = lineNo;
+            return std::nullopt;
         }
-        if (k == "down")
-            e.kind = InputEvent::Kind::Down;
-        else if (k == "move")
-            e.kind = InputEvent::Kind::Move;
-        else if (k == "up")
-            e.kind = InputEvent::Kind::Up;
-        else
-            return bad("unknown event \"" + k + "\" (down, move, up or tap)");
-        if (w.size() != 5) return bad(k + " takes FINGER X Y");
-        if (!toInt(w[2], e.finger)) return bad("the finger must be a number from 0 to 15");
-        if (!toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return bad("bad coordinates");
-        out.push_back(e);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    return out;
+}
+
+bool ScriptFile::open(const std::string& path, ScriptError& error) {
+    error = {};
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error.message = "is a folder, not a script";
+        return false;
+    }
+    // The check: every line reads, and whether their frames only go up.
+    std::ifstream check(path);
+    if (!check) {
+        error.message = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    std::vector<InputEvent> events;
+    uint64_t lastFrame = 0;
+    bool inOrder = true;
+    for (int lineNo = 1; std::getline(check, line); ++lineNo) {
+        events.clear();
+        if (!parseScriptLine(line, events, error.message)) {
+            error.line = lineNo;
+            return false;
+        }
+        if (events.empty()) continue;
+        if (events.front().frame < lastFrame) inOrder = false;
+        lastFrame = events.front().frame;
+    }
+    if (check.bad()) {
+        error.message = "cannot be read";
+        return false;
+    }
+    if (!inOrder) {
+        // Out of order (written by hand): sorted in memory, as small as such scripts are.
+        check.close();
+        std::ifstream all(path);
+        std::vector<InputEvent> sorted;
+        while (std::getline(all, line)) parseScriptLine(line, sorted, error.message);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+        for (const InputEvent& e : sorted) pending_.emplace(std::make_pair(e.frame, order_++), e);
+        atEnd_ = true;
+        return true;
+    }
+    in_.open(path);
+    if (!in_) {
+        error.message = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptFile::readLine() {
+    std::string line, why;
+    while (!atEnd_) {
+        if (!std::getline(in_, line)) {
+            atEnd_ = true;
+            in_.close();
+            return false;
+        }
+        scratch_.clear();
+        parseScriptLine(line, scratch_, why);  // checked at open
+        if (scratch_.empty()) continue;
+        for (const InputEvent& e : scratch_) pending_.emplace(std::make_pair(e.frame, order_++), e);
+        lastLineFrame_ = scratch_.front().frame;
+        readAny_ = true;
+        return true;
+    }
+    return false;
+}
+
+std::vector<InputEvent> ScriptFile::eventsAt(uint64_t frame) {
+    // Lines come in frame order: read until one lies past this frame (its
+    // events wait in pending_, beside the ups of taps).
+    while (!atEnd_ && (!readAny_ || lastLineFrame_ <= frame)) {
+        if (!readLine()) break;
+    }
+    std::vector<InputEvent> out;
+    while (!pending_.empty() && pending_.begin()->first.first <= frame) {
+        out.push_back(pending_.begin()->second);
+        pending_.erase(pending_.begin());
+    }
     return out;
 }
 
@@ -147,6 +243,7 @@ std::vector<host::Touch> TouchSynth::frameTouches(uint64_t frame, const std::vec
 }
 
 std::vector<InputEvent> ScriptPlayer::eventsAt(uint64_t frame) {
+    if (file_) return file_->eventsAt(frame);
     std::vector<InputEvent> out;
     while (next_ < events_.size() && events_[next_].frame <= frame) out.push_back(events_[next_++]);
     return out;
@@ -188,6 +285,14 @@ void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touch
 
 void InputRecorder::note(const std::string& text) {
     if (f_) std::fprintf(f_, "# %s\n", text.c_str());
+}
+
+bool InputRecorder::close() {
+    if (!f_) return true;
+    bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+    ok = std::fclose(f_) == 0 && ok;
+    f_ = nullptr;
+    return ok;
 }
 
 InputRecorder::~InputRecorder() {

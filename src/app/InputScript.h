@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,32 @@ struct ScriptError {
 // Parses a whole script; taps become a down at FRAME and an up at FRAME + 1 on
 // finger 0. Events are returned in frame order (stable within a frame).
 std::optional<std::vector<InputEvent>> parseScript(const std::string& text, ScriptError& error);
+
+// One line of a script: appends its events (none for a blank or comment line)
+// to out, or returns false with the reason.
+bool parseScriptLine(const std::string& line, std::vector<InputEvent>& out, std::string& error);
+
+// A script file read as it plays: open() checks every line once, and the
+// events are then read a frame at a time, so a long script costs a buffer
+// and the events of a frame, not its size several times over. A script whose
+// lines are not in frame order is held in memory, sorted, instead.
+class ScriptFile {
+public:
+    // False with the reason (and its line, 0 for the file itself).
+    bool open(const std::string& path, ScriptError& error);
+    // The events up to and including frame, in the order parseScript gives.
+    std::vector<InputEvent> eventsAt(uint64_t frame);
+
+private:
+    bool readLine();  // one more line into pending_; false at the end
+    std::ifstream in_;
+    std::map<std::pair<uint64_t, uint64_t>, InputEvent> pending_;  // (frame, order) -> event
+    uint64_t order_ = 0;
+    bool atEnd_ = false;
+    bool readAny_ = false;
+    uint64_t lastLineFrame_ = 0;  // of the last line read
+    std::vector<InputEvent> scratch_;
+};
 
 // Turns input events into the host touches of each frame: keeps fingers held
 // between events (reported as stationary), counts consecutive taps the way a
@@ -57,16 +85,19 @@ private:
     int lastTapCount_ = 0;
 };
 
-// Feeds events frame by frame from a parsed script.
+// Feeds events frame by frame from a parsed script or a script file.
 class ScriptPlayer {
 public:
+    ScriptPlayer() = default;  // no script
     explicit ScriptPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
+    explicit ScriptPlayer(std::unique_ptr<ScriptFile> file) : file_(std::move(file)) {}
     std::vector<InputEvent> eventsAt(uint64_t frame);
-    bool finished() const { return next_ >= events_.size(); }
+    bool finished() const { return !file_ && next_ >= events_.size(); }
 
 private:
     std::vector<InputEvent> events_;
     size_t next_ = 0;
+    std::unique_ptr<ScriptFile> file_;
 };
 
 // Writes the host touches of a run back out as a script (logical units).
@@ -80,6 +111,8 @@ public:
         sy_ = sy;
     }
     void record(uint64_t frame, const std::vector<host::Touch>& touches);
+    // Closes the file: false when any of it could not be written.
+    bool close();
     ~InputRecorder();
 
 private:

@@ -22,6 +22,7 @@ const Flag kFlags[] = {
     {"--seed", "N", "seed the random source (default: from the clock; headless: 1)"},
     {"--window", "WxH", "window size in pixels (default 540x960)"},
     {"--fullscreen", nullptr, "start in full screen (F11 toggles)"},
+    {"--scale", "MODE", "sharp (default: fills the window) or integer (whole multiples only)"},
     {"--screen", "WxH", "headless screen size in pixels (default 360x640)"},
     {"--assets", "DIR", "asset folder (default: the build's, or ../share/jovarin beside the binary)"},
     {"--data", "DIR", "folder of the saved data (default: $XDG_DATA_HOME/jovarin; headless: memory)"},
@@ -173,6 +174,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--check-map") {
             if (value.empty()) return fail(a, "a map file");
             o.checkMap = value;
+        } else if (a == "--scale") {
+            if (value != "sharp" && value != "integer") return fail(a, "sharp or integer");
+            o.scale = value;
         } else if (a == "--ads") {
             if (value != "off" && value != "house" && value != "fail") return fail(a, "off, house or fail");
             o.ads = value;

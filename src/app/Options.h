@@ -19,6 +19,7 @@ struct Options {
     std::optional<uint64_t> seed;
     int windowW = 540, windowH = 960;
     bool fullscreen = false;
+    std::string scale = "sharp";       // window scaling: sharp or integer
     int screenW = 360, screenH = 640;  // headless screen, pixels
     std::string assets;
     std::string data;

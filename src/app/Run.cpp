@@ -1,7 +1,10 @@
 #include "app/Run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -101,40 +104,93 @@ void shutdownGame() {
     JV::player[1] = nullptr;
 }
 
+namespace {
+
+// One line on standard error naming the flag, the path and what is wrong.
+bool badPath(const char* flag, const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "jovarin: %s %s: %s\n", flag, path.c_str(), why.c_str());
+    return false;
+}
+
+// Whether a file can be made or replaced at path (the file is left empty).
+bool writable(const char* flag, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return badPath(flag, path, "is a folder");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return badPath(flag, path, std::string("cannot be written: ") + std::strerror(errno));
+    std::fclose(f);
+    return true;
+}
+
+// The paths of the command line, checked before anything starts: a bad one
+// is a bad argument.
+bool checkPaths(const Options& o) {
+    std::error_code ec;
+    if (!o.assets.empty()) {
+        if (!std::filesystem::exists(o.assets, ec)) return badPath("--assets", o.assets, "no such folder");
+        if (!std::filesystem::is_directory(o.assets, ec))
+            return badPath("--assets", o.assets, "not a folder");
+        std::filesystem::directory_iterator it(o.assets, ec);
+        if (ec) return badPath("--assets", o.assets, "cannot be read: " + ec.message());
+    }
+    if (!o.data.empty() && std::filesystem::exists(o.data, ec) && !std::filesystem::is_directory(o.data, ec))
+        return badPath("--data", o.data, "not a folder");
+    if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
+    for (const Screenshot& s : o.screenshots) {
+        std::filesystem::path parent = std::filesystem::path(s.file).parent_path();
+        if (parent.empty()) parent = ".";
+        if (!std::filesystem::is_directory(parent, ec))
+            return badPath("--screenshot", s.file, "its folder does not exist");
+    }
+    return true;
+}
+
+}  // namespace
+
 int run(const Options& o) {
     if (!o.checkMap.empty()) {
         host::HeadlessHost h(host::HeadlessHost::Options{});
         h.install();
         return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr);
     }
+    if (!checkPaths(o)) return 2;
     std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
     if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
     if (!o.record.empty()) {
         recorder = std::make_unique<InputRecorder>();
+        if (std::filesystem::is_directory(o.record)) {
+            badPath("--record", o.record, "is a folder");
+            return 2;
+        }
         if (!recorder->open(o.record)) {
-            std::fprintf(stderr, "jovarin: cannot write the recording %s\n", o.record.c_str());
-            return 1;
+            badPath("--record", o.record, std::string("cannot be written: ") + std::strerror(errno));
+            return 2;
         }
     }
-    std::vector<InputEvent> scriptEvents;
+    std::unique_ptr<ScriptFile> script;
     if (!o.script.empty()) {
-        std::ifstream in(o.script);
-        if (!in) {
-            std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.script.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
+        script = std::make_unique<ScriptFile>();
         ScriptError err;
-        auto ev = parseScript(ss.str(), err);
-        if (!ev) {
-            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
+        if (!script->open(o.script, err)) {
+            if (err.line > 0)
+                std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
+            else
+                badPath("--script", o.script, err.message);
             return 2;
         }
-        scriptEvents = std::move(*ev);
     }
+    // Files written as the run goes: one that could not be written whole
+    // makes the run fail at its end.
+    auto outputsOk = [&](Driver* driver) {
+        bool ok = !driver || driver->finishedWriting();
+        if (recorder && !recorder->close()) {
+            badPath("--record", o.record, std::string("could not be written: ") + std::strerror(errno));
+            ok = false;
+        }
+        return ok;
+    };
 
     if (o.headless) {
         host::HeadlessHost::Options ho;
@@ -166,7 +222,7 @@ int run(const Options& o) {
             shutdownGame();
             return 1;
         }
-        Driver driver(o, h.host(), std::move(scriptEvents), recorder.get());
+        Driver driver(o, h.host(), ScriptPlayer(std::move(script)), recorder.get());
         uint64_t frames = o.frames.value_or(300);
         for (uint64_t f = 0; f < frames; ++f) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
@@ -182,7 +238,7 @@ int run(const Options& o) {
         driver.finish();
         h.raiseQuitting();
         shutdownGame();
-        return 0;
+        return outputsOk(&driver) ? 0 : 1;
     }
 
 #ifdef JOVARIN_HAS_DESKTOP
@@ -190,6 +246,9 @@ int run(const Options& o) {
     dopt.width = o.windowW;
     dopt.height = o.windowH;
     dopt.fullscreen = o.fullscreen;
+    dopt.scale = o.scale == "integer" ? host::ScaleMode::Integer : host::ScaleMode::Sharp;
+    // The window's icon is the girl's first frame.
+    dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
     dopt.assetRoot = assets;
     dopt.seed = o.seed.value_or(clockSeed());
     dopt.dataDir = o.data;
@@ -231,20 +290,24 @@ int run(const Options& o) {
         return 1;
     }
     std::unique_ptr<Driver> driver;
-    if (driven) driver = std::make_unique<Driver>(o, d.host(), std::move(scriptEvents), recorder.get());
+    if (driven)
+        driver = std::make_unique<Driver>(o, d.host(), ScriptPlayer(std::move(script)), recorder.get());
     auto shots = o.screenshots;
+    bool shotsOk = true;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;
         if (driver) d.injectTouches(driver->touchesFor(f));
         if (!d.runFrame()) break;
         if (driver) driver->afterFrame(f);
         for (const auto& s : shots)
-            if (s.frame == f && !d.screenshot(s.file))
+            if (s.frame == f && !d.screenshot(s.file)) {
                 std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
+                shotsOk = false;
+            }
     }
     if (driver) driver->finish();
     shutdownGame();
-    return 0;
+    return outputsOk(driver.get()) && shotsOk ? 0 : 1;
 #else
     (void)clockSeed;
     std::fprintf(stderr, "jovarin: this build has no window support; run with --headless\n");

@@ -132,6 +132,12 @@ void FieldScene::goNextStage() {
     }
 }
 
+bool FieldScene::weaponAwardDue(int gameOverCount) {
+    if (gameOverCount <= 0 || gameOverCount % 10 != 0) return false;
+    const size_t index = size_t(gameOverCount / 10);
+    return index < jvItem::itemNumbers.size() && JV::isWeapon(jvItem::itemNumbers[index]);
+}
+
 void FieldScene::goGetItem() {
     int index = std::clamp(JV::gameOverCount / 10, 0, int(jvItem::itemNumbers.size()) - 1);
     int kind = jvItem::itemNumbers[size_t(index)];

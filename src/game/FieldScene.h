@@ -113,6 +113,10 @@ public:
     void resumeAndRevive();
     void goNextStage();
     void goGetItem();
+    // Every tenth game over awards the next weapon of jvItem::itemNumbers;
+    // the awards stop once that table has no weapon left to give (after the
+    // fiftieth), since its later entries are power-ups.
+    static bool weaponAwardDue(int gameOverCount);
     void goGameOver();
     // What the item window hands the first player: one more life, or weapon kind
     // in place of the one held.

@@ -113,7 +113,7 @@ void FieldScene::beatEnemy(jvCharaEnemy* A) {
     --enemyLeft;
     if (enemyLeft == 0 && !JV::isSurvivalMode) playBGM(JV::bgm_clear);
     int record = A->kind - JV::kTagEnemyOffset;
-    if (record >= 0 && record < JV::kEnemiesKindsNumber) ++JV::beatEnemies[size_t(record)];
+    if (record >= 0 && record < JV::kEnemiesKindsNumber) JV::countUp(JV::beatEnemies[size_t(record)]);
     if (!wasHiSpeed && float(enemyMax) * 0.15f >= float(enemyLeft)) {
         for (const auto& e : enemy) e->enableHiSpeed();
         if (!JV::isSurvivalMode) setPitchBGM(5);
@@ -230,10 +230,10 @@ void FieldScene::playerOut(int i) {
             connection_active[size_t(i)] = false;
         }
     }
-    if (maxPlayers == 1) ++JV::gameOverCount;
+    if (maxPlayers == 1) JV::countUp(JV::gameOverCount);
     if (isGameOver) {
         stopPlay();
-        bool item = maxPlayers == 1 && JV::gameOverCount % 10 == 0 && JV::gameOverCount <= 60;
+        bool item = maxPlayers == 1 && weaponAwardDue(JV::gameOverCount);
         if (item) getItemFlag = true;
         showStageText(item ? "EEEEEEEK!" : "GAME OVER", 16 * s);
         setVolumeBGM(0);
@@ -288,7 +288,7 @@ void FieldScene::fruitPickup(int i) {
     const int k = fruits->kind;
     Ref<jvFruits> picked = fruits;
     if (k >= JV::kFruitsCherry && k <= JV::kFruitsPeach) {
-        ++JV::fruitsCount[size_t(k - 1)];
+        JV::countUp(JV::fruitsCount[size_t(k - 1)]);
         JV::fruitsGetHistory.push_back(k - 1);
         play(JV::se_eat);
         allSheet->removeChild(picked, true);

@@ -219,6 +219,18 @@ public:
     static inline bool isSurvivalMode = false, isVersusMode = false;  // both false: story
     static inline std::array<int, 2> currentLife{};                   // lives carried into the next stage
     static inline int selectedDifficulty = kDifficultyNormal;
+
+    // The largest record the game keeps: stored records are clamped to it on
+    // loading and counters stop there instead of wrapping, so screens show it
+    // in their eight digits and eight counters still add up inside an int.
+    static constexpr int kRecordMax = 99999999;
+    static void countUp(int& counter) {
+        if (counter < kRecordMax) ++counter;
+    }
+    // The weapons among the item kinds (the rest are power-ups).
+    static constexpr bool isWeapon(int kind) {
+        return (kind >= kItemMono && kind <= kItemTackle) || kind == kItemTwin;
+    }
     static inline bool isUra = false;  // the hidden fast mode
     static inline bool is2P = false;   // two players on one device
     static inline bool isUpsideDown = false;

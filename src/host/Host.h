@@ -73,6 +73,10 @@ public:
     virtual void onLowMemory(Handler h) = 0;
     virtual void onQuitting(Handler h) = 0;
     virtual void clearHandlers() = 0;
+    // True where the application keeps running while another one has the
+    // focus (a desktop window), so a lost focus must pause the play itself;
+    // a phone stops the application in the back.
+    virtual bool runsInBackground() const { return false; }
 };
 
 // ---- per-frame callbacks ------------------------------------------------------
@@ -128,6 +132,10 @@ public:
     virtual void beginSave() = 0;
     virtual void commitSave() = 0;
     // Outside a begin/commit pair every set is written at once.
+
+    // True while the values cannot reach lasting storage (read-only file or
+    // folder, full disk): they are kept in memory and the next save tries again.
+    virtual bool unwritable() const { return false; }
 };
 
 // ---- sound ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 
 #include "foundation/NSLog.h"
 #include "game/JV.h"
@@ -14,9 +16,30 @@ namespace {
 
 host::KeyValueStore& store() { return *host::current().store; }
 
+// A stored number as the game could have written it: damage or another
+// program's values must not reach screens and sums as they stand.
+int record(host::KeyValueStore& st, const std::string& key, int lowest = 0) {
+    return std::clamp(st.getInt(key, 0), lowest, JV::kRecordMax);
+}
+
 template <size_t N>
 void readArray(host::KeyValueStore& st, const std::string& name, std::array<int, N>& a) {
-    for (size_t i = 0; i < N; ++i) a[i] = st.getInt(name + std::to_string(i), 0);
+    for (size_t i = 0; i < N; ++i) a[i] = record(st, name + std::to_string(i));
+}
+
+// A top-five table, highest first as insertion keeps it.
+template <size_t N>
+void readTable(host::KeyValueStore& st, const std::string& name, std::array<int, N>& a) {
+    readArray(st, name, a);
+    std::sort(a.begin(), a.end(), std::greater<int>());
+}
+
+template <class Dictionary>
+void clampProgress(Dictionary& dic) {
+    for (const auto& [key, achievement] : dic.dic()) {
+        double& p = achievement->percentComplete;
+        p = std::isnan(p) ? 0.0 : std::clamp(p, 0.0, 100.0);
+    }
 }
 
 template <size_t N>
@@ -160,37 +183,38 @@ void loadDataWithResumeTemporaryScore(bool resumeScore) {
     host::KeyValueStore* st = &store();
     if (st->getInt("version", 0) == 0) return;  // never saved: the first-run values stay
 
-    readArray(*st, "hiscore", JV::hiscore);
-    readArray(*st, "hiscore2P", JV::hiscore2P);
+    readTable(*st, "hiscore", JV::hiscore);
+    readTable(*st, "hiscore2P", JV::hiscore2P);
     if (resumeScore) {
-        int v = st->getInt("tempScore", 0);
+        int v = record(*st, "tempScore");
         if (v > 0) addHiScore(v, false);
-        v = st->getInt("tempScore2P", 0);
+        v = record(*st, "tempScore2P");
         if (v > 0) addHiScore(v, true);
     }
 
-    readArray(*st, "survivaledScenes", JV::survivaledScenes);
-    readArray(*st, "survivaledScenes2P", JV::survivaledScenes2P);
+    readTable(*st, "survivaledScenes", JV::survivaledScenes);
+    readTable(*st, "survivaledScenes2P", JV::survivaledScenes2P);
     if (resumeScore) {
-        int v = st->getInt("tempSurvivaledScenes", 0);
+        int v = record(*st, "tempSurvivaledScenes");
         if (v > 0) addSurvivaledStage(v, false);
-        v = st->getInt("tempSurvivaledScenes2P", 0);
+        v = record(*st, "tempSurvivaledScenes2P");
         if (v > 0) addSurvivaledStage(v, true);
     }
 
-    JV::rescuedCount = st->getInt("rescuedCount", 0);
-    JV::maxCombo = st->getInt("maxCombo", 0);
+    JV::rescuedCount = record(*st, "rescuedCount");
+    JV::maxCombo = record(*st, "maxCombo", -1);
     readArray(*st, "beatEnemies", JV::beatEnemies);
     readArray(*st, "fruitsCount", JV::fruitsCount);
     // With every weapon switched on the stored finds do not count.
     if (!JV::_ALL_WEAPON_) readArray(*st, "secretItems", JV::secretItems);
 
     // Weapon and difficulty index tables all over the game: a damaged value
-    // falls back to the first-run choice instead.
-    auto weapon = [](int w) { return w >= JV::kItemMono && w <= JV::kItemCharger ? w : JV::kItemMono; };
+    // (or a power-up an older build saved as the weapon) falls back to the
+    // first-run choice instead.
+    auto weapon = [](int w) { return JV::isWeapon(w) ? w : JV::kItemMono; };
     JV::selectedWeapon[0] = weapon(st->getInt("selectedWeapon", 0));
     JV::selectedWeapon[1] = weapon(st->getInt("selectedWeapon2P", 0));
-    JV::gameOverCount = st->getInt("gameOverCount", 0);
+    JV::gameOverCount = record(*st, "gameOverCount");
     const int difficulty = st->getInt("selectedDifficulty", 0);
     JV::selectedDifficulty = difficulty >= JV::kDifficultyEasy && difficulty <= JV::kDifficultyPhantasm
                                  ? difficulty
@@ -201,6 +225,8 @@ void loadDataWithResumeTemporaryScore(bool resumeScore) {
     jvGameCenter::unreportedAchievements =
         GetPrefs<Ref<GKAchievementDictionary>>("unreportedAchievements", 0);
     Ref<GKAchievementDictionary> stored = GetPrefs<Ref<GKAchievementDictionary>>("achievements", 0);
+    clampProgress(*jvGameCenter::unreportedAchievements);
+    clampProgress(*stored);
     NS::NSLog("load achievements: " + std::to_string(stored->count()));
     for (const auto& [key, record] : stored->dic()) {
         // The live record keeps its title and texts; only the progress is stored.
@@ -238,6 +264,8 @@ void saveDataWithTemporaryExit(bool temporaryExit) {
     st->commitSave();
     NS::NSLog("save achievements: " + achievementsText);
 }
+
+bool savingFails() { return store().unwritable(); }
 
 // ---- in-play snapshot ----------------------------------------------------------------
 

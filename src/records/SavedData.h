@@ -22,6 +22,10 @@ void loadDataWithResumeTemporaryScore(bool resumeScore);
 // Writes every record key in one atomic save; the temporary keys only with temporaryExit.
 void saveDataWithTemporaryExit(bool temporaryExit);
 
+// True while saves cannot reach lasting storage (the records are kept in
+// memory and the next save tries again).
+bool savingFails();
+
 // The "inGame_..." keys of a play interrupted by the application going away;
 // writes nothing outside play.
 void writeInPlaySnapshot();

@@ -37,7 +37,7 @@ Ref<GetItemScene> GetItemScene::node() {
 GetItemScene* GetItemScene::initKind(int kKind) {
     const float W = JV::screenSize.width, H = JV::screenSize.height, s = JV::screenScale;
     setIsTouchEnabled(false);
-    if (kKind >= JV::kItemMono && kKind <= JV::kItemCharger) JV::secretItems[size_t(kKind - 1)] += 1;
+    if (kKind >= JV::kItemMono && kKind <= JV::kItemCharger) JV::countUp(JV::secretItems[size_t(kKind - 1)]);
     JV::selectedWeaponPre = kKind;
     JV::selectedWeapon[0] = kKind;
     newItemKind = kKind;

@@ -14,10 +14,6 @@ namespace {
 // A uniform item kind from 1 to 10.
 int drawKind() { return host::current().random->range(JV::kItemMono, JV::kItemCharger + 1); }
 
-bool isWeapon(int kind) {
-    return (kind >= JV::kItemMono && kind <= JV::kItemTackle) || kind == JV::kItemTwin;
-}
-
 }  // namespace
 
 Ref<ItemSelectionLayer> ItemSelectionLayer::layerWithParent(CCLayer* pLayer) {
@@ -69,10 +65,10 @@ void ItemSelectionLayer::getItemWithKind(int kind) {
             if (field) field->gainLife();
             break;
         default:
-            if (isWeapon(kind) && field) field->equipWeapon(kind);
+            if (JV::isWeapon(kind) && field) field->equipWeapon(kind);
             JV::selectedWeaponPre = kind;
             break;
     }
     JV::itemGetHistory.push_back(kind);
-    JV::secretItems[size_t(kind - 1)] += 1;
+    JV::countUp(JV::secretItems[size_t(kind - 1)]);
 }

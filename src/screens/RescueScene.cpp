@@ -181,6 +181,6 @@ void RescueScene::goNextStage() {
     unschedule("moveCharaAll");
     flowkit::stop(JV::se_lightning);
     flowkit::stop(JV::se_lightning_ball);
-    JV::rescuedCount += 1;
+    JV::countUp(JV::rescuedCount);
     flowkit::changeScene(StageTransitionScene::scene(JV::stageNumber));
 }

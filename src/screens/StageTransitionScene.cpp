@@ -116,7 +116,15 @@ void StageTransitionScene::showStory(int time) {
 }
 
 void StageTransitionScene::moveCharaAll(float) {
-    if (scroll && scroll->position().y >= -128 * JV::screenScale) goField();
+    // An empty or broken sky map has "arrived" at once, while the fade that
+    // brings this scene in still runs; a scene change asked for then would be
+    // lost and the announcement would stand for ever.
+    if (entered_ && scroll && scroll->position().y >= -128 * JV::screenScale) goField();
+}
+
+void StageTransitionScene::onEnterTransitionDidFinish() {
+    CCLayer::onEnterTransitionDidFinish();
+    entered_ = true;
 }
 
 bool StageTransitionScene::ccTouchesEnded(CCTouchSet* touches, UIEvent*) {

@@ -30,6 +30,7 @@ public:
     void showStory(int time);
     void moveCharaAll(float dt);
     bool ccTouchesEnded(Scene2D::CCTouchSet* touches, UIEvent* withEvent) override;
+    void onEnterTransitionDidFinish() override;
 
     Ref<Scene2D::CCTMXTiledMap> scroll;
     Ref<Scene2D::CCSpriteSheet> allSheet;
@@ -45,4 +46,5 @@ private:
     std::vector<Ref<jvFont>> storyTexts_;
     std::vector<flowkit::ForeignLine> foreignLines_;
     Ref<jvFont> scoreText_;
+    bool entered_ = false;  // the fade that brought this scene in is over
 };

@@ -10,6 +10,7 @@
 #include "game/jvLightningBall.h"
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
+#include "records/SavedData.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
 
@@ -121,6 +122,15 @@ void TitleScene::dispTitle() {
     credit->setPosition(CGPoint(a, 16 * s + s * JV::safeBottom));
     credit->setColor(JV::kGrayColor);
     allSheet_->addChild(credit);
+
+    // The records stay in memory and every save tries again; the player
+    // should still know they would be lost on quitting now.
+    if (records::savingFails()) {
+        saveWarning_ = jvFont::fontWithText("CANNOT SAVE RECORDS");
+        saveWarning_->setCentering(CGPoint(a, std::trunc(48 * s + s * JV::safeBottom)));
+        saveWarning_->setColor(JV::kGrayColor);
+        allSheet_->addChild(saveWarning_->sprite());
+    }
 
     addLightning(CGPoint(a, b - 8 * s), CGPoint(a, b));
     lightningTiming_ = 20;

@@ -72,4 +72,5 @@ private:
     bool isTransition_ = false;
     Ref<jvFont> tapText_;
     Ref<jvFont> hiScoreText_;
+    Ref<jvFont> saveWarning_;  // shown while the records cannot be saved
 };

@@ -86,10 +86,15 @@ void JovarinAppDelegate::loadAndInitOpenFeint() {
 }
 
 void JovarinAppDelegate::FocusChanged(bool isFocused) {
-    if (isFocused)
+    if (isFocused) {
         applicationWillResignActive();
-    else
-        saveDataWithTemporaryExit(true);
+        return;
+    }
+    // A phone stops the game in the back and pauses it on the way back; a
+    // desktop window plays on unseen, so the pause and snapshot come now.
+    host::AppEvents* events = host::current().events;
+    if (events && events->runsInBackground()) applicationWillResignActive();
+    saveDataWithTemporaryExit(true);
 }
 
 void JovarinAppDelegate::applicationWillResignActive() {

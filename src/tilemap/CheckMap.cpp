@@ -1,6 +1,9 @@
 #include "tilemap/CheckMap.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,10 +31,16 @@ std::string sz(CGSize s) {
 }  // namespace
 
 int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) {
+    // A path that names no readable file is a bad argument, not a bad map.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << path << ": cannot open: it is a folder\n";
+        return 2;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err << path << ": cannot open the file\n";
-        return 1;
+        err << path << ": cannot open: " << std::strerror(errno) << "\n";
+        return 2;
     }
     std::ostringstream text;
     text << in.rdbuf();
@@ -76,6 +85,12 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err) 
         for (const auto& o : g->objects_) {
             out << "    \"" << o.at("name") << "\" type \"" << o.at("type") << "\" at " << o.at("x") << ","
                 << o.at("y") << " size " << o.at("width") << "x" << o.at("height") << "\n";
+            // The object's own properties share its record with the attributes above.
+            for (const auto& [k, v] : o) {
+                if (k == "name" || k == "type" || k == "x" || k == "y" || k == "width" || k == "height")
+                    continue;
+                out << "      property " << k << " = " << v << "\n";
+            }
         }
         for (const auto& [k, v] : g->properties_) out << "    property " << k << " = " << v << "\n";
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -107,8 +108,16 @@ TEST(InputScript, RecordingReplaysToTheSameTouches) {
 
 TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--window", "540"}, {"--lang", "X"},
-        {"--headless=yes"}, {"--screenshot", "12"}, {"--difficulty", "EXTREME"}, {"--start-stage", "50"},
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--window", "540"},
+        {"--lang", "X"},
+        {"--headless=yes"},
+        {"--screenshot", "12"},
+        {"--difficulty", "EXTREME"},
+        {"--start-stage", "50"},
+        {"--scale", "smooth"},
     };
     for (const auto& args : bad) {
         auto r = parseCommandLine(args);
@@ -116,7 +125,8 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
         EXPECT_NE(r.message.find(args[0].substr(0, args[0].find('='))), std::string::npos) << r.message;
         EXPECT_EQ(r.message.find('\n'), std::string::npos);
     }
-    auto ok = parseCommandLine({"--headless", "--frames", "300", "--seed=7", "--screenshot", "10:a.png", "--window", "600x900"});
+    auto ok = parseCommandLine({"--headless", "--frames", "300", "--seed=7", "--screenshot", "10:a.png",
+                                "--window", "600x900", "--scale", "integer"});
     EXPECT_EQ(ok.exitCode, -1);
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(*ok.options.frames, 300u);
@@ -124,8 +134,53 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
     ASSERT_EQ(ok.options.screenshots.size(), 1u);
     EXPECT_EQ(ok.options.screenshots[0].frame, 10u);
     EXPECT_EQ(ok.options.windowW, 600);
+    EXPECT_EQ(ok.options.scale, "integer");
     auto help = parseCommandLine({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* flag : {"--headless", "--frames", "--seed", "--window", "--fullscreen", "--script", "--state-json"})
+    for (const char* flag :
+         {"--headless", "--frames", "--seed", "--window", "--fullscreen", "--script", "--state-json"})
         EXPECT_NE(help.message.find(flag), std::string::npos) << flag;
+}
+
+TEST(InputScript, AScriptFileReadAsItPlaysGivesWhatTheWholeScriptGives) {
+    const char* scripts[] = {
+        // In frame order, with taps whose ups share a frame with later lines.
+        "0 tap 1 1\n0 tap 2 2\n1 down 3 5 5\n1 tap 3 3\n# note\n\n2 move 3 6 6\n2 up 3 6 6\n9 tap 4 4\n",
+        // Out of frame order: held sorted instead.
+        "5 tap 1 1\n2 down 1 2 2\n5 up 1 2 2\n0 tap 3 3\n",
+        "",
+    };
+    const std::string path = ::testing::TempDir() + "/jv_script_" + std::to_string(getpid()) + ".txt";
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        std::ofstream(path) << text;
+        ScriptError err;
+        auto whole = parseScript(text, err);
+        ASSERT_TRUE(whole);
+        ScriptFile file;
+        ASSERT_TRUE(file.open(path, err)) << err.message;
+        ScriptPlayer player(*whole);
+        for (uint64_t f = 0; f < 12; ++f) {
+            std::vector<InputEvent> a = player.eventsAt(f), b = file.eventsAt(f);
+            ASSERT_EQ(a.size(), b.size()) << "frame " << f;
+            for (size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].frame, b[i].frame);
+                EXPECT_EQ(a[i].kind, b[i].kind);
+                EXPECT_EQ(a[i].finger, b[i].finger);
+                EXPECT_EQ(a[i].x, b[i].x);
+            }
+        }
+    }
+    // A bad line is found at open, before anything plays; so are paths that are no script.
+    std::ofstream(path) << "0 tap 1 1\n\n7 jump\n";
+    ScriptError err;
+    EXPECT_FALSE(ScriptFile().open(path, err));
+    EXPECT_EQ(err.line, 3);
+    for (const std::string& bad : {::testing::TempDir(), std::string("/nonexistent/script.txt")}) {
+        ScriptError e;
+        EXPECT_FALSE(ScriptFile().open(bad, e)) << bad;
+        EXPECT_EQ(e.line, 0);
+        EXPECT_FALSE(e.message.empty());
+    }
+    std::remove(path.c_str());
 }

@@ -1,5 +1,5 @@
 // The desktop backend's parts that need no display: touches from pointer
-// events, the letterbox, blend codes, locale names, WAV decoding.
+// events, blend codes, locale names, WAV decoding.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,29 +90,6 @@ TEST(TouchTracker, FingersAreIndependentAndFocusLossCancelsThem) {
     EXPECT_FALSE(t.isDown(0));
     t.push({K::Up, 0, 1, 1});  // the release after the cancel changes nothing
     EXPECT_TRUE(frame(t).empty());
-}
-
-TEST(Letterbox, KeepsTheCanvasAspectCentred) {
-    struct Case {
-        int dw, dh, cw, ch;
-        host::Letterbox want;
-    };
-    const Case cases[] = {
-        {540, 960, 540, 960, {0, 0, 540, 960}},
-        {1080, 960, 540, 960, {270, 0, 540, 960}},  // wide window: bars left and right
-        {540, 1920, 540, 960, {0, 480, 540, 960}},  // tall window: bars above and below
-        {540, 960, 528, 960, {6, 0, 528, 960}},     // the 16-pixel rounding of the canvas
-        {1920, 1080, 360, 640, {656, 0, 608, 1080}},
-        {500, 500, 0, 0, {0, 0, 500, 500}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.dw << "x" << c.dh << " canvas " << c.cw << "x" << c.ch);
-        host::Letterbox b = host::fitLetterbox(c.dw, c.dh, c.cw, c.ch);
-        EXPECT_EQ(b.x, c.want.x);
-        EXPECT_EQ(b.y, c.want.y);
-        EXPECT_EQ(b.w, c.want.w);
-        EXPECT_EQ(b.h, c.want.h);
-    }
 }
 
 TEST(BlendCodes, MapToTheGlFactors) {

@@ -2,6 +2,7 @@
 // only with a display (xvfb-run gives one); skips itself otherwise.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,10 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 
 class DesktopWindow : public test_support::DesktopWindowFixture {
 protected:
-    void SetUp() override { openWindow("jv-desktop", 480); }  // wider than the canvas: bars left and right
+    void SetUp() override {
+        DesktopWindowFixture::SetUp();
+        if (!IsSkipped()) openWindow("jv-desktop", 480);  // wider than the canvas: bars left and right
+    }
 
     DrawObject* rect(const char* name, float x0, float y0, float x1, float y1, Color c, int queue) {
         DrawObject* o = h->draw().create(name, DrawKind::Mesh);
@@ -48,7 +52,7 @@ protected:
 
     void grab() {
         ASSERT_TRUE(h->readPixels(w, hgt, px));
-        box = host::fitLetterbox(w, hgt, 360, 640);
+        box = host::fitAspect(w, hgt, 360, 640);
     }
     // The colour at a logical point (y up), through the letterbox.
     Rgb at(float lx, float ly) const {
@@ -63,7 +67,7 @@ protected:
 
     int w = 0, hgt = 0;
     std::vector<uint8_t> px;
-    host::Letterbox box;
+    host::PixelRect box;
 };
 
 TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {
@@ -151,7 +155,7 @@ TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
     });
     int ww = 0, wh = 0;
     h->windowSize(ww, wh);
-    host::Letterbox b = host::fitLetterbox(ww, wh, 360, 640);  // in window units
+    host::PixelRect b = host::fitAspect(ww, wh, 360, 640);  // in window units
     auto press = [&](bool down, float cx, float cy) {
         h->simulateMouse(down, float(b.x) + cx * float(b.w) / 360.0f,
                          float(wh - b.y) - cy * float(b.h) / 640.0f);
@@ -175,6 +179,121 @@ TEST_F(DesktopWindow, TheMouseIsFingerZeroInCanvasPixelsFromTheBottom) {
     EXPECT_FALSE(h->runFrame());
     EXPECT_TRUE(quitting);
     EXPECT_FALSE(h->runFrame());
+}
+
+TEST_F(DesktopWindow, MTurnsAllSoundOffAndTheSettingIsKept) {
+    EXPECT_FALSE(h->soundOff());
+    h->simulateKey("M");
+    ASSERT_TRUE(h->runFrame());
+    EXPECT_TRUE(h->soundOff());
+    EXPECT_EQ(h->host().store->getInt(host::DesktopHost::kMutedKey, 0), 1);
+    // The next run starts silent; M gives the sound back.
+    test_support::pinLoadedLibraries();
+    h.reset();
+    openWindow("jv-desktop", 480);
+    EXPECT_TRUE(h->soundOff());
+    h->simulateKey("M");
+    ASSERT_TRUE(h->runFrame());
+    EXPECT_FALSE(h->soundOff());
+    EXPECT_EQ(h->host().store->getInt(host::DesktopHost::kMutedKey, 1), 0);
+}
+
+// One logical column of rows alternating white and black, like the scan-line
+// overlay, over the whole 360 × 640 screen.
+class DesktopWindowScaling : public test_support::DesktopWindowFixture {
+protected:
+    // The shown column through the canvas's middle, top to bottom, as
+    // whiteness 0..1.
+    std::vector<float> stripesColumn(int width, int height, host::ScaleMode mode) {
+        openWindow("jv-scaling", width, height, mode);
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < 640; ++y)
+            for (int c = 0; c < 4; ++c) rows.push_back(c == 3 || y % 2 == 0 ? 255 : 0);
+        DrawObject* o = h->draw().create("stripes", DrawKind::Mesh);
+        o->mesh.positions = {{0, 640, 0}, {360, 640, 0}, {0, 0, 0}, {360, 0, 0}};
+        o->mesh.uvs = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        o->mesh.indices = {0, 1, 3, 2};
+        o->mesh.topology = host::Topology::Quads;
+        o->material.texture = std::make_shared<host::MemoryImage>("stripes", 1, 640, rows);
+        o->setOrder(3000);
+        EXPECT_TRUE(h->runFrame());
+        EXPECT_TRUE(h->drewOffscreen());
+        int w, hh;
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(h->readPixels(w, hh, px));
+        canvas = h->presentation().canvas;
+        std::vector<float> col;
+        int x = canvas.x + canvas.w / 2;
+        for (int y = hh - canvas.y - canvas.h; y < hh - canvas.y; ++y)
+            col.push_back(float(px[(size_t(y) * size_t(w) + size_t(x)) * 4]) / 255.0f);
+        // Everything beside the canvas is black.
+        if (canvas.x > 0) {
+            for (int y = 0; y < hh; y += 7)
+                EXPECT_EQ(px[size_t(y) * size_t(w) * 4], 0) << "left bar, row " << y;
+        }
+        return col;
+    }
+    // The whiteness each white logical row gets, the rows at the edges left out:
+    // the sums between runs of pure black.
+    static std::vector<float> whiteShares(const std::vector<float>& col) {
+        std::vector<float> out;
+        float acc = 0;
+        for (float v : col) {
+            if (v < 0.02f) {
+                if (acc > 0) out.push_back(acc);
+                acc = 0;
+            } else {
+                acc += v;
+            }
+        }
+        if (out.size() > 2) out = std::vector<float>(out.begin() + 1, out.end() - 1);
+        return out;
+    }
+    host::PixelRect canvas;
+};
+
+TEST_F(DesktopWindowScaling, AWholeMultipleIsCopiedPixelForPixel) {
+    struct Case {
+        int w, h;
+        host::ScaleMode mode;
+        host::PixelRect canvas;
+    };
+    for (const Case& c : {Case{720, 1280, host::ScaleMode::Sharp, {0, 0, 720, 1280}},
+                          Case{800, 1400, host::ScaleMode::Integer, {40, 60, 720, 1280}}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        std::vector<float> col = stripesColumn(c.w, c.h, c.mode);
+        EXPECT_EQ(canvas.x, c.canvas.x);
+        EXPECT_EQ(canvas.y, c.canvas.y);
+        EXPECT_EQ(canvas.w, c.canvas.w);
+        ASSERT_EQ(canvas.h, c.canvas.h);
+        for (size_t i = 0; i < col.size(); ++i) {
+            float want = (i / 2) % 2 == 0 ? 1.0f : 0.0f;  // each logical row two pixel rows, white first
+            ASSERT_NEAR(col[i], want, 0.01) << "row " << i;
+        }
+        test_support::pinLoadedLibraries();
+        h.reset();
+    }
+}
+
+TEST_F(DesktopWindowScaling, BetweenWholeMultiplesEveryRowKeepsAnEvenShare) {
+    // 2.11 pixel rows a logical row: nearest sampling alone gives rows of 2 and
+    // 3 pixels; the off-screen picture at 3 and one smooth step give each row
+    // its 2.11.
+    std::vector<float> col = stripesColumn(760, 1400, host::ScaleMode::Sharp);
+    ASSERT_EQ(canvas.w, 760);
+    float s = float(canvas.h) / 640.0f;
+    std::vector<float> shares = whiteShares(col);
+    ASSERT_GT(shares.size(), 300u);
+    float worst = 0;
+    for (float v : shares) worst = std::max(worst, std::fabs(v - s));
+    EXPECT_LT(worst, 0.35f) << "a white row's share is off by " << worst << " at scale " << s;
+    // Crisp still: one blended pixel row at most between two logical rows.
+    int run = 0, longest = 0;
+    for (float v : col) {
+        run = v > 0.02f && v < 0.98f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 1);
 }
 
 }  // namespace

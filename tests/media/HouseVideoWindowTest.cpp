@@ -53,7 +53,7 @@ protected:
     void click(float lx, float ly) {
         int ww = 0, wh = 0;
         h->windowSize(ww, wh);
-        host::Letterbox b = host::fitLetterbox(ww, wh, 360, 640);
+        host::PixelRect b = host::fitAspect(ww, wh, 360, 640);
         float wx = float(b.x) + lx * float(b.w) / 360.0f, wy = float(wh - b.y) - ly * float(b.h) / 640.0f;
         h->simulateMouse(true, wx, wy);
         h->simulateMouse(false, wx, wy);

@@ -210,9 +210,12 @@ TEST_F(SavedDataTest, DamagedWeaponOrDifficultyFallsBackToTheFirstRunChoice) {
         int weapon, weapon2P, difficulty;
         int expectWeapon, expectWeapon2P, expectDifficulty;
     } cases[] = {
-        {JV::kItemCharger, JV::kItemTwin, JV::kDifficultyPhantasm, JV::kItemCharger, JV::kItemTwin,
+        {JV::kItemTackle, JV::kItemTwin, JV::kDifficultyPhantasm, JV::kItemTackle, JV::kItemTwin,
          JV::kDifficultyPhantasm},
         {0, 11, -1, JV::kItemMono, JV::kItemMono, JV::kDifficultyNormal},
+        // Power-ups are no weapons (an older build saved SPEED after its sixtieth game over).
+        {JV::kItemSpeed, JV::kItemCharger, JV::kDifficultyEasy, JV::kItemMono, JV::kItemMono,
+         JV::kDifficultyEasy},
         {-7, 1000, 5, JV::kItemMono, JV::kItemMono, JV::kDifficultyNormal},
     };
     for (const Case& c : cases) {
@@ -225,6 +228,49 @@ TEST_F(SavedDataTest, DamagedWeaponOrDifficultyFallsBackToTheFirstRunChoice) {
         EXPECT_EQ(JV::selectedWeapon, (std::array<int, 2>{c.expectWeapon, c.expectWeapon2P}));
         EXPECT_EQ(JV::selectedDifficulty, c.expectDifficulty);
     }
+}
+
+TEST_F(SavedDataTest, StoredNumbersAreClampedToWhatTheGameCanProduce) {
+    constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+    store().setInt("version", 3);
+    const int tables[5] = {kMin, kMax, -5, 300, kMax - 1};
+    for (int i = 0; i < 5; ++i) {
+        for (const char* t : {"hiscore", "hiscore2P", "survivaledScenes", "survivaledScenes2P"})
+            store().setInt(t + std::to_string(i), tables[i]);
+    }
+    store().setInt("tempScore", kMax);
+    store().setInt("rescuedCount", kMax);
+    store().setInt("gameOverCount", kMax);
+    store().setInt("maxCombo", kMin);
+    for (int i = 0; i < 8; ++i) store().setInt("beatEnemies" + std::to_string(i), i % 2 ? kMax : kMin);
+    for (int i = 0; i < 7; ++i) store().setInt("fruitsCount" + std::to_string(i), kMax);
+    for (int i = 0; i < 10; ++i) store().setInt("secretItems" + std::to_string(i), i % 2 ? kMax : -1);
+    store().setString("achievements",
+                      "AC_Biologist:AC_Biologist/1e300,AC_Fruits_Lover:AC_Fruits_Lover/-40,"
+                      "AC_Car_Battery:AC_Car_Battery/nan");
+    relaunch();
+
+    const int M = JV::kRecordMax;
+    using Table = std::array<int, 5>;
+    // In range, and in order as the game keeps its tables.
+    for (const Table* t : {&JV::hiscore2P, &JV::survivaledScenes, &JV::survivaledScenes2P})
+        EXPECT_EQ(*t, (Table{M, M, 300, 0, 0}));
+    EXPECT_EQ(JV::hiscore, (Table{M, M, M, 300, 0}));  // with the unfinished run's score
+    EXPECT_EQ(JV::rescuedCount, M);
+    EXPECT_EQ(JV::gameOverCount, M);
+    EXPECT_EQ(JV::maxCombo, -1);
+    EXPECT_EQ(JV::beatEnemies, (std::array<int, 8>{0, M, 0, M, 0, M, 0, M}));
+    EXPECT_EQ(JV::fruitsCount, (std::array<int, 7>{M, M, M, M, M, M, M}));
+    EXPECT_EQ(JV::secretItems, (std::array<int, 10>{0, M, 0, M, 0, M, 0, M, 0, M}));
+    EXPECT_EQ(jvGameCenter::getAchivementForIdentifer("AC_Biologist")->percentComplete, 100);
+    EXPECT_EQ(jvGameCenter::getAchivementForIdentifer("AC_Fruits_Lover")->percentComplete, 0);
+    EXPECT_EQ(jvGameCenter::getAchivementForIdentifer("AC_Car_Battery")->percentComplete, 0);
+
+    // Counters at the top stay there.
+    JV::countUp(JV::rescuedCount);
+    JV::countUp(JV::gameOverCount);
+    EXPECT_EQ(JV::rescuedCount, M);
+    EXPECT_EQ(JV::gameOverCount, M);
 }
 
 TEST_F(SavedDataTest, EveryWriteOfASaveLandsInOneAtomicSave) {

@@ -4,6 +4,7 @@
 
 #include "ScreensFixture.h"
 #include "game/JV.h"
+#include "host/MemoryStore.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 
@@ -135,6 +136,25 @@ TEST_F(TitleTest, FiveTapsOnTheShownTitleSwitchToTheHiddenModeAndWaitForAnotherT
     tap(anywhere);
     EXPECT_TRUE(t->isLeaving());
     EXPECT_NE(waitFor<SelectScene>(), nullptr);
+}
+
+TEST_F(TitleTest, SaysSoWhileTheRecordsCannotBeSaved) {
+    struct Unwritable : host::MemoryStore {
+        bool unwritable() const override { return failing; }
+        bool failing = true;
+    } store;
+    h.setStore(&store);
+    JV::isFirstBoot = false;
+    startTitle();
+    frames(2);
+    EXPECT_TRUE(textShown("CANNOT SAVE RECORDS"));
+
+    store.failing = false;  // a later save landed: the next title says nothing
+    CCDirector::sharedDirector()->replaceScene(TitleScene::scene());
+    frames(2);
+    EXPECT_FALSE(textShown("CANNOT SAVE RECORDS"));
+    EXPECT_TRUE(textShown("HI 0000000000"));
+    h.setStore(nullptr);
 }
 
 }  // namespace

@@ -32,16 +32,25 @@ inline void pinLoadedLibraries() {
 
 class DesktopWindowFixture : public ::testing::Test {
 protected:
-    // Skips without a display. The window is width × 640 pixels without
-    // sound; the folder under /tmp/<prefix>-XXXXXX holds its data and assets.
-    void openWindow(const std::string& prefix, int width) {
+    // Without a display no window test runs (a skip inside a helper would
+    // only leave the helper).
+    void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
-        dir = makeTempDir(prefix);
+    }
+    // Skips without a display. The window is width × height pixels without
+    // sound; the folder under /tmp/<prefix>-XXXXXX holds its data and assets
+    // (an existing folder is used as it is).
+    void openWindow(const std::string& prefix, int width, int height = 640,
+                    host::ScaleMode scale = host::ScaleMode::Sharp) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+        if (dir.empty()) dir = makeTempDir(prefix);
         ASSERT_FALSE(dir.empty());
         host::DesktopHost::Options o;
         o.width = width;
-        o.height = 640;
+        o.height = height;
+        o.scale = scale;
         o.dataDir = dir;
         o.assetRoot = dir;
         o.audio = false;

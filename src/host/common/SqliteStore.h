@@ -1,7 +1,8 @@
 // The persistent key-value store: one SQLite file, <dir>/save.db. A save
 // (beginSave .. commitSave) is one transaction, so it lands whole or not at
 // all even when the process dies midway; sets outside a save are written at
-// once. The values are also kept in memory, so reads never touch the disk.
+// once. The values are also kept in memory, so reads never touch the disk,
+// and the memory is what counts when the file cannot be written for a while.
 #pragma once
 
 #include <map>
@@ -17,10 +18,14 @@ namespace host {
 
 class SqliteStore : public KeyValueStore {
 public:
-    // Opens (or creates) <dir>/save.db, creating dir when missing. A file that
-    // is corrupt or not a database is moved aside to save.db.corrupt-<time>
-    // and a fresh one started; when no file can be used at all the store
-    // keeps its values in memory for the session. Problems go to log, once.
+    // Opens (or creates) <dir>/save.db, creating dir when missing, and checks
+    // it fully. A file that is damaged, not a database, or not a store of this
+    // game (another schema, a link to nothing) is moved aside to
+    // save.db.corrupt-<time>, and every record still readable from it is
+    // carried into a fresh file. A file that cannot be written (read-only
+    // file or folder, full disk) is said once on standard error; the values
+    // live in memory and each save tries the file again. Problems also go to
+    // log.
     SqliteStore(const std::string& dir, System* log = nullptr);
     ~SqliteStore() override;  // an unfinished save is rolled back
     SqliteStore(const SqliteStore&) = delete;
@@ -37,31 +42,46 @@ public:
     void deleteAll() override;
     void beginSave() override;
     void commitSave() override;
+    bool unwritable() const override { return unwritable_; }
 
     // The database file, and whether the store is backed by it.
     const std::string& path() const { return path_; }
     bool persistent() const { return db_ != nullptr; }
-    // Where a corrupt file was moved at open (empty when none was).
+    // Where a damaged file was moved at open (empty when none was), and how
+    // many of its records were carried over.
     const std::string& movedAside() const { return movedAside_; }
+    size_t salvaged() const { return salvaged_; }
+
+    using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value>;
 
 private:
-    using Value = std::variant<int, float, std::string>;
-    bool openFile(std::string& error);
+    enum class Open { Ok, Damaged, Unavailable };
+    Open openFile(std::string& error);
+    bool probeWrite(std::string& error);
+    bool retryFile();
     void closeDb();
     bool exec(const char* sql);
-    void write(const std::string& key, const Value* v);  // null: delete
+    bool write(const std::string& key, const Value* v);  // null: delete
+    bool writeAll();
     void problem(const std::string& what);
+    void cannotWrite(const std::string& why);
 
+    std::string dir_;
     std::string path_;
     std::string movedAside_;
+    size_t salvaged_ = 0;
     System* log_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     int saveDepth_ = 0;
     bool warned_ = false;
-    bool damaged_ = false;  // the last open failed on a damaged file
-    std::map<std::string, Value> values_;
+    bool unwritable_ = false;  // the file is behind the values in memory
+    bool rewrite_ = false;     // the next save writes every value, not just its own
+    bool saveFailed_ = false;  // a write of the running save failed
+    bool announced_ = false;   // the standard-error line was printed
+    Values values_;
 };
 
 }  // namespace host

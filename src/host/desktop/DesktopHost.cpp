@@ -1,11 +1,19 @@
 #include "host/desktop/DesktopHost.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef JOVARIN_HAS_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -84,6 +92,17 @@ private:
     System& sys_;
 };
 
+// A desktop window keeps running while another window has the focus.
+class DesktopEvents : public Events {
+public:
+    bool runsInBackground() const override { return true; }
+};
+
+// Signals only set a flag; the next frame closes the window the normal way.
+std::atomic<int> g_closeSignal{0};
+void onCloseSignal(int sig) { g_closeSignal.store(sig); }
+const int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 }  // namespace
 
 struct DesktopHost::Impl : public Screen {
@@ -93,7 +112,7 @@ struct DesktopHost::Impl : public Screen {
     Options opt;
     RealClock clock;
     FrameTouches touches;
-    Events events;
+    DesktopEvents events;
     Callbacks callbacks;
     DesktopSystem system;
     Pcg32 random;
@@ -102,6 +121,7 @@ struct DesktopHost::Impl : public Screen {
     std::unique_ptr<SqliteStore> store;
     OpenAlSound sound;
     bool mutedForVideo = false;
+    bool soundOff = false;              // the M key's setting
     std::unique_ptr<HouseVideo> video;  // made by the host, which owns the draw world it draws in
     LocalAchievements achievements;
 
@@ -118,22 +138,38 @@ struct DesktopHost::Impl : public Screen {
         int taps = 0;
     } lastTap;
     bool focused = true;
+    bool hiddenLoss = false;  // the focus went with a minimise or hide
     bool closed = false;
+    bool mouseDown = false;  // a left press began on the canvas
     int requestedW = 0, requestedH = 0;
     Vec2 reference{360, 640};
+    DrawWorld* draw = nullptr;
+
+    // Full screen is the desktop's own resolution. A window manager does it
+    // on request; without one the window is moved over the display itself.
+    bool fullscreenOn = false;
+    bool managed = true;  // a window manager runs
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed;
+    struct sigaction oldSignals[3] = {};
+    bool signalsSet = false;
+#ifdef JOVARIN_HAS_X11
+    Display* xdisplay = nullptr;
+    ::Window xwindow = 0;
+    XErrorHandler oldErrorHandler = nullptr;
+    XIOErrorHandler oldIoHandler = nullptr;
+#endif
+    std::atomic<bool> windowGone{false};
     Clock::time_point frameStart{}, nextDeadline{};
     bool started = false;
 
     // ---- Screen ----
+    // The game's screen is the canvas: portrait, whatever the window's shape.
     int width() const override { return canvasW(); }
     int height() const override { return canvasH(); }
-    std::vector<Resolution> resolutions() const override {
-        SDL_DisplayMode mode;
-        int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-        if (sdlVideo && SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0)
-            return {{mode.w, mode.h}};
-        return {{canvasW(), canvasH()}};
-    }
+    // A desktop window has no notch: the canvas is the whole "display".
+    std::vector<Resolution> resolutions() const override { return {{canvasW(), canvasH()}}; }
     SafeArea safeArea() const override { return {0, 0, float(canvasW()), float(canvasH())}; }
     // The desktop keeps its window: the full-screen flag of the request is
     // the phone's, F11 decides here.
@@ -151,37 +187,40 @@ struct DesktopHost::Impl : public Screen {
         h = opt.height;
         if (window) SDL_GL_GetDrawableSize(window, &w, &h);
     }
-    int canvasW() const {
-        if (requestedW > 0) return requestedW;
+    CanvasSize liveCanvas() const {
         int w, h;
         drawableSize(w, h);
-        return w;
+        return startCanvas(w, h);
     }
-    int canvasH() const {
-        if (requestedH > 0) return requestedH;
-        int w, h;
-        drawableSize(w, h);
-        return h;
-    }
-    Letterbox letterbox() const {
+    int canvasW() const { return requestedW > 0 ? requestedW : liveCanvas().w; }
+    int canvasH() const { return requestedH > 0 ? requestedH : liveCanvas().h; }
+    // The logical screen's shape decides the shown canvas's once the game set
+    // it; before that the canvas's own.
+    Presentation presentation() const {
         int dw, dh;
         drawableSize(dw, dh);
-        return fitLetterbox(dw, dh, canvasW(), canvasH());
+        float lw = draw ? draw->logicalWidth() : 0, lh = draw ? draw->logicalHeight() : 0;
+        if (!(lw > 0) || !(lh > 0)) {
+            lw = float(canvasW());
+            lh = float(canvasH());
+        }
+        return present(dw, dh, lw, lh, opt.scale, renderer.maxTextureSize());
     }
 
     // A window point (screen coordinates, y down) in canvas pixels from the
-    // bottom-left corner, held inside the canvas.
-    void toCanvas(float wx, float wy, float& cx, float& cy) const {
+    // bottom-left corner. False off the canvas (the bars, outside the window);
+    // the point is then held at the canvas's edge.
+    bool toCanvas(float wx, float wy, float& cx, float& cy) const {
         int ww = 1, wh = 1, dw, dh;
         if (window) SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
         float px = wx * float(dw) / float(std::max(ww, 1));
-        float pyTop = wy * float(dh) / float(std::max(wh, 1));
-        Letterbox b = letterbox();
-        float cw = float(canvasW()), ch = float(canvasH());
-        float top = float(dh - b.y - b.h);  // the box's top edge, y down
-        cx = std::clamp((px - float(b.x)) * cw / float(std::max(b.w, 1)), 0.0f, cw);
-        cy = std::clamp(ch - (pyTop - top) * ch / float(std::max(b.h, 1)), 0.0f, ch);
+        float py = wy * float(dh) / float(std::max(wh, 1));
+        float fx = 0, fy = 0;
+        bool inside = canvasFraction(presentation().canvas, dh, px, py, fx, fy);
+        cx = std::clamp(fx, 0.0f, 1.0f) * float(canvasW());
+        cy = std::clamp(fy, 0.0f, 1.0f) * float(canvasH());
+        return inside;
     }
 
     int fingerFor(int64_t touch, int64_t finger, bool create) {
@@ -209,9 +248,28 @@ struct DesktopHost::Impl : public Screen {
     void raiseFocus(bool f) {
         if (f == focused) return;
         focused = f;
-        if (!f) tracker.cancelAll();
+        system.log(f ? "desktop: the window has the focus again" : "desktop: the window lost the focus");
+        if (!f) {
+            tracker.cancelAll();
+            mouseDown = false;
+        }
         if (events.focus) events.focus(f);
     }
+
+    void applySound() { sound.setMuted(soundOff || mutedForVideo); }
+    void toggleSound() {
+        soundOff = !soundOff;
+        applySound();
+        if (store) store->setInt(kMutedKey, soundOff ? 1 : 0);
+        system.log(soundOff ? "desktop: all sound off (M)" : "desktop: sound on (M)");
+    }
+
+    void setFullscreen(bool on);
+    void fitToDisplay();
+    void setIcon();
+    void detectWindowManager();
+    void installCloseHandlers();
+    void removeCloseHandlers();
 
     void openController(int index) {
         if (system.controller || !SDL_IsGameController(index)) return;
@@ -224,6 +282,137 @@ struct DesktopHost::Impl : public Screen {
     bool pumpEvents();
     void pace();
 };
+
+namespace {
+DesktopHost::Impl* g_live = nullptr;  // the open window, for the X11 and signal callbacks
+
+#ifdef JOVARIN_HAS_X11
+// Errors about our own window (destroyed from outside) close it the normal
+// way; anything else goes to the handler before ours (by default: exit).
+int onXError(Display* d, XErrorEvent* e) {
+    DesktopHost::Impl* m = g_live;
+    if (m && m->xwindow && (m->windowGone || e->resourceid == m->xwindow)) {
+        m->windowGone = true;
+        return 0;
+    }
+    return m && m->oldErrorHandler ? m->oldErrorHandler(d, e) : 0;
+}
+
+// The connection is gone: Xlib ends the process once this returns, so the
+// game is saved here, as a close saves it.
+int onXIoError(Display*) {
+    DesktopHost::Impl* m = g_live;
+    bool saved = false;
+    if (m && !m->closed && m->events.quit) {
+        m->closed = true;
+        try {
+            m->events.quit();
+            saved = true;
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "jovarin: the connection to the display was lost%s\n",
+                 saved ? "; the game was saved" : "");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+#endif
+}  // namespace
+
+void DesktopHost::Impl::detectWindowManager() {
+#ifdef JOVARIN_HAS_X11
+    if (!xdisplay) return;
+    // An EWMH window manager names its check window on the root.
+    managed = false;
+    Atom check = XInternAtom(xdisplay, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay), check, 0, 1, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data) == Success &&
+        data) {
+        managed = type == XA_WINDOW && n == 1 && *reinterpret_cast<::Window*>(data) != 0;
+        XFree(data);
+    }
+#endif
+}
+
+void DesktopHost::Impl::fitToDisplay() {
+    SDL_Rect b;
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (SDL_GetDisplayBounds(display, &b) != 0) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, b.x, b.y);
+    SDL_SetWindowSize(window, b.w, b.h);
+    SDL_RaiseWindow(window);
+}
+
+void DesktopHost::Impl::setFullscreen(bool on) {
+    if (!window || on == fullscreenOn) return;
+    if (on) {
+        detectWindowManager();
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        if (managed)
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        else
+            fitToDisplay();
+    } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+    fullscreenOn = on;
+    system.log(std::string("desktop: full screen ") + (on ? "on" : "off") +
+               (managed ? "" : " (no window manager)"));
+}
+
+void DesktopHost::Impl::setIcon() {
+    const Options::Icon& ic = opt.icon;
+    if (ic.image.empty() || ic.w <= 0 || ic.h <= 0) return;
+    ImageRef img = assets.loadImage(ic.image);
+    int iw = img ? img->width() : 0, ih = img ? img->height() : 0;
+    if (!img || img->pixels().size() != size_t(iw) * size_t(ih) * 4 || ic.x < 0 || ic.y < 0 ||
+        ic.x + ic.w > iw || ic.y + ic.h > ih) {
+        system.log("desktop: no window icon (\"" + ic.image + "\" lacks the icon's picture)");
+        return;
+    }
+    // A whole multiple keeps the pixel art's pixels square; about 64 pixels
+    // is what window lists and task bars show.
+    int k = std::max(1, 64 / std::max(ic.w, ic.h));
+    int w = ic.w * k, h = ic.h * k;
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    const auto& src = img->pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                px[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
+                    src[(size_t(ic.y + y / k) * size_t(iw) + size_t(ic.x + x / k)) * 4 + size_t(c)];
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void DesktopHost::Impl::installCloseHandlers() {
+    if (signalsSet) return;
+    struct sigaction sa = {};
+    sa.sa_handler = onCloseSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kCloseSignals[i], &sa, &oldSignals[i]);
+    signalsSet = true;
+}
+
+void DesktopHost::Impl::removeCloseHandlers() {
+    if (!signalsSet) return;
+    for (int i = 0; i < 3; ++i) sigaction(kCloseSignals[i], &oldSignals[i], nullptr);
+    signalsSet = false;
+}
 
 bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
     SDL_GL_ResetAttributes();
@@ -242,8 +431,9 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     }
+    // Made as a window; full screen follows once it is known whether a window
+    // manager runs (open()).
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow("Jovarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               std::max(opt.width, 64), std::max(opt.height, 64), flags);
     if (!window) {
@@ -275,6 +465,18 @@ void DesktopHost::Impl::destroyWindow() {
     context = nullptr;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
+#ifdef JOVARIN_HAS_X11
+    // The errors of a window already destroyed from outside arrive while our
+    // handler still takes them.
+    if (xdisplay) XSync(xdisplay, False);
+    if (g_live == this) {
+        XSetErrorHandler(oldErrorHandler);
+        XSetIOErrorHandler(oldIoHandler);
+    }
+    xdisplay = nullptr;
+    xwindow = 0;
+#endif
+    if (g_live == this) g_live = nullptr;
 }
 
 bool DesktopHost::Impl::pumpEvents() {
@@ -289,8 +491,42 @@ bool DesktopHost::Impl::pumpEvents() {
                 if (events.lowMem) events.lowMem();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) raiseFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) raiseFocus(false);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        hiddenLoss = false;
+                        raiseFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        raiseFocus(false);
+                        break;
+                    // A window out of sight pauses as a lost focus does.
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (focused) hiddenLoss = true;
+                        raiseFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        // Without a window manager nothing else gives the focus back.
+                        if (hiddenLoss && !managed) {
+                            hiddenLoss = false;
+                            raiseFocus(true);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        if (fullscreenOn && !managed) fitToDisplay();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_SYSWMEVENT:
+#ifdef JOVARIN_HAS_X11
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                    e.syswm.msg->msg.x11.event.xdestroywindow.window == xwindow)
+                    windowGone = true;
+#endif
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 raiseFocus(false);
@@ -299,10 +535,9 @@ bool DesktopHost::Impl::pumpEvents() {
                 raiseFocus(true);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    Uint32 fs = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (e.key.repeat || (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) break;
+                if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreenOn);
+                if (e.key.keysym.sym == SDLK_m) toggleSound();
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -310,14 +545,18 @@ bool DesktopHost::Impl::pumpEvents() {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 {
                     float x, y;
-                    toCanvas(float(e.button.x), float(e.button.y), x, y);
+                    bool inside = toCanvas(float(e.button.x), float(e.button.y), x, y);
                     bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    // A press on the bars is no touch; a drag that began on the
+                    // canvas ends where it leaves it.
+                    if (down ? (!inside || mouseDown) : !mouseDown) break;
+                    mouseDown = down;
                     tracker.push({down ? TouchTracker::Kind::Down : TouchTracker::Kind::Up, 0, x, y,
                                   std::max<int>(e.button.clicks, 1)});
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
                 {
                     float x, y;
                     toCanvas(float(e.motion.x), float(e.motion.y), x, y);
@@ -330,7 +569,8 @@ bool DesktopHost::Impl::pumpEvents() {
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(window, &ww, &wh);
                 float x, y;
-                toCanvas(e.tfinger.x * float(ww), e.tfinger.y * float(wh), x, y);
+                bool inside = toCanvas(e.tfinger.x * float(ww), e.tfinger.y * float(wh), x, y);
+                if (e.type == SDL_FINGERDOWN && !inside) break;
                 int id = fingerFor(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
                 if (e.type == SDL_FINGERDOWN) {
@@ -357,7 +597,11 @@ bool DesktopHost::Impl::pumpEvents() {
                 break;
         }
     }
-    return !quit;
+    if (int sig = g_closeSignal.exchange(0)) {
+        system.log("desktop: signal " + std::to_string(sig) + " closes the window");
+        quit = true;
+    }
+    return !quit && !windowGone;
 }
 
 void DesktopHost::Impl::pace() {
@@ -382,6 +626,7 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     host_.events = &m.events;
     host_.frames = &m.callbacks;
     host_.draw = &draw_;
+    m.draw = &draw_;
     host_.assets = &m.assets;
     host_.store = &m.memoryStore;
     host_.sound = &m.sound;
@@ -402,11 +647,15 @@ DesktopHost::~DesktopHost() {
     if (m.system.controller) SDL_GameControllerClose(m.system.controller);
     m.system.controller = nullptr;
     if (m.sdlVideo) SDL_Quit();  // the whole library: SDL_QuitSubSystem leaves its D-Bus connection behind
+    m.removeCloseHandlers();
 }
 
 bool DesktopHost::open(std::string& error) {
     Impl& m = *impl_;
     if (m.window) return true;
+    // SIGINT, SIGTERM and SIGHUP close the window as its close button does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m.installCloseHandlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return false;
@@ -445,16 +694,33 @@ bool DesktopHost::open(std::string& error) {
         return false;
     }
     m.system.log("desktop: GL " + m.renderer.glVersion());
+    g_live = &m;
+#ifdef JOVARIN_HAS_X11
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(m.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        m.xdisplay = wm.info.x11.display;
+        m.xwindow = wm.info.x11.window;
+        m.oldErrorHandler = XSetErrorHandler(onXError);
+        m.oldIoHandler = XSetIOErrorHandler(onXIoError);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window's DestroyNotify
+    }
+#endif
+    m.detectWindowManager();
+    m.setIcon();
+    if (m.opt.fullscreen) m.setFullscreen(true);
 
     PixelFont::shared(&m.system);  // read now rather than as the first label shows
     std::string dir = m.opt.dataDir.empty() ? defaultDataDir() : m.opt.dataDir;
     m.store = std::make_unique<SqliteStore>(dir, &m.system);
     host_.store = m.store.get();
+    m.soundOff = m.store->getInt(kMutedKey, 0) != 0;
     if (m.opt.audio) {
         // OpenAL Soft reports a missing device on stderr itself; we log it once.
         if (!m.opt.verbose) setenv("ALSOFT_LOGLEVEL", "0", 0);
         m.sound.open();
     }
+    m.applySound();
     return true;
 }
 
@@ -467,6 +733,7 @@ bool DesktopHost::runFrame() {
     if (m.closed || !m.window) return false;
     if (!m.pumpEvents()) {
         m.closed = true;
+        if (m.windowGone) m.system.log("desktop: the window was destroyed from outside");
         if (m.events.quit) m.events.quit();
         return false;
     }
@@ -489,14 +756,14 @@ bool DesktopHost::runFrame() {
     // The game's sound is silent while the video plays over it.
     if (m.video->showing() != m.mutedForVideo) {
         m.mutedForVideo = m.video->showing();
-        m.sound.setMuted(m.mutedForVideo);
+        m.applySound();
     }
     m.callbacks.runAll();
     m.touches.current.clear();
 
     int dw, dh;
     m.drawableSize(dw, dh);
-    m.renderer.render(draw_, dw, dh, m.letterbox(), draw_.logicalWidth(), draw_.logicalHeight());
+    m.renderer.render(draw_, dw, dh, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
     SDL_GL_SwapWindow(m.window);
     m.pace();
     return true;
@@ -504,10 +771,10 @@ bool DesktopHost::runFrame() {
 
 bool DesktopHost::readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
     Impl& m = *impl_;
-    if (!m.window) return false;
+    if (!m.window || m.windowGone) return false;
     m.drawableSize(w, h);
     // The back buffer's contents are undefined after a swap: draw the frame again.
-    m.renderer.render(draw_, w, h, m.letterbox(), draw_.logicalWidth(), draw_.logicalHeight());
+    m.renderer.render(draw_, w, h, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
     return m.renderer.readPixels(w, h, rgba);
 }
 
@@ -527,17 +794,54 @@ std::vector<std::string> DesktopHost::logLines() const {
     return {impl_->system.recent.begin(), impl_->system.recent.end()};
 }
 
-void DesktopHost::toggleFullscreen() {
-    SDL_Window* w = impl_->window;
-    if (!w) return;
-    Uint32 fs = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(w, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
+void DesktopHost::toggleFullscreen() { impl_->setFullscreen(!impl_->fullscreenOn); }
+bool DesktopHost::fullscreen() const { return impl_->fullscreenOn; }
 
 void DesktopHost::windowSize(int& w, int& h) const {
     w = impl_->opt.width;
     h = impl_->opt.height;
     if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+}
+
+void DesktopHost::drawableSize(int& w, int& h) const { impl_->drawableSize(w, h); }
+
+void DesktopHost::displaySize(int& w, int& h) const {
+    w = h = 0;
+    SDL_Rect b;
+    int display = impl_->window ? std::max(SDL_GetWindowDisplayIndex(impl_->window), 0) : 0;
+    if (impl_->sdlVideo && SDL_GetDisplayBounds(display, &b) == 0) {
+        w = b.w;
+        h = b.h;
+    }
+}
+
+void DesktopHost::setWindowSize(int w, int h) {
+    if (impl_->window) SDL_SetWindowSize(impl_->window, w, h);
+}
+Presentation DesktopHost::presentation() const { return impl_->presentation(); }
+bool DesktopHost::drewOffscreen() const { return impl_->renderer.drewOffscreen(); }
+bool DesktopHost::soundOff() const { return impl_->soundOff; }
+
+void DesktopHost::simulateKey(const std::string& name) {
+    if (!impl_->window) return;
+    SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(impl_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+    }
+}
+
+uint64_t DesktopHost::x11Window() const {
+#ifdef JOVARIN_HAS_X11
+    return impl_->xwindow;
+#else
+    return 0;
+#endif
 }
 
 void DesktopHost::simulateMouse(bool down, float windowX, float windowY) {

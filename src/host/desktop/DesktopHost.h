@@ -1,6 +1,7 @@
 // The desktop platform: an SDL2 window with an OpenGL context, the mouse and
 // touch screens as fingers, OpenAL Soft for the cue sheet, SQLite for saves.
-// Portrait and letterboxed in any window size; F11 toggles full screen.
+// The game's portrait canvas sits centred in any window shape with black bars
+// around it; F11 toggles full screen, M all sound.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "host/DrawWorld.h"
 #include "host/Host.h"
 #include "host/common/AdsMode.h"
+#include "host/common/CanvasFit.h"
 
 namespace host {
 
@@ -28,7 +30,17 @@ public:
         Language language = Language::Unknown;  // Unknown: from LC_ALL / LC_MESSAGES / LANG
         bool audio = true;                      // false: no audio device is opened (tests)
         AdsMode ads = AdsMode::House;           // the rewarded-video service
+        ScaleMode scale = ScaleMode::Sharp;     // how the logical screen fills the canvas
+        // The window's icon: a rectangle of an image asset, scaled up by a
+        // whole multiple (no image: the desktop's default icon).
+        struct Icon {
+            std::string image;
+            int x = 0, y = 0, w = 0, h = 0;
+        } icon;
     };
+
+    // The saved-data key of the M key's setting (1: all sound off).
+    static constexpr const char* kMutedKey = "desktopSoundOff";
 
     explicit DesktopHost(const Options& opt);
     ~DesktopHost();
@@ -61,8 +73,26 @@ public:
     // The most recent lines of the debug log.
     std::vector<std::string> logLines() const;
     void toggleFullscreen();
-    // The window's size in screen coordinates.
+    bool fullscreen() const;
+    // The window's size in screen coordinates, and its drawable's in pixels.
     void windowSize(int& w, int& h) const;
+    void drawableSize(int& w, int& h) const;
+    // The bounds of the display the window is on.
+    void displaySize(int& w, int& h) const;
+    // Asks for a new window size, as a drag of its border would.
+    void setWindowSize(int w, int h);
+    // Where the canvas is shown in the drawable now and the whole multiple the
+    // logical screen is drawn at.
+    Presentation presentation() const;
+    // Whether the last frame went through the off-screen picture.
+    bool drewOffscreen() const;
+    // All sound off (the M key), as saved.
+    bool soundOff() const;
+    // Queues a press and release of a key by its SDL name ("M", "F11").
+    void simulateKey(const std::string& name);
+    // The X11 window id (0 on another video driver), for tests that act on
+    // the window from outside.
+    uint64_t x11Window() const;
     // Queues a left-button press or release at a window point (y down), taken
     // through the same path as the real mouse's.
     void simulateMouse(bool down, float windowX, float windowY);

@@ -56,9 +56,19 @@ namespace host {
     X(void, EnableVertexAttribArray, (GLuint))                                                        \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))
 
+// Framebuffer objects are core in ES 2.0 and WebGL 1 but an extension of
+// desktop GL 2.1; without them the scene is drawn straight into the canvas.
+#define JV_GL_FBO_FUNCTIONS(X)                                             \
+    X(void, GenFramebuffers, (GLsizei, GLuint*))                           \
+    X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                  \
+    X(void, BindFramebuffer, (GLenum, GLuint))                             \
+    X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint)) \
+    X(GLenum, CheckFramebufferStatus, (GLenum))
+
 struct GlRenderer::Gl {
 #define JV_GL_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;
     JV_GL_FUNCTIONS(JV_GL_MEMBER)
+    JV_GL_FBO_FUNCTIONS(JV_GL_MEMBER)
 #undef JV_GL_MEMBER
 };
 
@@ -104,18 +114,6 @@ uint8_t toByte(float v) {
 
 }  // namespace
 
-Letterbox fitLetterbox(int drawableW, int drawableH, int canvasW, int canvasH) {
-    Letterbox b;
-    if (drawableW <= 0 || drawableH <= 0) return b;
-    if (canvasW <= 0 || canvasH <= 0) return {0, 0, drawableW, drawableH};
-    double s = std::min(static_cast<double>(drawableW) / canvasW, static_cast<double>(drawableH) / canvasH);
-    b.w = std::clamp(static_cast<int>(std::lround(canvasW * s)), 1, drawableW);
-    b.h = std::clamp(static_cast<int>(std::lround(canvasH * s)), 1, drawableH);
-    b.x = (drawableW - b.w) / 2;
-    b.y = (drawableH - b.h) / 2;
-    return b;
-}
-
 uint32_t blendFactorFromCode(float code, uint32_t fallback) {
     static const GLenum table[] = {GL_ZERO,
                                    GL_ONE,
@@ -153,6 +151,14 @@ bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::
     }
     JV_GL_FUNCTIONS(JV_GL_LOAD)
 #undef JV_GL_LOAD
+    bool fbo = true;
+#define JV_GL_LOAD_OPTIONAL(ret, name, args)                                                      \
+    gl_->name = reinterpret_cast<ret(APIENTRY*) args>(getProc("gl" #name));                       \
+    if (!gl_->name) gl_->name = reinterpret_cast<ret(APIENTRY*) args>(getProc("gl" #name "EXT")); \
+    fbo = fbo && gl_->name;
+    JV_GL_FBO_FUNCTIONS(JV_GL_LOAD_OPTIONAL)
+#undef JV_GL_LOAD_OPTIONAL
+    hasFbo_ = fbo;
     Gl& gl = *gl_;
     const GLubyte* ver = gl.GetString(GL_VERSION);
     const GLubyte* ren = gl.GetString(GL_RENDERER);
@@ -219,6 +225,7 @@ void GlRenderer::shutdown() {
     Gl& gl = *gl_;
     for (auto& [k, t] : textures_) gl.DeleteTextures(1, &t.id);
     for (auto& [k, t] : texts_) gl.DeleteTextures(1, &t.id);
+    dropTarget();
     textures_.clear();
     texts_.clear();
     gl.DeleteTextures(1, &white_);
@@ -375,8 +382,77 @@ void GlRenderer::sweepCaches() {
     }
 }
 
-void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Letterbox& box, float logicalW,
-                        float logicalH) {
+void GlRenderer::dropTarget() {
+    if (target_.fbo) gl_->DeleteFramebuffers(1, &target_.fbo);
+    if (target_.texture) gl_->DeleteTextures(1, &target_.texture);
+    target_ = {};
+}
+
+bool GlRenderer::ensureTarget(int w, int h) {
+    if (!hasFbo_ || w <= 0 || h <= 0) return false;
+    if (target_.fbo && target_.w == w && target_.h == h) return true;
+    Gl& gl = *gl_;
+    dropTarget();
+    gl.GenTextures(1, &target_.texture);
+    gl.BindTexture(GL_TEXTURE_2D, target_.texture);
+    // Linear for the one smooth step from the whole multiple to the canvas.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.GenFramebuffers(1, &target_.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_.texture, 0);
+    bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        dropTarget();
+        logOnce("fbo", "render: no off-screen picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                           "; the scene is drawn straight into the window");
+        return false;
+    }
+    target_.w = w;
+    target_.h = h;
+    return true;
+}
+
+void GlRenderer::streamAndDraw(const Vertex* v, size_t n) {
+    Gl& gl = *gl_;
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Orphan the last storage, then fill it once.
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), v, GL_STREAM_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.EnableVertexAttribArray(1);
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, x)));
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, u)));
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                           reinterpret_cast<void*>(offsetof(Vertex, r)));
+}
+
+void GlRenderer::drawBatches(float logicalW, float logicalH) {
+    Gl& gl = *gl_;
+    gl.Enable(GL_BLEND);
+    gl.Uniform4f(uProj_, 2.0f / logicalW, 2.0f / logicalH, -1.0f, -1.0f);
+    streamAndDraw(vertices_.data(), vertices_.size());
+    uint32_t boundTex = 0;
+    for (const Batch& b : batches_) {
+        if (b.texture != boundTex) {
+            gl.BindTexture(GL_TEXTURE_2D, b.texture);
+            boundTex = b.texture;
+        }
+        gl.BlendFunc(b.src, b.dst);
+        gl.DrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++drawCalls_;
+    }
+}
+
+void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Presentation& shown,
+                        float logicalW, float logicalH) {
     if (!ready_) return;
     Gl& gl = *gl_;
     ++frame_;
@@ -389,49 +465,55 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Le
         else
             appendMesh(*o);
     }
-
-    gl.Viewport(0, 0, drawableW, drawableH);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    const PixelRect& box = shown.canvas;
     drawCalls_ = 0;
-    if (batches_.empty() || box.w <= 0 || box.h <= 0) return;
-    if (!(logicalW > 0) || !(logicalH > 0)) {
-        logicalW = static_cast<float>(box.w);
-        logicalH = static_cast<float>(box.h);
-    }
-    gl.Viewport(box.x, box.y, box.w, box.h);
+    offscreen_ = false;
+    gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
+    gl.ClearColor(0, 0, 0, 1);
     gl.UseProgram(program_);
-    gl.Uniform4f(uProj_, 2.0f / logicalW, 2.0f / logicalH, -1.0f, -1.0f);
     gl.Uniform1i(uTex_, 0);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    // Orphan last frame's storage, then fill it once.
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), nullptr,
-                  GL_STREAM_DRAW);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                  vertices_.data(), GL_STREAM_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, x)));
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, u)));
-    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                           reinterpret_cast<void*>(offsetof(Vertex, r)));
-    uint32_t boundTex = 0;
-    for (const Batch& b : batches_) {
-        if (b.texture != boundTex) {
-            gl.BindTexture(GL_TEXTURE_2D, b.texture);
-            boundTex = b.texture;
+    bool logical = logicalW > 0 && logicalH > 0;
+    if (!logical) {
+        logicalW = static_cast<float>(std::max(box.w, 1));
+        logicalH = static_cast<float>(std::max(box.h, 1));
+    }
+
+    // The scene at a whole multiple of the logical screen, off screen, so every
+    // texel becomes the same square of pixels; then one textured quad scales
+    // that picture into the canvas.
+    int tw = static_cast<int>(std::lround(logicalW * float(shown.factor)));
+    int th = static_cast<int>(std::lround(logicalH * float(shown.factor)));
+    if (logical && box.w > 0 && box.h > 0 && ensureTarget(tw, th)) {
+        offscreen_ = true;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+        gl.Viewport(0, 0, tw, th);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (!batches_.empty()) drawBatches(logicalW, logicalH);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        gl.Viewport(0, 0, drawableW, drawableH);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Disable(GL_BLEND);
+        gl.Uniform4f(uProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
+        float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
+        // The shader turns v over for images stored top row first; this
+        // picture is stored bottom row first, so v is given turned already.
+        const Vertex quad[6] = {{x0, y0, 0, 1, 255, 255, 255, 255}, {x1, y0, 1, 1, 255, 255, 255, 255},
+                                {x1, y1, 1, 0, 255, 255, 255, 255}, {x0, y0, 0, 1, 255, 255, 255, 255},
+                                {x1, y1, 1, 0, 255, 255, 255, 255}, {x0, y1, 0, 0, 255, 255, 255, 255}};
+        streamAndDraw(quad, 6);
+        gl.BindTexture(GL_TEXTURE_2D, target_.texture);
+        gl.DrawArrays(GL_TRIANGLES, 0, 6);
+    } else {
+        gl.Viewport(0, 0, drawableW, drawableH);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (!batches_.empty() && box.w > 0 && box.h > 0) {
+            gl.Viewport(box.x, box.y, box.w, box.h);
+            drawBatches(logicalW, logicalH);
         }
-        gl.BlendFunc(b.src, b.dst);
-        gl.DrawArrays(GL_TRIANGLES, b.first, b.count);
-        ++drawCalls_;
     }
     GLenum err = gl.GetError();
     if (err != GL_NO_ERROR) logOnce("glerr", "render: OpenGL error " + std::to_string(err));

@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "host/DrawWorld.h"
+#include "host/common/CanvasFit.h"
 
 namespace host {
 
 class System;
 class Image;
-
-// The largest rectangle of the canvas's aspect centred in the drawable, in
-// drawable pixels (y from the bottom, as GL has it).
-struct Letterbox {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-Letterbox fitLetterbox(int drawableW, int drawableH, int canvasW, int canvasH);
 
 // The GL enum of a blend-factor code of the material (0..10); fallback for
 // anything else.
@@ -41,16 +35,23 @@ public:
     void shutdown();
 
     // Clears the drawable to black and draws every active object of the world
-    // into the letterbox, logical units (origin bottom-left) spanning it.
-    void render(DrawWorld& world, int drawableW, int drawableH, const Letterbox& box, float logicalW,
+    // into the shown canvas, logical units (origin bottom-left) spanning it:
+    // at the presentation's whole multiple off screen, then scaled into the
+    // canvas (straight into the canvas when off-screen pictures are missing).
+    void render(DrawWorld& world, int drawableW, int drawableH, const Presentation& shown, float logicalW,
                 float logicalH);
     // The drawable's pixels, RGBA8 rows top to bottom, opaque.
     bool readPixels(int w, int h, std::vector<uint8_t>& rgba);
 
-    // Of the last render: draw calls issued and vertices streamed.
+    // Of the last render: the scene's draw calls and vertices streamed.
     int drawCalls() const { return drawCalls_; }
     size_t vertexCount() const { return vertices_.size(); }
     std::string glVersion() const { return version_; }
+    // Whether the last render went through the off-screen picture, and its size.
+    bool drewOffscreen() const { return offscreen_; }
+    int offscreenWidth() const { return target_.w; }
+    int offscreenHeight() const { return target_.h; }
+    int maxTextureSize() const { return maxTexture_; }
 
     struct Gl;
 
@@ -82,10 +83,19 @@ private:
     void push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n);
     void sweepCaches();
     void logOnce(const std::string& key, const std::string& line);
+    bool ensureTarget(int w, int h);
+    void dropTarget();
+    void streamAndDraw(const Vertex* v, size_t n);
+    void drawBatches(float logicalW, float logicalH);
 
     std::unique_ptr<Gl> gl_;
     System* log_ = nullptr;
     bool ready_ = false;
+    bool hasFbo_ = false, offscreen_ = false;
+    struct Target {
+        uint32_t fbo = 0, texture = 0;
+        int w = 0, h = 0;
+    } target_;
     uint32_t program_ = 0, vbo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
     int maxTexture_ = 2048;

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, FieldGameOverTest,
     ::testing::Values(GameOverCase{0, "GAME OVER", "TotalResultScene", 0},
                       GameOverCase{9, "EEEEEEEK!", "GetItemScene", 3},   // the second item handed out
-                      GameOverCase{59, "EEEEEEEK!", "GetItemScene", 6},  // the sixtieth, the last
+                      GameOverCase{49, "EEEEEEEK!", "GetItemScene", 2},  // the fiftieth: the last weapon
+                      // The table's next entry is SPEED, a power-up: no award from the sixtieth on.
+                      GameOverCase{59, "GAME OVER", "TotalResultScene", 0},
                       GameOverCase{69, "GAME OVER", "TotalResultScene", 0}));
 
 TEST_F(FieldFlowTest, TheContinueIsOfferedOnce) {

@@ -1,0 +1,87 @@
+// Paths on the command line: a bad one fails at start with one line naming it
+// and why (exit 2); a file that could not be written by the end fails the run
+// (exit 1).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Per test and process: other runs of the suite may share the folder.
+std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "/jv_paths_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + name;
+}
+
+Result jovarin(const std::string& args) {
+    const std::string base = tempPath("");
+    std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " > " + base + ".out 2> " + base + ".err";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(base + ".out"), slurp(base + ".err")};
+}
+
+TEST(CommandLinePaths, ABadPathFailsWithOneLineNamingItAndWhy) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        std::string args;
+        int code;
+        std::string path, reason;
+    } cases[] = {
+        {"--headless --assets /nonexistent", 2, "/nonexistent", "no such folder"},
+        {"--headless --assets /etc/hostname", 2, "/etc/hostname", "not a folder"},
+        {"--headless --script " + dir, 2, dir, "folder"},
+        {"--headless --script /nonexistent/s.txt", 2, "/nonexistent/s.txt", "No such file"},
+        {"--headless --state-json /nonexistent/x.json", 2, "/nonexistent/x.json", "No such file"},
+        {"--headless --record /nonexistent/r.txt", 2, "/nonexistent/r.txt", "No such file"},
+        {"--headless --screenshot 3:/nonexistent/a.png", 2, "/nonexistent/a.png", "folder"},
+        {"--check-map /nonexistent/m.tmx", 2, "/nonexistent/m.tmx", "cannot open"},
+        // Only writing shows a full disk: the run fails at its end.
+        {"--headless --frames 5 --state-json /dev/full", 1, "/dev/full", "No space left"},
+        {"--headless --frames 40 --autoplay --record /dev/full", 1, "/dev/full", "No space left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = jovarin(c.args + " --frames 5");
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLinePaths, CheckMapPrintsTheObjectsOwnProperties) {
+    const std::string path = tempPath(".tmx");
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="t.png"/></tileset>
+ <objectgroup name="spawns" x="0" y="0">
+  <object name="door" type="exit" x="16" y="32" width="16" height="16">
+   <properties><property name="leadsTo" value="scene3"/></properties>
+  </object>
+ </objectgroup>
+</map>
+)";
+    Result r = jovarin("--check-map " + path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"door\" type \"exit\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("property leadsTo = scene3"), std::string::npos) << r.out;
+    std::remove(path.c_str());
+}
+
+}  // namespace
