@@ -276,6 +276,9 @@ public:
     static constexpr CGRect rectTitle{320, 256, 160, 64};
     static constexpr CGRect rectTitleRam{320, 320, 160, 64};
     static constexpr CGRect rectTitleShadow{320, 384, 160, 64};
+    // Solid ink; the middle (rectTextBackingFill) is stretched under text.
+    static constexpr CGRect rectTextBacking{1008, 0, 8, 8};
+    static constexpr CGRect rectTextBackingFill{1010, 2, 4, 4};
     static constexpr CGPoint texRomCheck{320, 448};
     static constexpr CGRect rectRasterIPad{0, 0, 768, 8};
     static constexpr CGRect rectRasterIPhone{0, 0, 320, 8};

@@ -148,6 +148,12 @@ struct CueInfo {
     int category = 0;
     bool loop = false;
     float volume = 1.0f;
+    // The gain of the cue's category (music, effects, interface), multiplied
+    // with volume and the player's volume.
+    float categoryGain = 1.0f;
+    // Most playbacks of this cue sounding at once; starting one more stops the
+    // oldest. 0: no limit.
+    int limit = 0;
 };
 
 enum class PlaybackStatus { Prep, Playing, PlayEnd, Removed };

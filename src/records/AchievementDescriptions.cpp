@@ -1,5 +1,7 @@
 #include "records/AchievementDescriptions.h"
 
+#include <algorithm>
+
 #include "foundation/NSLocalizedString.h"
 #include "game/jvTextAsset.h"
 #include "records/PrefsText.h"
@@ -44,14 +46,37 @@ std::vector<AchievementDescription> parseAchievementDescriptions(std::string_vie
     return out;
 }
 
+std::string achievementDescriptionsAssetName(const std::string& languageCode) {
+    if (languageCode == "E") return "achievementse";
+    if (languageCode == "J") return "achievements";
+    std::string name = "achievements";
+    for (char c : languageCode) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return name;
+}
+
 std::string achievementDescriptionsAssetName() {
-    return NS::NSLocalizedString() == "E" ? "achievementse" : "achievements";
+    return achievementDescriptionsAssetName(NS::NSLocalizedString());
 }
 
 std::vector<AchievementDescription> loadAchievementDescriptions() {
-    std::optional<std::string> text = jvLoadTextAsset(achievementDescriptionsAssetName());
-    if (!text) return {};
-    return parseAchievementDescriptions(*text);
+    auto load = [](const std::string& name) {
+        std::optional<std::string> text = jvLoadTextAsset(name);
+        return text ? parseAchievementDescriptions(*text) : std::vector<AchievementDescription>{};
+    };
+    const std::string own = achievementDescriptionsAssetName();
+    std::vector<AchievementDescription> english = load(achievementDescriptionsAssetName("E"));
+    if (own == achievementDescriptionsAssetName("E")) return english;
+    std::vector<AchievementDescription> translated = load(own);
+    if (english.empty()) return translated;
+    for (AchievementDescription& d : english) {
+        auto t = std::find_if(translated.begin(), translated.end(),
+                              [&](const AchievementDescription& x) { return x.identifier == d.identifier; });
+        if (t == translated.end()) continue;
+        if (!t->title.empty()) d.title = t->title;
+        if (!t->help.empty()) d.help = t->help;
+        if (!t->helpAfter.empty()) d.helpAfter = t->helpAfter;
+    }
+    return english;
 }
 
 }  // namespace records

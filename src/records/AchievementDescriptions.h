@@ -21,10 +21,15 @@ namespace records {
 // a hidden field other than "True"/"False" (any case) reads as false.
 std::vector<AchievementDescription> parseAchievementDescriptions(std::string_view text);
 
-// "achievementse" for English, "achievements" for every other language.
+// The asset of a language code: "achievementse" for English, "achievements"
+// for Japanese, "achievements" + the lower-case code for the others ("achievementsf").
+std::string achievementDescriptionsAssetName(const std::string& languageCode);
+// The asset of the current language.
 std::string achievementDescriptionsAssetName();
 
-// The descriptions of the current language; empty when the asset is missing.
+// The descriptions of the current language, in the order of the English list;
+// every text the language's asset lacks (the asset, its line or an empty field)
+// is the English one. Empty when neither asset is there.
 std::vector<AchievementDescription> loadAchievementDescriptions();
 
 }  // namespace records

@@ -1,5 +1,7 @@
 #include "screens/FlowKit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "actions/CCNodeActions.h"
@@ -60,6 +62,76 @@ ForeignLine addForeignLine(CCNode* layer, const std::string& text, float y) {
     label->setPosition(CGPoint(JV::screenSize.width / 2, y));
     if (layer) layer->addChild(label, 2000);
     return {text, label};
+}
+
+namespace {
+
+// The system font is drawn at about 18 units an em: half an em for Latin,
+// Greek and Cyrillic letters, a full em for kana, ideographs and the rest.
+float estimatedWidth(const std::string& text) {
+    float w = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp = c;
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (n > 1) cp = c & (0x7F >> n);
+        for (size_t k = 1; k < n && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        w += (cp < 0x0250 || (cp >= 0x0370 && cp < 0x0530)) ? 9 : 18;
+    }
+    return w;
+}
+
+// The backing's fill, stretched over area (bottom-left corner and size, in points).
+Ref<CCSprite> backing(CGRect area) {
+    Ref<CCSprite> b = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), JV::rectTextBackingFill);
+    b->setAnchorPoint(CGPoint(0, 0));
+    b->setPosition(area.origin);
+    b->setScaleX(area.size.width / JV::rectTextBackingFill.size.width);
+    b->setScaleY(area.size.height / JV::rectTextBackingFill.size.height);
+    b->setOpacity(180);
+    return b;
+}
+
+}  // namespace
+
+Ref<CCSprite> addForeignBacking(CCNode* layer, const std::vector<ForeignLine>& lines) {
+    if (lines.empty()) return nullptr;
+    const float s = JV::screenScale, W = JV::screenSize.width;
+    float top = -1e9f, bottom = 1e9f, width = 0;
+    for (const ForeignLine& l : lines) {
+        if (!l.label) continue;
+        top = std::max(top, l.label->position().y + 20 * s);
+        bottom = std::min(bottom, l.label->position().y - 4 * s);
+        width = std::max(width, estimatedWidth(l.text) * s);
+    }
+    if (top < bottom) return nullptr;
+    width = std::min(width + 24 * s, W - 8 * s);
+    Ref<CCSprite> b = backing(CGRect(W / 2 - width / 2, bottom, width, top - bottom));
+    if (layer) layer->addChild(b, 1999);
+    return b;
+}
+
+Ref<CCSprite> addTextBacking(CCNode* sheet, const std::vector<Ref<jvFont>>& lines, int z) {
+    const float s = JV::screenScale, W = JV::screenSize.width;
+    float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f;
+    for (const Ref<jvFont>& f : lines) {
+        if (!f || !f->sprite() || f->textCount() == 0) continue;
+        // Glyphs are 16 points square, centred on their positions.
+        const CGPoint head = f->sprite()->position();
+        const float w = f->getSize().width;
+        top = std::max(top, head.y + 8 * s + 6 * s);
+        bottom = std::min(bottom, head.y - 8 * s - 6 * s);
+        left = std::min(left, head.x - 8 * s - 8 * s);
+        right = std::max(right, head.x + w + 8 * s + 8 * s);
+    }
+    if (top < bottom) return nullptr;
+    left = std::max(left, 4 * s);
+    right = std::min(right, W - 4 * s);
+    Ref<CCSprite> b = backing(CGRect(left, bottom, right - left, top - bottom));
+    if (sheet) sheet->addChild(b, z - 1);
+    return b;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

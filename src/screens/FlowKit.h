@@ -31,6 +31,12 @@ struct ForeignLine {
 };
 // A "Helvetica" label of size 16·s centred horizontally at (W/2, y), z 2000 on layer.
 ForeignLine addForeignLine(Scene2D::CCNode* layer, const std::string& text, float y);
+// A dark translucent panel under a block of translated lines (each standing on
+// its y, as addForeignLine places them), at z 1999 on layer so the lines read
+// over any art; null for no lines.
+Ref<Scene2D::CCSprite> addForeignBacking(Scene2D::CCNode* layer, const std::vector<ForeignLine>& lines);
+// The same under a block of bitmap-font lines, in the sheet just below z.
+Ref<Scene2D::CCSprite> addTextBacking(Scene2D::CCNode* sheet, const std::vector<Ref<jvFont>>& lines, int z);
 
 // ---- baked texts ----------------------------------------------------------------
 // Splits at line feeds; an empty text has no lines.

@@ -154,6 +154,7 @@ void HintScene::dispText(const std::string& str) {
         foreignLines_.push_back(flowkit::addForeignLine(this, line, y));
         y -= 24 * s;
     }
+    flowkit::addForeignBacking(this, foreignLines_);
 }
 
 bool HintScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {

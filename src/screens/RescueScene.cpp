@@ -100,6 +100,7 @@ void RescueScene::dispForeignTest() {
         foreignLines_.push_back(flowkit::addForeignLine(this, line, y));
         y -= 24 * s;
     }
+    flowkit::addForeignBacking(this, foreignLines_);
 }
 
 void RescueScene::moveCharaAll2(float) {

@@ -110,6 +110,9 @@ void StageTransitionScene::showStory(int time) {
             e -= 24 * s;
         }
     }
+    // The lines lie over the sky and the town: panels keep them readable.
+    flowkit::addTextBacking(allSheet.get(), storyTexts_, 1900);
+    flowkit::addForeignBacking(this, foreignLines_);
 }
 
 void StageTransitionScene::moveCharaAll(float) {

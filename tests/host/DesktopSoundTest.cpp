@@ -50,10 +50,13 @@ protected:
         writeTone(root + "/audio/blip.wav", 0.05);
         writeTone(root + "/audio/hum.wav", 0.2);
         std::ofstream(root + "/audio/broken.wav") << "RIFF....WAVEjunk";
-        std::ofstream(root + "/CueSheet_0.cues") << "cuesheet 1\n"
-                                                    "0 blip 0 0 1.0 audio/blip.wav\n"
-                                                    "1 hum 3 1 0.5 audio/hum.wav\n"
-                                                    "2 broken 1 0 1.0 audio/broken.wav\n";
+        std::ofstream(root + "/CueSheet_0.cues") << "cuesheet 2\n"
+                                                    "bus effects 0.5\n"
+                                                    "category 1 effects\n"
+                                                    "0 blip 0 0 1.0 0 audio/blip.wav\n"
+                                                    "1 hum 3 1 0.5 0 audio/hum.wav\n"
+                                                    "2 broken 1 0 1.0 0 audio/broken.wav\n"
+                                                    "3 zap 1 0 1.0 2 audio/hum.wav\n";
         sound = std::make_unique<host::OpenAlSound>(root, &log);
         if (!sound->open()) GTEST_SKIP() << "OpenAL Soft's wave writer is not available";
     }
@@ -73,7 +76,7 @@ protected:
 
 TEST_F(DesktopSound, PlaysCuesToTheirEndOrUntilStopped) {
     ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
-    ASSERT_EQ(sound->cues().size(), 3u);
+    ASSERT_EQ(sound->cues().size(), 4u);
     ASSERT_EQ(log.lines.size(), 1u);  // the broken file, named
     EXPECT_NE(log.lines[0].find("broken"), std::string::npos);
 
@@ -113,6 +116,22 @@ TEST_F(DesktopSound, WhenEverySourceIsBusyTheOldestOneShotGivesWay) {
     EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
     fx->stopPlayback(shots.back());
     EXPECT_EQ(fx->status(shots.back()), PlaybackStatus::Removed);
+}
+
+TEST_F(DesktopSound, ACueAtItsInstanceLimitStopsItsOldestPlayback) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    auto a = sound->createPlayer(1), b = sound->createPlayer(1);
+    a->setCue("zap");
+    b->setCue("zap");
+    uint64_t first = a->start(), second = b->start();
+    auto other = sound->createPlayer(0);
+    other->setCue("blip");
+    uint64_t blip = other->start();
+    uint64_t third = a->start();  // the limit is two: the oldest, on either player, gives way
+    EXPECT_EQ(a->status(first), PlaybackStatus::Removed);
+    EXPECT_EQ(b->status(second), PlaybackStatus::Playing);
+    EXPECT_EQ(a->status(third), PlaybackStatus::Playing);
+    EXPECT_EQ(other->status(blip), PlaybackStatus::Playing);
 }
 
 }  // namespace

@@ -15,12 +15,16 @@ using host::RecordingSound;
 namespace {
 
 const char* kSheet =
-    "cuesheet 1\n"
-    "# id, name, categories, loop, volume, file\n"
-    "0\tse_select\t0\t0\t1.000\taudio/se_select.wav\n"
+    "cuesheet 2\n"
+    "bus music 1\n"
+    "bus effects 0.25\n"
+    "category 3 effects\n"
+    "category 4 music\n"
+    "# id, name, categories, loop, volume, limit, file\n"
+    "0\tse_select\t0\t0\t1.000\t2\taudio/se_select.wav\n"
     "\n"
-    "3  se_lightning_ball  3,5  1  0.5  audio/ball.wav\r\n"
-    "9\tbgm_main\t4\t1\t0.800\taudio/bgm_main.wav\n";
+    "3  se_lightning_ball  3,5  1  0.5  1  audio/ball.wav\r\n"
+    "9\tbgm_main\t4\t1\t0.800\t0\taudio/bgm_main.wav\n";
 
 TEST(CueSheet, ReadsTheCuesInOrder) {
     std::vector<host::CueSheetEntry> cues;
@@ -36,6 +40,12 @@ TEST(CueSheet, ReadsTheCuesInOrder) {
     EXPECT_EQ(cues[1].file, "audio/ball.wav");
     EXPECT_FALSE(cues[0].info.loop);
     EXPECT_FLOAT_EQ(cues[2].info.volume, 0.8f);
+    // The gain of the bus of a cue's first category; a category outside every bus keeps 1.
+    EXPECT_FLOAT_EQ(cues[1].info.categoryGain, 0.25f);
+    EXPECT_FLOAT_EQ(cues[2].info.categoryGain, 1.0f);
+    EXPECT_FLOAT_EQ(cues[0].info.categoryGain, 1.0f);
+    EXPECT_EQ(cues[0].info.limit, 2);
+    EXPECT_EQ(cues[2].info.limit, 0);
 }
 
 TEST(CueSheet, RefusesMalformedSheetsNamingTheLine) {
@@ -45,20 +55,26 @@ TEST(CueSheet, RefusesMalformedSheetsNamingTheLine) {
     };
     const Case cases[] = {
         {"", "empty"},
-        {"0 a 0 0 1 a.wav\n", "line 1: expected \"cuesheet 1\""},
-        {"cuesheet 2\n", "version 2"},
-        {"cuesheet 1\n0 a 0 0 1\n", "line 2: expected 6 fields"},
-        {"cuesheet 1\n0 a 7 0 1 a.wav\n", "category"},
-        {"cuesheet 1\n0 a 0, 0 1 a.wav\n", "category list"},
-        {"cuesheet 1\n-1 a 0 0 1 a.wav\n", "cue id"},
-        {"cuesheet 1\n0 a 0 0 1 a.wav\n0 b 0 0 1 b.wav\n", "line 3: duplicate cue id"},
-        {"cuesheet 1\n0 a 0 0 1 a.wav\n1 a 0 0 1 b.wav\n", "duplicate cue name"},
-        {"cuesheet 1\n0 a-b 0 0 1 a.wav\n", "cue name"},
-        {"cuesheet 1\n0 a 0 2 1 a.wav\n", "loop"},
-        {"cuesheet 1\n0 a 0 0 1.5 a.wav\n", "volume"},
-        {"cuesheet 1\n0 a 0 0 nan a.wav\n", "volume"},
-        {"cuesheet 1\n0 a 0 0 1 ../a.wav\n", "leaves"},
-        {"cuesheet 1\n0 a 0 0 1 /etc/passwd\n", "leaves"},
+        {"0 a 0 0 1 0 a.wav\n", "line 1: expected \"cuesheet 2\""},
+        {"cuesheet 1\n", "version 1"},
+        {"cuesheet 2\n0 a 0 0 1 a.wav\n", "line 2: expected 7 fields"},
+        {"cuesheet 2\n0 a 7 0 1 0 a.wav\n", "category"},
+        {"cuesheet 2\n0 a 0, 0 1 0 a.wav\n", "category list"},
+        {"cuesheet 2\n-1 a 0 0 1 0 a.wav\n", "cue id"},
+        {"cuesheet 2\n0 a 0 0 1 0 a.wav\n0 b 0 0 1 0 b.wav\n", "line 3: duplicate cue id"},
+        {"cuesheet 2\n0 a 0 0 1 0 a.wav\n1 a 0 0 1 0 b.wav\n", "duplicate cue name"},
+        {"cuesheet 2\n0 a-b 0 0 1 0 a.wav\n", "cue name"},
+        {"cuesheet 2\n0 a 0 2 1 0 a.wav\n", "loop"},
+        {"cuesheet 2\n0 a 0 0 1.5 0 a.wav\n", "volume"},
+        {"cuesheet 2\n0 a 0 0 nan 0 a.wav\n", "volume"},
+        {"cuesheet 2\n0 a 0 0 1 x a.wav\n", "instance limit"},
+        {"cuesheet 2\n0 a 0 0 1 0 ../a.wav\n", "leaves"},
+        {"cuesheet 2\n0 a 0 0 1 0 /etc/passwd\n", "leaves"},
+        {"cuesheet 2\nbus fx 2\n", "bus gain"},
+        {"cuesheet 2\nbus fx 1\nbus fx 0.5\n", "line 3: bus fx given twice"},
+        {"cuesheet 2\ncategory 1 fx\n", "unknown bus"},
+        {"cuesheet 2\nbus fx 1\ncategory 9 fx\n", "category 0..6"},
+        {"cuesheet 2\nbus fx 1\ncategory 1 fx\ncategory 1 fx\n", "category 1 given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,6 +145,23 @@ TEST_F(RecordingSoundTest, RecordsEveryCallAndKeepsPlaybacksUntilTold) {
     EXPECT_TRUE(sound.playing().empty());
     EXPECT_EQ(sound.events().back().call, RecordingSound::Call::Stop);
     EXPECT_EQ(sound.events().back().player, 3);
+}
+
+TEST_F(RecordingSoundTest, InstanceLimitsStopTheOldestOfTheCueAndGainsFollowTheBus) {
+    RecordingSound sound(root);
+    ASSERT_TRUE(sound.loadCueSheet("CueSheet_0"));
+    auto menu = sound.createPlayer(0), charge = sound.createPlayer(3);
+    menu->setCue("se_select");
+    charge->setCue("se_lightning_ball");
+    uint64_t hum = charge->start();
+    uint64_t a = menu->start(), b = menu->start();
+    EXPECT_EQ(sound.playing(), (std::vector<uint64_t>{hum, a, b}));
+    uint64_t c = menu->start();
+    EXPECT_EQ(sound.playing(), (std::vector<uint64_t>{hum, b, c}));
+    EXPECT_EQ(charge->status(charge->start()), PlaybackStatus::Playing);
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Removed);  // limit 1: the new charge replaces it
+    EXPECT_FLOAT_EQ(sound.playback(hum)->gain, 0.5f * 0.25f);
+    EXPECT_FLOAT_EQ(sound.playback(c)->gain, 1.0f);
 }
 
 TEST_F(RecordingSoundTest, UnknownCuesAndMissingSheets) {

@@ -38,7 +38,8 @@ TEST(AchievementDescriptions, LinesOfFiveFields) {
 }
 
 TEST(AchievementDescriptions, BakedAssetsListEveryAchievementInTheOrderOfTheList) {
-    for (const char* name : {"achievementse", "achievements"}) {
+    for (const char* code : {"E", "J", "C", "T", "S", "F", "G", "I"}) {
+        const std::string name = records::achievementDescriptionsAssetName(code);
         std::ifstream in(std::string(JOVARIN_ASSET_DIR) + "/" + name + ".txt", std::ios::binary);
         if (!in) GTEST_SKIP() << "assets not built";
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -86,11 +87,29 @@ TEST_F(GameCenterTest, KeysAndTextsFollowTheAssetOfTheLanguage) {
     EXPECT_EQ(novice->help, "Rescue once.");
     EXPECT_FALSE(novice->hidden);
 
-    // Every other language reads "achievements", here missing: no keys.
+    // Another language reads its own asset; whatever it lacks is the English
+    // text: the whole asset (French here), a line, or an empty field.
+    NS::setLanguageOverride("F");
+    EXPECT_EQ(jvGameCenter::getAchievementsKeys().size(), 4u);
+    EXPECT_EQ(records::loadAchievementDescriptions()[0].help, "Rescue once.");
     NS::setLanguageOverride("J");
-    EXPECT_TRUE(jvGameCenter::getAchievementsKeys().empty());
-    records_test::writeFile(dir_ / "achievements.txt", "AC_Jovarin,JOVARIN,a,b,False\n");
-    EXPECT_EQ(jvGameCenter::getAchievementsKeys(), std::vector<std::string>{"AC_Jovarin"});
+    records_test::writeFile(dir_ / "achievements.txt",
+                            "AC_Biologist,BIOLOGIST,Zenbu.,,True\n"
+                            "AC_Novice_Rescue,NOVICE RESCUER,Dekita.\\nYatta!,Ikkai.,False\n"
+                            "AC_Jovarin,JOVARIN,a,b,False\n");
+    EXPECT_EQ(jvGameCenter::getAchievementsKeys(),
+              (std::vector<std::string>{"AC_Novice_Rescue", "AC_Apprentice_Rescue", "AC_Biologist",
+                                        "AC_Static_Electricity"}));
+    auto d = records::loadAchievementDescriptions();
+    EXPECT_EQ(d[0].helpAfter, "Dekita.\nYatta!");
+    EXPECT_EQ(d[0].help, "Ikkai.");
+    EXPECT_EQ(d[1].help, "Rescue ten times.");
+    EXPECT_EQ(d[2].helpAfter, "Zenbu.");
+    EXPECT_EQ(d[2].help, "Beat every kind.");
+    NS::setLanguageOverride("F");
+    records_test::writeFile(dir_ / "achievementsf.txt",
+                            "AC_Biologist,BIOLOGISTE,Toutes.,Chaque sorte.,True\n");
+    EXPECT_EQ(records::loadAchievementDescriptions()[2].help, "Chaque sorte.");
     NS::setLanguageOverride("");
 }
 

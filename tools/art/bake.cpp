@@ -5,10 +5,6 @@
 //   art_baker <asset-source-dir> <output-dir>
 //
 // Reads <src>/palette.txt and <src>/art/layout.txt (which loads the other art files).
-#include "effects.h"
-#include "image.h"
-#include "sources.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "effects.h"
+#include "image.h"
+#include "sources.h"
 
 using namespace art;
 
@@ -127,6 +127,23 @@ struct Baker {
         return out;
     }
 
+    // The picture with a one-pixel margin filled with `edge` wherever it
+    // touches an opaque pixel, diagonals included.
+    static Pic ringed(const Pic& p, char edge) {
+        Pic out(p.w + 2, p.h + 2);
+        stamp(out, p, 1, 1);
+        Pic r = out;
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x) {
+                if (out.opaque(x, y)) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) near = near || out.opaque(x + dx, y + dy);
+                if (near) r.set(x, y, edge);
+            }
+        return r;
+    }
+
     static std::string unquote(const std::string& s) {
         return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
     }
@@ -187,7 +204,8 @@ struct Baker {
                 need(5);
                 x = num(pos[1]), y = num(pos[2]), cw = ch = num(pos[3]), cols = 4;
                 // One column per direction, the two steps below each other.
-                for (const char* f : {"front0", "back0", "left0", "right0", "front1", "back1", "left1", "right1"})
+                for (const char* f :
+                     {"front0", "back0", "left0", "right0", "front1", "back1", "left1", "right1"})
                     pics.push_back(pos[4] + "." + f);
             }
             for (size_t i = 0; i < pics.size(); ++i) {
@@ -199,27 +217,45 @@ struct Baker {
             need(6);
             const int x = num(pos[1]), y = num(pos[2]), w = num(pos[3]), h = num(pos[4]);
             record(pos[0], x, y, w, h);
-            const Pic p = renderText(unquote(pos[5]), lib.font(o.str("font")), static_cast<int>(o.num("spacing", 1)),
-                                     o.colour("ink", 0), o.colour("shadow", 0));
+            const Pic p =
+                renderText(unquote(pos[5]), lib.font(o.str("font")), static_cast<int>(o.num("spacing", 1)),
+                           o.colour("ink", 0), o.colour("shadow", 0));
             if (o.str("align") == "left")
                 blit(p, x, y + (h - p.h) / 2);
             else
                 blitCentred(p, x, y, w, h, "text " + pos[5]);
         } else if (op == "glyphcells") {  // glyphcells NAME X Y CW CH COLS "CHARS"; a space is a blank cell
             need(7);
-            const int x = num(pos[1]), y = num(pos[2]), cw = num(pos[3]), ch = num(pos[4]), cols = num(pos[5]);
+            const int x = num(pos[1]), y = num(pos[2]), cw = num(pos[3]), ch = num(pos[4]),
+                      cols = num(pos[5]);
             const std::string chars = unquote(pos[6]);
             const GlyphSet& font = lib.font(o.str("font"));
             for (size_t i = 0; i < chars.size(); ++i) {
                 const int cx = x + cw * static_cast<int>(i % cols), cy = y + ch * static_cast<int>(i / cols);
                 record(pos[0] + "#" + std::to_string(i), cx, cy, cw, ch);
                 if (chars[i] == ' ') continue;
-                const Pic p = renderText(std::string(1, chars[i]), font, 0, o.colour("ink", 0), o.colour("shadow", 0));
-                blit(p, cx + static_cast<int>(o.num("dx", 0)), cy + static_cast<int>(o.num("dy", 0)));
+                const Pic p =
+                    renderText(std::string(1, chars[i]), font, 0, o.colour("ink", 0), o.colour("shadow", 0));
+                const int gx = cx + static_cast<int>(o.num("dx", 0)),
+                          gy = cy + static_cast<int>(o.num("dy", 0));
+                if (const char edge = o.colour("outline", 0)) {
+                    // A ring of `edge` on all eight sides, kept inside the cell:
+                    // the glyph reads on any background and never bleeds into a neighbour.
+                    const Pic ring = ringed(p, edge);
+                    for (int j = 0; j < ring.h; ++j)
+                        for (int k = 0; k < ring.w; ++k) {
+                            const int x = gx - 1 + k, y = gy - 1 + j;
+                            if (ring.at(k, j) != kClear && x >= cx && y >= cy && x < cx + cw && y < cy + ch)
+                                cur().img.set(x, y, pal.get(ring.at(k, j)));
+                        }
+                } else {
+                    blit(p, gx, gy);
+                }
             }
         } else if (op == "gen") {  // gen KIND NAME X Y CW CH COUNT [cols=N] params...
             need(7);
-            const int x = num(pos[2]), y = num(pos[3]), cw = num(pos[4]), ch = num(pos[5]), count = num(pos[6]);
+            const int x = num(pos[2]), y = num(pos[3]), cw = num(pos[4]), ch = num(pos[5]),
+                      count = num(pos[6]);
             const int cols = static_cast<int>(o.num("cols", count));
             for (int i = 0; i < count; ++i) {
                 const int cx = x + cw * (i % cols), cy = y + ch * (i / cols);
@@ -238,27 +274,88 @@ struct Baker {
 // 3 x 5 label font for the contact sheet only (not game art).
 const char* labelGlyph(char c) {
     switch (c) {
-        case 'A': return ".#.#.####.#.#.#"; case 'B': return "##.#.###.#.###.";
-        case 'C': return ".###..#..#...##"; case 'D': return "##.#.##.##.###.";
-        case 'E': return "####..##.#..###"; case 'F': return "####..##.#..#..";
-        case 'G': return ".###..#.##.#.##"; case 'H': return "#.##.####.##.##";
-        case 'I': return "###.#..#..#.###"; case 'J': return "..#..#..##.#.#.";
-        case 'K': return "#.##.###.#.##.#"; case 'L': return "#..#..#..#..###";
-        case 'M': return "#.####.##.##.##"; case 'N': return "##.#.##.##.##.#";
-        case 'O': return ".#.#.##.##.#.#."; case 'P': return "##.#.###.#..#..";
-        case 'Q': return ".#.#.##.###.###"; case 'R': return "##.#.###.#.##.#";
-        case 'S': return ".###...#...###."; case 'T': return "###.#..#..#..#.";
-        case 'U': return "#.##.##.##.#.##"; case 'V': return "#.##.##.##.#.#.";
-        case 'W': return "#.##.##.#####.#"; case 'X': return "#.##.#.#.#.##.#";
-        case 'Y': return "#.##.#.#..#..#."; case 'Z': return "###..#.#.#..###";
-        case '0': return "####.##.##.####"; case '1': return ".#.##..#..#.###";
-        case '2': return "###..#####..###"; case '3': return "###..###..#####";
-        case '4': return "#.##.####..#..#"; case '5': return "####..###..####";
-        case '6': return "####..####.####"; case '7': return "###..#..#..#..#";
-        case '8': return "####.#####.####"; case '9': return "####.####..####";
-        case '#': return "#.####.#.####.#"; case '.': return "............#..";
-        case '_': return "............###"; case '-': return "......###......";
-        default: return "...............";
+        case 'A':
+            return ".#.#.####.#.#.#";
+        case 'B':
+            return "##.#.###.#.###.";
+        case 'C':
+            return ".###..#..#...##";
+        case 'D':
+            return "##.#.##.##.###.";
+        case 'E':
+            return "####..##.#..###";
+        case 'F':
+            return "####..##.#..#..";
+        case 'G':
+            return ".###..#.##.#.##";
+        case 'H':
+            return "#.##.####.##.##";
+        case 'I':
+            return "###.#..#..#.###";
+        case 'J':
+            return "..#..#..##.#.#.";
+        case 'K':
+            return "#.##.###.#.##.#";
+        case 'L':
+            return "#..#..#..#..###";
+        case 'M':
+            return "#.####.##.##.##";
+        case 'N':
+            return "##.#.##.##.##.#";
+        case 'O':
+            return ".#.#.##.##.#.#.";
+        case 'P':
+            return "##.#.###.#..#..";
+        case 'Q':
+            return ".#.#.##.###.###";
+        case 'R':
+            return "##.#.###.#.##.#";
+        case 'S':
+            return ".###...#...###.";
+        case 'T':
+            return "###.#..#..#..#.";
+        case 'U':
+            return "#.##.##.##.#.##";
+        case 'V':
+            return "#.##.##.##.#.#.";
+        case 'W':
+            return "#.##.##.#####.#";
+        case 'X':
+            return "#.##.#.#.#.##.#";
+        case 'Y':
+            return "#.##.#.#..#..#.";
+        case 'Z':
+            return "###..#.#.#..###";
+        case '0':
+            return "####.##.##.####";
+        case '1':
+            return ".#.##..#..#.###";
+        case '2':
+            return "###..#####..###";
+        case '3':
+            return "###..###..#####";
+        case '4':
+            return "#.##.####..#..#";
+        case '5':
+            return "####..###..####";
+        case '6':
+            return "####..####.####";
+        case '7':
+            return "###..#..#..#..#";
+        case '8':
+            return "####.#####.####";
+        case '9':
+            return "####.####..####";
+        case '#':
+            return "#.####.#.####.#";
+        case '.':
+            return "............#..";
+        case '_':
+            return "............###";
+        case '-':
+            return "......###......";
+        default:
+            return "...............";
     }
 }
 
@@ -271,7 +368,8 @@ void drawLabel(Image& img, int x, int y, const std::string& text) {
         const char* g = labelGlyph(c);
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < 3; ++i)
-                if (g[j * 3 + i] == '#') img.set(x + static_cast<int>(k) * 4 + i, y + j, {255, 255, 255, 255});
+                if (g[j * 3 + i] == '#')
+                    img.set(x + static_cast<int>(k) * 4 + i, y + j, {255, 255, 255, 255});
     }
 }
 
@@ -285,7 +383,8 @@ Image contactSheet(const Target& t) {
         }
     for (int y = 0; y < sheet.h; ++y)
         for (int x = 0; x < sheet.w; ++x) sheet.blend(x, y, t.img.at(x / S, y / S));
-    const Rgba frameColours[] = {{255, 64, 64, 255}, {64, 255, 96, 255}, {255, 220, 0, 255}, {0, 200, 255, 255}};
+    const Rgba frameColours[] = {
+        {255, 64, 64, 255}, {64, 255, 96, 255}, {255, 220, 0, 255}, {0, 200, 255, 255}};
     size_t k = 0;
     for (const Record& r : t.records) {
         const Rgba c = frameColours[k++ % 4];
@@ -310,9 +409,10 @@ Image contactSheet(const Target& t) {
             text = index == "0" ? r.name.substr(0, hash) + " 0" : index;
         }
         const size_t fits = static_cast<size_t>(std::max(0, (r.w * S - 3) / 4));
-        if (fits < text.size()) text = hash != std::string::npos && text.find(' ') != std::string::npos && fits >= 1
-                                           ? text.substr(text.rfind(' ') + 1)
-                                           : text.substr(0, fits);
+        if (fits < text.size())
+            text = hash != std::string::npos && text.find(' ') != std::string::npos && fits >= 1
+                       ? text.substr(text.rfind(' ') + 1)
+                       : text.substr(0, fits);
         if (!text.empty()) drawLabel(sheet, r.x * S + 2, r.y * S + 2, text);
     }
     return sheet;
@@ -337,7 +437,8 @@ int main(int argc, char** argv) {
         writePng(out + "/contact_sheet.png", contactSheet(atlas));
         std::ofstream rects(out + "/atlas_rects.txt");
         rects << "# " << atlas.name << ".png: name x y w h\n";
-        for (const Record& r : atlas.records) rects << r.name << ' ' << r.x << ' ' << r.y << ' ' << r.w << ' ' << r.h << '\n';
+        for (const Record& r : atlas.records)
+            rects << r.name << ' ' << r.x << ' ' << r.y << ' ' << r.w << ' ' << r.h << '\n';
         if (!rects) throw std::runtime_error("cannot write atlas_rects.txt");
     } catch (const std::exception& e) {
         std::cerr << "art_baker: " << e.what() << '\n';

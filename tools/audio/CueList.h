@@ -17,10 +17,19 @@ struct Cue {
     std::vector<int> categories;  // the first one chooses the player
     bool loop = false;
     double volume = 1;
+    int limit = 0;  // most instances sounding at once; 0: no limit
+};
+
+// A group of categories mixed with one gain: music, effects, interface.
+struct Bus {
+    std::string name;
+    double gain = 1;
 };
 
 struct CueList {
     std::string sheet;  // the cue sheet's asset name
+    std::vector<Bus> buses;
+    std::vector<std::pair<int, std::string>> categories;  // category index, its bus
     std::vector<Cue> cues;
 };
 

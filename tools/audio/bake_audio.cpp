@@ -24,10 +24,6 @@ namespace {
 // then set the mix. The ceiling leaves headroom below full scale.
 const double kTargetRms = std::pow(10.0, -17.0 / 20.0);
 const double kCeiling = std::pow(10.0, -1.0 / 20.0);
-// Folding keeps every seam continuous; keeping it near zero as well means
-// nothing sounds across the loop point and a player that wraps late won't tick.
-constexpr double kQuietSeam = 0.01;
-
 double dB(double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; }
 
 std::vector<float> renderCue(const Cue& cue, const fs::path& source) {
@@ -55,17 +51,10 @@ std::vector<float> renderCue(const Cue& cue, const fs::path& source) {
         trimSilentTail(sound);
         return sound;
     }
-    // Music keeps its downbeat at the start; the arrangement lets the last
-    // notes die away before the loop point so the seam sits near zero.
-    std::vector<float> loop = foldLoop(sound, static_cast<size_t>(std::llround(score.length * kSampleRate)));
-    const Level level = measureLevel(loop, kSampleRate);
-    if (level.peak > 0 &&
-        (std::abs(loop.front()) > kQuietSeam * level.peak || std::abs(loop.back()) > kQuietSeam * level.peak))
-        std::fprintf(stderr,
-                     "%s: warning: the loop seam is not quiet (%.3f, %.3f of the peak); let the last notes "
-                     "end before the loop point\n",
-                     where.c_str(), loop.back() / level.peak, loop.front() / level.peak);
-    return loop;
+    // Music keeps its downbeat at the start and plays on across the loop
+    // point; whatever rings past it is folded onto the start, so the seam is
+    // as continuous as the music itself.
+    return foldLoop(sound, static_cast<size_t>(std::llround(score.length * kSampleRate)));
 }
 
 fs::path sourceOf(const Cue& cue, const fs::path& dir) {

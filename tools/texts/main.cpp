@@ -261,12 +261,26 @@ std::vector<std::string> bakeHints(const SourceFile& file, Problems& problems) {
     return out;
 }
 
-// ---- achievementse / achievements: "id,title,helpAfter,help,hidden" ----
+// ---- achievement descriptions: "id,title,helpAfter,help,hidden", one file a language ----
 
-void bakeAchievements(const SourceFile& file, std::vector<std::string>& english,
-                      std::vector<std::string>& japanese, Problems& problems) {
+// "achievementse" for English and "achievements" for Japanese, the names the
+// game has always read; the other languages add their code.
+std::string achievementAssetName(const std::string& code) {
+    if (code == "E") return "achievementse";
+    if (code == "J") return "achievements";
+    return "achievements" + std::string(1, static_cast<char>(code[0] - 'A' + 'a'));
+}
+
+// byLanguage[i] holds the lines of kLanguages[i].
+void bakeAchievements(const SourceFile& file, std::vector<std::vector<std::string>>& byLanguage,
+                      Problems& problems) {
+    byLanguage.assign(kLanguages.size(), {});
     if (!expectSections(file, kAchievementIds, problems)) return;
-    const std::vector<std::string> keys = {"title", "hidden", "E.help", "E.after", "J.help", "J.after"};
+    std::vector<std::string> keys = {"title", "hidden"};
+    for (const std::string& code : kLanguages) {
+        keys.push_back(code + ".help");
+        keys.push_back(code + ".after");
+    }
     for (const Section& s : file.sections) {
         const auto groups = groupByKey(file, s, keys, problems);
         bool complete = true;
@@ -305,8 +319,8 @@ void bakeAchievements(const SourceFile& file, std::vector<std::string>& english,
             return s.name + "," + title.lines[0] + "," + joinEscaped(after.lines) + "," +
                    joinEscaped(help.lines) + "," + hidden.lines[0];
         };
-        english.push_back(row(*groups[3], *groups[2]));
-        japanese.push_back(row(*groups[5], *groups[4]));
+        for (size_t l = 0; l < kLanguages.size(); ++l)
+            byLanguage[l].push_back(row(*groups[3 + 2 * l], *groups[2 + 2 * l]));
     }
 }
 
@@ -357,12 +371,13 @@ int main(int argc, char** argv) {
     for (const auto& [name, file] : sources)
         if (!readSource(srcDir, name, *file, problems)) read = false;
 
-    std::vector<std::string> storyOut, rescueOut, hintOut, english, japanese;
+    std::vector<std::string> storyOut, rescueOut, hintOut;
+    std::vector<std::vector<std::string>> descriptions;
     if (read) {
         storyOut = bakeStory(story, problems);
         rescueOut = bakeRescue(rescue, problems);
         hintOut = bakeHints(hints, problems);
-        bakeAchievements(achievements, english, japanese, problems);
+        bakeAchievements(achievements, descriptions, problems);
     }
     if (!problems.empty()) {
         for (const std::string& p : problems.list()) std::cerr << p << '\n';
@@ -372,10 +387,10 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    const bool ok =
-        writeAsset(outDir, "story_text", storyOut) && writeAsset(outDir, "rescue_text", rescueOut) &&
-        writeAsset(outDir, "hint_text", hintOut) && writeAsset(outDir, "achievementse", english) &&
-        writeAsset(outDir, "achievements", japanese);
+    bool ok = writeAsset(outDir, "story_text", storyOut) && writeAsset(outDir, "rescue_text", rescueOut) &&
+              writeAsset(outDir, "hint_text", hintOut);
+    for (size_t l = 0; ok && l < kLanguages.size(); ++l)
+        ok = writeAsset(outDir, achievementAssetName(kLanguages[l]), descriptions[l]);
     if (!ok) {
         std::cerr << "cannot write text assets into " << outDir.string() << '\n';
         return 1;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -18,6 +19,15 @@ bool parseInt(const std::string& s, long lo, long hi, int& out) {
     long v = std::strtol(s.c_str(), nullptr, 10);
     if (v < lo || v > hi) return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+bool parseGain(const std::string& s, float& out) {
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno || end != s.c_str() + s.size() || !(v >= 0 && v <= 1)) return false;
+    out = static_cast<float>(v);
     return true;
 }
 
@@ -39,6 +49,8 @@ bool parseCueSheet(const std::string& text, std::vector<CueSheetEntry>& out, std
     bool header = false;
     std::set<int> ids;
     std::set<std::string> names;
+    std::map<std::string, float> buses;
+    std::map<int, float> categoryGain;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         out.clear();
@@ -52,12 +64,28 @@ bool parseCueSheet(const std::string& text, std::vector<CueSheetEntry>& out, std
         for (std::string w; fields >> w;) f.push_back(w);
         if (f.empty() || f[0][0] == '#') continue;
         if (!header) {
-            if (f.size() != 2 || f[0] != "cuesheet") return fail("expected \"cuesheet 1\"");
-            if (f[1] != "1") return fail("unsupported cue sheet version " + f[1]);
+            if (f.size() != 2 || f[0] != "cuesheet") return fail("expected \"cuesheet 2\"");
+            if (f[1] != "2") return fail("unsupported cue sheet version " + f[1]);
             header = true;
             continue;
         }
-        if (f.size() != 6) return fail("expected 6 fields, found " + std::to_string(f.size()));
+        if (f[0] == "bus") {
+            float gain = 0;
+            if (f.size() != 3 || !validName(f[1])) return fail("expected \"bus NAME GAIN\"");
+            if (!parseGain(f[2], gain)) return fail("bad bus gain \"" + f[2] + "\"");
+            if (!buses.emplace(f[1], gain).second) return fail("bus " + f[1] + " given twice");
+            continue;
+        }
+        if (f[0] == "category") {
+            int index = 0;
+            if (f.size() != 3 || !parseInt(f[1], 0, 6, index)) return fail("expected \"category 0..6 BUS\"");
+            auto bus = buses.find(f[2]);
+            if (bus == buses.end()) return fail("unknown bus \"" + f[2] + "\"");
+            if (!categoryGain.emplace(index, bus->second).second)
+                return fail("category " + f[1] + " given twice");
+            continue;
+        }
+        if (f.size() != 7) return fail("expected 7 fields, found " + std::to_string(f.size()));
         CueSheetEntry e;
         if (!parseInt(f[0], 0, 1000000, e.info.id)) return fail("bad cue id \"" + f[0] + "\"");
         if (!ids.insert(e.info.id).second) return fail("duplicate cue id " + f[0]);
@@ -76,20 +104,20 @@ bool parseCueSheet(const std::string& text, std::vector<CueSheetEntry>& out, std
         e.info.category = e.categories.front();
         if (f[3] != "0" && f[3] != "1") return fail("loop must be 0 or 1");
         e.info.loop = f[3] == "1";
-        errno = 0;
-        char* end = nullptr;
-        double vol = std::strtod(f[4].c_str(), &end);
-        if (errno || end != f[4].c_str() + f[4].size() || !(vol >= 0 && vol <= 1))
-            return fail("bad volume \"" + f[4] + "\"");
-        e.info.volume = static_cast<float>(vol);
-        if (!FileAssets::safeRelative(f[5])) return fail("file \"" + f[5] + "\" leaves the sheet's folder");
-        e.file = f[5];
+        if (!parseGain(f[4], e.info.volume)) return fail("bad volume \"" + f[4] + "\"");
+        if (!parseInt(f[5], 0, 64, e.info.limit)) return fail("bad instance limit \"" + f[5] + "\"");
+        if (!FileAssets::safeRelative(f[6])) return fail("file \"" + f[6] + "\" leaves the sheet's folder");
+        e.file = f[6];
         out.push_back(std::move(e));
     }
     if (!header) {
         lineNo = 0;
         return fail("empty cue sheet");
     }
+    // A category outside every bus plays at its cue's own volume.
+    for (CueSheetEntry& e : out)
+        if (auto g = categoryGain.find(e.info.category); g != categoryGain.end())
+            e.info.categoryGain = g->second;
     return true;
 }
 

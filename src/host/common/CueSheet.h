@@ -1,6 +1,8 @@
 // The cue sheet the sound systems load ("<name>.cues" in the asset folder):
-// a "cuesheet 1" line, then one cue a line: id, name, categories (comma
-// separated, the first is the player it starts on), loop, volume, file.
+// a "cuesheet 2" line; "bus NAME GAIN" lines naming the mix's groups and
+// "category INDEX BUS" lines putting a category into one; then one cue a line:
+// id, name, categories (comma separated, the first is the player it starts on
+// and decides its bus), loop, volume, instance limit, file.
 #pragma once
 
 #include <string>

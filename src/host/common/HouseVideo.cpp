@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -30,109 +33,68 @@ float bounce(float travelled, float span) {
     return m < span ? m : 2 * span - m;
 }
 
-Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-Color lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+// The game's palette: the video is drawn in the colours of its pixel art.
+Color hex(uint32_t rgb, float a = 1) {
+    return {static_cast<float>(rgb >> 16 & 255) / 255, static_cast<float>(rgb >> 8 & 255) / 255,
+            static_cast<float>(rgb & 255) / 255, a};
 }
+const Color kInk = hex(0x18141e), kShade = hex(0x3b3450), kWhite = hex(0xf7f5ee), kSilver = hex(0xb3b4c6),
+            kNavy = hex(0x27306e), kNight = hex(0x151f40), kPurple = hex(0x5b3390), kLilac = hex(0xa674e6),
+            kSky = hex(0x2f64b4), kCyan = hex(0x4ee6f2), kIce = hex(0xc0fbff), kBlue = hex(0x4a66cc),
+            kYellow = hex(0xffd84a), kCream = hex(0xfff3a8), kOrange = hex(0xff8a3c), kPink = hex(0xdc4a92),
+            kRose = hex(0xffa8d0), kLime = hex(0x93d86a), kGreen = hex(0x2f7f45);
 
-// Appends coloured triangles to a mesh.
-struct Shapes {
+// Appends square-cornered rectangles to a mesh, on a grid of texels: the game
+// draws its art at two units a texel, and so does the video.
+struct Pixels {
     Mesh& m;
+    float texel;  // logical units per texel
 
-    uint32_t vertex(float x, float y, Color c) {
-        m.positions.push_back({x, y, 0});
-        m.colors.push_back(c);
-        return static_cast<uint32_t>(m.positions.size() - 1);
+    void rect(float x0, float y0, float x1, float y1, Color c) {  // logical units
+        uint32_t i = static_cast<uint32_t>(m.positions.size());
+        for (Vec2 v : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+            m.positions.push_back({v.x, v.y, 0});
+            m.colors.push_back(c);
+        }
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(i + k);
     }
-    void tri(uint32_t a, uint32_t b, uint32_t c) {
-        m.indices.push_back(a);
-        m.indices.push_back(b);
-        m.indices.push_back(c);
+    // Texels [x, x + w) x [y, y + h), counted from the bottom-left corner.
+    void px(int x, int y, int w, int h, Color c) {
+        rect(static_cast<float>(x) * texel, static_cast<float>(y) * texel, static_cast<float>(x + w) * texel,
+             static_cast<float>(y + h) * texel, c);
     }
-    // Corners in order around the quad.
-    void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color ca, Color cb, Color cc, Color cd) {
-        uint32_t i = vertex(a.x, a.y, ca), j = vertex(b.x, b.y, cb), k = vertex(c.x, c.y, cc),
-                 l = vertex(d.x, d.y, cd);
-        tri(i, j, k);
-        tri(i, k, l);
+    // A bordered panel: fill, then a one-texel frame.
+    void panel(int x, int y, int w, int h, Color fill, Color edge) {
+        px(x, y, w, h, edge);
+        px(x + 1, y + 1, w - 2, h - 2, fill);
     }
-    void rect(float x0, float y0, float x1, float y1, Color bottom, Color top) {
-        quad({x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, bottom, bottom, top, top);
+    // A bitmap of ink numbers ('.' clear), top row first, centred on (cx, cy),
+    // each of its pixels `scale` texels square.
+    void sprite(const char* const* rows, int n, int cx, int cy, int scale, const Color* ink) {
+        const int w = static_cast<int>(std::strlen(rows[0]));
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < w; ++c)
+                if (rows[r][c] >= '1' && rows[r][c] <= '3')
+                    px(cx + (c - w / 2) * scale, cy + (n / 2 - r) * scale, scale, scale,
+                       ink[rows[r][c] - '1']);
     }
-    void rect(float x0, float y0, float x1, float y1, Color c) { rect(x0, y0, x1, y1, c, c); }
-    void frame(float x0, float y0, float x1, float y1, float w, Color c) {
-        rect(x0, y0, x1, y0 + w, c);
-        rect(x0, y1 - w, x1, y1, c);
-        rect(x0, y0 + w, x0 + w, y1 - w, c);
-        rect(x1 - w, y0 + w, x1, y1 - w, c);
-    }
-    // A joined line: neighbouring segments share their corners, so nothing
-    // overlaps (which additive blending would show as bright knots).
-    void polyline(const std::vector<Vec2>& p, float width, Color c) {
-        if (p.size() < 2) return;
-        auto normal = [&](size_t i) {  // of the segment from p[i] to p[i + 1]
-            float dx = p[i + 1].x - p[i].x, dy = p[i + 1].y - p[i].y;
-            float len = std::sqrt(dx * dx + dy * dy);
-            return len > 0 ? Vec2{-dy / len, dx / len} : Vec2{0, 0};
-        };
-        uint32_t prevL = 0, prevR = 0;
-        for (size_t i = 0; i < p.size(); ++i) {
-            Vec2 n;
-            float reach = width / 2;
-            if (i == 0) {
-                n = normal(0);
-            } else if (i + 1 == p.size()) {
-                n = normal(i - 1);
-            } else {
-                Vec2 a = normal(i - 1), b = normal(i);
-                n = {a.x + b.x, a.y + b.y};
-                float len = std::sqrt(n.x * n.x + n.y * n.y);
-                if (len < 1e-3f) {
-                    n = a;
-                } else {
-                    n = {n.x / len, n.y / len};
-                    // The miter, held to twice the width at sharp turns.
-                    float cosHalf = n.x * a.x + n.y * a.y;
-                    reach = std::min(reach / std::max(cosHalf, 0.25f), width * 2);
-                }
-            }
-            uint32_t l = vertex(p[i].x + n.x * reach, p[i].y + n.y * reach, c);
-            uint32_t r = vertex(p[i].x - n.x * reach, p[i].y - n.y * reach, c);
-            if (i > 0) {
-                tri(prevL, prevR, r);
-                tri(prevL, r, l);
-            }
-            prevL = l;
-            prevR = r;
+    // A line one texel thick from texel to texel, stepping like pixel art.
+    void line(int x0, int y0, int x1, int y1, int thick, Color c) {
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 0; i <= steps; ++i) {
+            const float u = steps ? static_cast<float>(i) / static_cast<float>(steps) : 0;
+            const int x =
+                static_cast<int>(std::lround(static_cast<float>(x0) + static_cast<float>(x1 - x0) * u));
+            const int y =
+                static_cast<int>(std::lround(static_cast<float>(y0) + static_cast<float>(y1 - y0) * u));
+            px(x - thick / 2, y, thick, 1, c);
         }
     }
-    void polygon(float cx, float cy, float r, int sides, float rotation, Color c) {
-        uint32_t centre = vertex(cx, cy, c);
-        uint32_t first = 0, prev = 0;
-        for (int i = 0; i < sides; ++i) {
-            float a = rotation + 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
-            uint32_t v = vertex(cx + r * std::cos(a), cy + r * std::sin(a), c);
-            if (i == 0)
-                first = v;
-            else
-                tri(centre, prev, v);
-            prev = v;
-        }
-        tri(centre, prev, first);
-    }
-    // A band between radii r0 and r1 from angle a0 to a1 (radians, either way round).
-    void arc(float cx, float cy, float r0, float r1, float a0, float a1, Color c) {
-        int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(a1 - a0) / (2 * kPi) * 48)));
-        for (int i = 0; i < steps; ++i) {
-            float u = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
-            float v = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(steps);
-            quad({cx + r0 * std::cos(u), cy + r0 * std::sin(u)},
-                 {cx + r1 * std::cos(u), cy + r1 * std::sin(u)},
-                 {cx + r1 * std::cos(v), cy + r1 * std::sin(v)},
-                 {cx + r0 * std::cos(v), cy + r0 * std::sin(v)}, c, c, c, c);
-        }
-    }
+};
+
+// The charge ball of the game, small: 1 its core, 2 its light, 3 its rim.
+const char* const kOrb[] = {
+    "..333..", ".32223.", "3221223", "3211123", "3221223", ".32223.", "..333..",
 };
 
 // Pixel-font sizes stay whole multiples of the glyph height, so text stays crisp.
@@ -250,8 +212,6 @@ void HouseVideo::begin() {
     };
     base_ = mesh("house-video", kRenderQueue);
     glow_ = mesh("house-video-lightning", kRenderQueue + 1);
-    glow_->material.blendSrc = 1;  // ONE, ONE: strokes add light
-    glow_->material.blendDst = 1;
     panel_ = mesh("house-video-panel", kRenderQueue + 2);
     title_ = text("house-video-title", kRenderQueue + 3);
     title_->text.text = "JOVARIN";
@@ -375,129 +335,163 @@ HouseVideo::Box HouseVideo::skipBox() const {
 void HouseVideo::drawFrame() {
     const float W = logicalW(), H = logicalH();
     const float s = std::min(W / 360.0f, H / 640.0f);
+    const float texel = 2 * s;
+    const int TW = static_cast<int>(std::ceil(W / texel)), TH = static_cast<int>(std::ceil(H / texel));
     const int f = played_;
     const float t = static_cast<float>(f) / kFramesPerSecond;
-
-    // ---- the backdrop: a night sky, drifting stars, shapes that bounce off the edges
-    base_->mesh.clear();
-    Shapes back{base_->mesh};
-    back.rect(0, 0, W, H, {0.03f, 0.02f, 0.10f, 1}, {0.17f, 0.05f, 0.27f, 1});
-    back.rect(0, 0, W, H * 0.3f, {0.35f, 0.10f, 0.40f, 0.6f}, {0.35f, 0.10f, 0.40f, 0});
-    for (uint32_t i = 0; i < 48; ++i) {
-        float speed = (10 + 30 * unit(i, 2)) * s;
-        float x = unit(i, 1) * W;
-        float y = std::fmod(unit(i, 3) * H - speed * t, H);
-        if (y < 0) y += H;
-        float size = (1 + 2 * unit(i, 4)) * s;
-        float twinkle = 0.35f + 0.65f * std::fabs(std::sin(t * (1 + 2 * unit(i, 5)) + static_cast<float>(i)));
-        back.rect(x, y, x + size, y + size, {0.8f, 0.85f, 1, twinkle});
-    }
-    static const Color palette[] = {{1, 0.4f, 0.7f, 0.9f},
-                                    {0.3f, 0.9f, 1, 0.9f},
-                                    {0.6f, 1, 0.3f, 0.9f},
-                                    {1, 0.6f, 0.2f, 0.9f},
-                                    {0.7f, 0.5f, 1, 0.9f}};
-    static const int sides[] = {3, 4, 5, 6, 4};
-    for (uint32_t k = 0; k < 5; ++k) {
-        float r = (18 + 10 * unit(k, 6)) * s;
-        float speed = (60 + 60 * unit(k, 7)) * s;
-        float dir = 2 * kPi * unit(k, 8);
-        float x = r + bounce(unit(k, 9) * (W - 2 * r) + speed * std::cos(dir) * t, W - 2 * r);
-        float y = r + bounce(unit(k, 10) * (H - 2 * r) + speed * std::sin(dir) * t, H - 2 * r);
-        float spin = (k % 2 ? -1.0f : 1.0f) * (0.8f + unit(k, 11)) * t;
-        Color c = palette[k];
-        back.polygon(x, y, r, sides[k], spin, c);
-        back.polygon(x, y, r * 0.55f, sides[k], spin, lerp(c, {1, 1, 1, 0.9f}, 0.45f));
-    }
-    float bar = 5 * s;
-    back.rect(0, 0, W, bar, {1, 1, 1, 0.15f});
-    back.rect(0, 0, W * static_cast<float>(f) / kLengthFrames, bar, {1, 0.85f, 0.2f, 1});
-
-    // ---- lightning: a new stroke from the top every few frames, fading out
-    glow_->mesh.clear();
-    Shapes light{glow_->mesh};
     const uint32_t bolt = static_cast<uint32_t>(f / kBoltEvery);
     const int age = f % kBoltEvery;
     const bool flash = bolt % kFlashEvery == 0 && age < 2;
-    if (age < kBoltLife) {
-        float fade = static_cast<float>(age) / kBoltLife;
-        float k = 1 - fade * fade;
-        if (flash) light.rect(0, 0, W, H, scaled({0.14f, 0.12f, 0.22f, 1}, k));
-        uint32_t seed = bolt * 16 + shows_ * 7919;
-        const int n = 12;
-        float x0 = W * (0.1f + 0.8f * unit(seed, 1)), x1 = W * (0.1f + 0.8f * unit(seed, 2));
-        std::vector<Vec2> path;
-        for (int i = 0; i <= n; ++i) {
-            float u = static_cast<float>(i) / n;
-            float jitter =
-                (i == 0 || i == n) ? 0 : (unit(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 44 * s;
-            path.push_back({x0 + (x1 - x0) * u + jitter, H - u * H * 0.85f});
+
+    // ---- the backdrop: a night sky in flat bands joined by dithered rows,
+    // twinkling stars, the town's skyline, charge balls drifting over it
+    base_->mesh.clear();
+    Pixels back{base_->mesh, texel};
+    back.rect(0, 0, W, H, flash ? kNavy : kNight);
+    const Color bands[] = {flash ? kLilac : kPurple, flash ? kBlue : kNavy};
+    const int bandTop[] = {TH * 22 / 100, TH * 45 / 100};
+    for (int b = 1; b >= 0; --b) {
+        back.px(0, 0, TW, bandTop[b], bands[b]);
+        for (int x = 0; x < TW; ++x)  // a checker row into the band above
+            if (x % 2 == 0) back.px(x, bandTop[b], 1, 1, bands[b]);
+        for (int x = 0; x < TW; x += 4) back.px(x + 1, bandTop[b] + 1, 1, 1, bands[b]);
+    }
+    for (uint32_t i = 0; i < 48; ++i) {
+        const int x = static_cast<int>(unit(i, 1) * static_cast<float>(TW));
+        const float speed = 4 + 10 * unit(i, 2);  // texels a second, drifting down
+        int y = static_cast<int>(
+            std::fmod(unit(i, 3) * static_cast<float>(TH) - speed * t, static_cast<float>(TH)));
+        if (y < 0) y += TH;
+        if (y < bandTop[0]) continue;
+        // Twinkling in two steps, as pixel art does, not by fading.
+        const bool bright = std::fmod(t * (0.5f + unit(i, 5)) + unit(i, 4), 1.0f) < 0.5f;
+        back.px(x, y, 1, 1, bright ? kWhite : kSilver);
+        if (bright && i % 6 == 0) {
+            back.px(x - 1, y, 1, 1, kSilver);
+            back.px(x + 1, y, 1, 1, kSilver);
+            back.px(x, y - 1, 1, 1, kSilver);
+            back.px(x, y + 1, 1, 1, kSilver);
         }
-        int from = 3 + static_cast<int>(unit(seed, 3) * 5);
-        float side = unit(seed, 4) < 0.5f ? -1.0f : 1.0f;
-        std::vector<Vec2> branch{path[static_cast<size_t>(from)]};
-        for (int i = 1; i <= 5; ++i) {
-            Vec2 p = branch.back();
-            branch.push_back({p.x + side * (14 + 16 * unit(seed, 30 + static_cast<uint32_t>(i))) * s,
-                              p.y - (20 + 14 * unit(seed, 40 + static_cast<uint32_t>(i))) * s});
-        }
-        // A wide faint halo, a narrower glow and a white-hot core, added up.
-        Color halo = scaled({0.30f, 0.28f, 0.10f, 1}, k), glow = scaled({0.55f, 0.50f, 0.15f, 1}, k),
-              core = scaled({1, 1, 0.9f, 1}, k);
-        auto stroke = [&](const std::vector<Vec2>& p, float width, float strength) {
-            const float widths[] = {16 * s * width, 7 * s * width, 3 * s * width};
-            const Color colors[] = {scaled(halo, strength), scaled(glow, strength), scaled(core, strength)};
-            for (int layer = 0; layer < 3; ++layer) light.polyline(p, widths[layer], colors[layer]);
-        };
-        stroke(path, 1, 1);
-        stroke(branch, 0.6f, 0.8f);
+    }
+    for (int x = 0, k = 0; x < TW; ++k) {  // the skyline, lit windows in it
+        const int w = 8 + static_cast<int>(unit(static_cast<uint32_t>(k), 20) * 14);
+        const int h = 10 + static_cast<int>(unit(static_cast<uint32_t>(k), 21) * 26);
+        back.px(x, 0, w, h, kInk);
+        for (int wy = 3; wy + 2 < h; wy += 4)
+            for (int wx = x + 2; wx + 1 < x + w - 1; wx += 3)
+                if (unit(static_cast<uint32_t>(wx * 131 + wy), 22) < 0.35f) back.px(wx, wy, 1, 2, kYellow);
+        x += w + (k % 3 == 0 ? 1 : 0);
+    }
+    static const Color orbInk[][3] = {{kWhite, kCyan, kBlue},
+                                      {kWhite, kRose, kPink},
+                                      {kWhite, kLime, kGreen},
+                                      {kWhite, kCream, kOrange},
+                                      {kWhite, kLilac, kPurple}};
+    for (uint32_t k = 0; k < 5; ++k) {
+        const float speed = 24 + 24 * unit(k, 7);  // texels a second
+        const float dir = 2 * kPi * unit(k, 8);
+        const float spanX = static_cast<float>(TW - 16), spanY = static_cast<float>(TH - bandTop[0] - 16);
+        const int x = 8 + static_cast<int>(bounce(unit(k, 9) * spanX + speed * std::cos(dir) * t, spanX));
+        const int y =
+            bandTop[0] + 8 + static_cast<int>(bounce(unit(k, 10) * spanY + speed * std::sin(dir) * t, spanY));
+        back.sprite(kOrb, 7, x, y, 2, orbInk[k]);
+    }
+    // The progress bar: fifteen cells, one a second.
+    back.px(0, 0, TW, 3, kInk);
+    const int cells = 15, cellW = std::max(2, (TW - 2) / cells);
+    for (int c = 0; c < cells; ++c) {
+        const bool done = c * kLengthFrames < f * cells;
+        back.px(1 + c * cellW, 1, cellW - 1, 1, done ? kYellow : kShade);
     }
 
-    // ---- the countdown disc and the skip button
+    // ---- lightning: a jagged stroke from the top every few frames, its
+    // colours stepping down as it dies away
+    glow_->mesh.clear();
+    Pixels light{glow_->mesh, texel};
+    if (age < kBoltLife) {
+        const Color core = age < 2 ? kWhite : age < 4 ? kCream : kYellow;
+        const Color edge = age < 2 ? kYellow : age < 4 ? kYellow : kOrange;
+        const uint32_t seed = bolt * 16 + shows_ * 7919;
+        const int n = 12;
+        const float x0 = static_cast<float>(TW) * (0.1f + 0.8f * unit(seed, 1));
+        const float x1 = static_cast<float>(TW) * (0.1f + 0.8f * unit(seed, 2));
+        std::vector<std::pair<int, int>> path;
+        for (int i = 0; i <= n; ++i) {
+            const float u = static_cast<float>(i) / n;
+            const float jitter =
+                (i == 0 || i == n) ? 0 : (unit(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 22;
+            path.emplace_back(static_cast<int>(x0 + (x1 - x0) * u + jitter),
+                              TH - static_cast<int>(u * static_cast<float>(TH) * 0.8f));
+        }
+        const size_t from = 3 + static_cast<size_t>(unit(seed, 3) * 5);
+        const int side = unit(seed, 4) < 0.5f ? -1 : 1;
+        std::vector<std::pair<int, int>> branch{path[from]};
+        for (uint32_t i = 1; i <= 4; ++i)
+            branch.emplace_back(branch.back().first + side * (7 + static_cast<int>(8 * unit(seed, 30 + i))),
+                                branch.back().second - (10 + static_cast<int>(7 * unit(seed, 40 + i))));
+        auto stroke = [&](const std::vector<std::pair<int, int>>& p, int width) {
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                light.line(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, width + 2, edge);
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                light.line(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, width, core);
+        };
+        stroke(path, 2);
+        stroke(branch, 1);
+    }
+
+    // ---- the countdown box, the prompt's panel and the skip button
     panel_->mesh.clear();
-    Shapes panel{panel_->mesh};
-    float cx = 36 * s, cy = H - 36 * s, r = 24 * s;
-    float left = 1 - static_cast<float>(f) / kLengthFrames;
-    panel.polygon(cx, cy, r, 40, 0, {0, 0, 0, 0.6f});
-    panel.arc(cx, cy, r - 4 * s, r, 0, 2 * kPi, {1, 1, 1, 0.15f});
-    panel.arc(cx, cy, r - 4 * s, r, kPi / 2, kPi / 2 - 2 * kPi * left, {1, 0.85f, 0.2f, 1});
+    Pixels panel{panel_->mesh, texel};
+    const int boxX = 6, boxY = TH - 6 - 22, box = 22;
+    panel.panel(boxX, boxY, box, box, kInk, kCyan);
+    const float cx = (static_cast<float>(boxX) + box / 2.0f) * texel,
+                cy = (static_cast<float>(boxY) + box / 2.0f) * texel;
+    const float lineY = std::round(H * 0.22f / texel) * texel;
+    const int promptRow = static_cast<int>(lineY / texel);
+    panel.panel(8, promptRow - 12, TW - 16, 24, kInk, kYellow);
     const Box sb = skipBox();
     const bool canSkip = f >= kSkipAfterFrames;
-    if (canSkip) {
-        bool pressed = skipFinger_ >= 0;
-        panel.rect(sb.x, sb.y, sb.x + sb.w, sb.y + sb.h,
-                   pressed ? Color{0.35f, 0.35f, 0.4f, 0.85f} : Color{0, 0, 0, 0.65f});
-        panel.frame(sb.x, sb.y, sb.x + sb.w, sb.y + sb.h, 2 * s, {1, 1, 1, 0.9f});
-    }
+    const int sx = static_cast<int>(std::lround(sb.x / texel)),
+              sy = static_cast<int>(std::lround(sb.y / texel));
+    const int sw = static_cast<int>(std::lround(sb.w / texel)),
+              sh = static_cast<int>(std::lround(sb.h / texel));
+    if (canSkip)
+        panel.panel(sx, sy, sw, sh, skipFinger_ >= 0 ? kShade : kInk, kWhite);
+    else
+        panel.panel(sx, sy, sw, sh, kInk, kShade);
 
-    // ---- texts
-    float grow = std::min(1.0f, t / 0.8f);
-    grow = 1 - (1 - grow) * (1 - grow) * (1 - grow);
-    float scale = grow * (1 + 0.04f * std::sin(t * 5));
+    // ---- texts, at whole multiples of the pixel font's size and on the grid
     title_->text.fontSize = fontSize(4 * s);
-    title_->placement = {scale, 0, 0, scale, W / 2, H * 0.6f + 8 * s * std::sin(t * 2.2f), 0};
-    Color gold{1, 0.85f, 0.2f, 1}, cyan{0.4f, 0.95f, 1, 1};
-    title_->material.color = flash ? Color{1, 1, 1, 1} : lerp(gold, cyan, 0.5f + 0.5f * std::sin(t * 1.5f));
+    const float bob = texel * std::round(2 * std::sin(t * 2.2f));
+    title_->placement = {1, 0, 0, 1, W / 2, std::round(H * 0.6f / texel) * texel + bob, 0};
+    const Color cycle[] = {kCyan, kIce, kYellow, kIce};
+    title_->material.color = flash ? kWhite : cycle[static_cast<size_t>(f / 15) % 4];
 
     line_->text.fontSize = fontSize(2 * s);
-    line_->placement = {1, 0, 0, 1, W / 2, H * 0.22f, 0};
-    line_->material.color = withAlpha({1, 1, 1, 1}, 0.55f + 0.45f * std::cos(t * 4));
+    line_->placement = {1, 0, 0, 1, W / 2, lineY, 0};
+    line_->material.color = kWhite;
 
     int secondsLeft = (kLengthFrames - f + kFramesPerSecond - 1) / kFramesPerSecond;
     count_->text.text = std::to_string(secondsLeft);
     count_->text.fontSize = fontSize(2 * s);
     count_->placement = {1, 0, 0, 1, cx, cy, 0};
-    count_->material.color = {1, 1, 1, 1};
+    count_->material.color = kWhite;
 
     skip_->text.fontSize = fontSize(s);
-    skip_->placement = {1, 0, 0, 1, sb.midX(), sb.midY(), 0};
+    skip_->placement = {1,
+                        0,
+                        0,
+                        1,
+                        (static_cast<float>(sx) + static_cast<float>(sw) / 2) * texel,
+                        (static_cast<float>(sy) + static_cast<float>(sh) / 2) * texel,
+                        0};
     if (canSkip) {
         skip_->text.text = "SKIP \u25B6";
-        skip_->material.color = {1, 1, 1, 1};
+        skip_->material.color = kWhite;
     } else {
         int wait = (kSkipAfterFrames - f + kFramesPerSecond - 1) / kFramesPerSecond;
         skip_->text.text = "SKIP IN " + std::to_string(wait);
-        skip_->material.color = {0.75f, 0.75f, 0.8f, 0.8f};
+        skip_->material.color = kSilver;
     }
 }
 

@@ -108,9 +108,9 @@ private:
     std::map<int, Held> held_;
     std::vector<int> cancelling_;  // fingers cancelled for the game as the video begins
 
-    DrawObject* base_ = nullptr;   // backdrop, stars, shapes, progress bar
-    DrawObject* glow_ = nullptr;   // lightning, added onto the backdrop
-    DrawObject* panel_ = nullptr;  // countdown disc and skip button
+    DrawObject* base_ = nullptr;   // sky, stars, skyline, charge balls, progress bar
+    DrawObject* glow_ = nullptr;   // lightning
+    DrawObject* panel_ = nullptr;  // countdown box, prompt panel and skip button
     DrawObject* title_ = nullptr;
     DrawObject* line_ = nullptr;
     DrawObject* count_ = nullptr;

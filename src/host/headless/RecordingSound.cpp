@@ -47,6 +47,15 @@ public:
         p.volume = volume_;
         const CueInfo* info = s_->cue(cue_);
         p.loop = info && info->loop;
+        p.gain = info ? info->volume * info->categoryGain : 1.0f;
+        if (info && info->limit > 0) {
+            // The oldest playbacks of the cue give way, as on a real mixer.
+            std::vector<RecordingSound::Playback*> sounding;
+            for (auto& [id, q] : s_->playbacks)
+                if (q.cue == cue_ && q.status == PlaybackStatus::Playing) sounding.push_back(&q);
+            for (size_t i = 0; i + static_cast<size_t>(info->limit) <= sounding.size(); ++i)
+                sounding[i]->status = PlaybackStatus::Removed;
+        }
         bool known = !cue_.empty() && (info || s_->cues.empty());
         p.status = known ? PlaybackStatus::Playing : PlaybackStatus::Removed;
         s_->playbacks[p.id] = p;

@@ -1,5 +1,6 @@
 // A sound system for tests and headless runs: plays nothing, records every
-// call made on it, and keeps each playback running until the test ends it.
+// call made on it, and keeps each playback running until the test ends it or
+// the cue's instance limit makes it give way to a newer one.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ public:
         int player = 0;
         std::string cue;
         float pitch = 0, volume = 1;
+        float gain = 1;  // the cue's volume times its category's gain
         bool loop = false;
         PlaybackStatus status = PlaybackStatus::Playing;
     };

@@ -76,7 +76,8 @@ protected:
     static bool same(const Rect& a, const Rect& b) {
         for (int y = 0; y < a.h; ++y)
             for (int x = 0; x < a.w; ++x)
-                if (std::memcmp(atlas->at(a.x + x, a.y + y), atlas->at(b.x + x, b.y + y), 4) != 0) return false;
+                if (std::memcmp(atlas->at(a.x + x, a.y + y), atlas->at(b.x + x, b.y + y), 4) != 0)
+                    return false;
         return true;
     }
     // Cells of a block named NAME#0, NAME#1, ... in order.
@@ -93,15 +94,25 @@ protected:
 Image* Atlas::atlas = nullptr;
 std::map<std::string, Rect>* Atlas::rects = nullptr;
 
-const char* const kCharacterBlocks[] = {"texPonytail", "texPonytailRam", "texPonytailPink", "texPonytailRamPink",
-                                        "texImouto",   "texTibi",        "texKuroko",       "texTibiDeku",
-                                        "texRobo",     "texDeku",        "texRedHat",       "texShield"};
+const char* const kCharacterBlocks[] = {
+    "texPonytail", "texPonytailRam", "texPonytailPink", "texPonytailRamPink",
+    "texImouto",   "texTibi",        "texKuroko",       "texTibiDeku",
+    "texRobo",     "texDeku",        "texRedHat",       "texShield"};
 
-const char* const kGlowBlocks[] = {"texLightningBlue",      "texLightningGreen",      "texLightningPink",
-                                   "texLightningCyan",      "texLightningBallBlue",   "texLightningBallGreen",
-                                   "texLightningBallOrange", "texLightningBallPink",  "texLightningBallPurple",
-                                   "texLightningBallCyan",  "texHit",                 "texFire",
-                                   "texStar",               "texHeartHit"};
+const char* const kGlowBlocks[] = {"texLightningBlue",
+                                   "texLightningGreen",
+                                   "texLightningPink",
+                                   "texLightningCyan",
+                                   "texLightningBallBlue",
+                                   "texLightningBallGreen",
+                                   "texLightningBallOrange",
+                                   "texLightningBallPink",
+                                   "texLightningBallPurple",
+                                   "texLightningBallCyan",
+                                   "texHit",
+                                   "texFire",
+                                   "texStar",
+                                   "texHeartHit"};
 
 TEST_F(Atlas, IsTheSizeTheGameExpects) {
     EXPECT_EQ(atlas->w, 1024);
@@ -115,37 +126,69 @@ TEST_F(Atlas, GamePositionsMatch) {
         int x, y, w, h;  // w = 0: a block origin, size given by its cells
     };
     const Want table[] = {
-        {"texPonytail", 0, 0, 0, 0},          {"texPonytailRam", 0, 64, 0, 0},
-        {"texPonytailPink", 448, 480, 0, 0},  {"texPonytailRamPink", 576, 480, 0, 0},
-        {"texImouto", 0, 128, 0, 0},          {"texTibi", 0, 192, 0, 0},
-        {"texKuroko", 0, 256, 0, 0},          {"texTibiDeku", 0, 320, 0, 0},
-        {"texRobo", 0, 384, 0, 0},            {"texDeku", 128, 0, 0, 0},
-        {"texRedHat", 704, 480, 0, 0},        {"texShield", 832, 480, 0, 0},
-        {"texFruits", 128, 128, 0, 0},        {"texHit", 0, 448, 0, 0},
-        {"rectCopyright", 608, 416, 152, 16}, {"rectOpenFeint", 0, 496, 16, 16},
-        {"rectReturn", 16, 496, 16, 16},      {"rectPause", 32, 496, 19, 16},
-        {"rectLeaderBoard", 32, 512, 19, 16}, {"rectAchievement", 32, 528, 16, 16},
-        {"rectAchievementBase", 0, 800, 160, 11}, {"rectAchievementCup", 32, 544, 11, 10},
-        {"rectScroll", 0, 512, 32, 32},       {"rectControlBase", 64, 512, 40, 40},
-        {"rectControlPoint", 112, 512, 16, 16}, {"texFont", 288, 128, 0, 0},
-        {"texBabbleScore", 256, 128, 0, 0},   {"rectHeart", 288, 192, 16, 16},
-        {"rectHeartMini", 304, 192, 16, 16},  {"rectHeartBlue", 288, 208, 16, 16},
-        {"rectHeartBlueMini", 304, 208, 16, 16}, {"rectEnergy", 288, 182, 8, 10},
-        {"texComboNew", 256, 224, 0, 0},      {"texCombo", 320, 192, 0, 0},
-        {"rectTitle", 320, 256, 160, 64},     {"rectTitleRam", 320, 320, 160, 64},
-        {"rectTitleShadow", 320, 384, 160, 64}, {"texRomCheck", 320, 448, 0, 0},
-        {"texSilhouette", 0, 608, 0, 0},      {"texDaytime", 192, 608, 0, 0},
-        {"texSunset", 192, 736, 0, 0},        {"texNight", 0, 864, 0, 0},
-        {"texToDaytime", 448, 544, 0, 0},     {"texToSunset", 640, 544, 0, 0},
-        {"texToNight", 832, 544, 0, 0},       {"texLightningBallBlue", 128, 288, 0, 0},
-        {"texLightningBallGreen", 128, 352, 0, 0}, {"texLightningBallOrange", 128, 416, 0, 0},
-        {"texLightningBallPink", 128, 480, 0, 0}, {"texLightningBallPurple", 128, 544, 0, 0},
-        {"texLightningBallCyan", 576, 320, 0, 0}, {"texLightningBlue", 384, 0, 0, 0},
-        {"texLightningGreen", 512, 0, 0, 0},  {"texLightningPink", 640, 0, 0, 0},
-        {"texLightningCyan", 768, 0, 0, 0},   {"texStar", 480, 416, 0, 0},
-        {"texHeartHit", 480, 320, 80, 80},    {"texBall", 448, 448, 0, 0},
-        {"rectBallGray", 448, 448, 32, 32},   {"rectBallBlue", 480, 448, 32, 32},
-        {"rectBallPink", 512, 448, 32, 32},   {"texFire", 512, 416, 0, 0},
+        {"texPonytail", 0, 0, 0, 0},
+        {"texPonytailRam", 0, 64, 0, 0},
+        {"texPonytailPink", 448, 480, 0, 0},
+        {"texPonytailRamPink", 576, 480, 0, 0},
+        {"texImouto", 0, 128, 0, 0},
+        {"texTibi", 0, 192, 0, 0},
+        {"texKuroko", 0, 256, 0, 0},
+        {"texTibiDeku", 0, 320, 0, 0},
+        {"texRobo", 0, 384, 0, 0},
+        {"texDeku", 128, 0, 0, 0},
+        {"texRedHat", 704, 480, 0, 0},
+        {"texShield", 832, 480, 0, 0},
+        {"texFruits", 128, 128, 0, 0},
+        {"texHit", 0, 448, 0, 0},
+        {"rectCopyright", 608, 416, 152, 16},
+        {"rectOpenFeint", 0, 496, 16, 16},
+        {"rectReturn", 16, 496, 16, 16},
+        {"rectPause", 32, 496, 19, 16},
+        {"rectLeaderBoard", 32, 512, 19, 16},
+        {"rectAchievement", 32, 528, 16, 16},
+        {"rectAchievementBase", 0, 800, 160, 11},
+        {"rectAchievementCup", 32, 544, 11, 10},
+        {"rectScroll", 0, 512, 32, 32},
+        {"rectControlBase", 64, 512, 40, 40},
+        {"rectControlPoint", 112, 512, 16, 16},
+        {"texFont", 288, 128, 0, 0},
+        {"texBabbleScore", 256, 128, 0, 0},
+        {"rectHeart", 288, 192, 16, 16},
+        {"rectHeartMini", 304, 192, 16, 16},
+        {"rectHeartBlue", 288, 208, 16, 16},
+        {"rectHeartBlueMini", 304, 208, 16, 16},
+        {"rectEnergy", 288, 182, 8, 10},
+        {"texComboNew", 256, 224, 0, 0},
+        {"texCombo", 320, 192, 0, 0},
+        {"rectTitle", 320, 256, 160, 64},
+        {"rectTitleRam", 320, 320, 160, 64},
+        {"rectTextBacking", 1008, 0, 8, 8},
+        {"rectTitleShadow", 320, 384, 160, 64},
+        {"texRomCheck", 320, 448, 0, 0},
+        {"texSilhouette", 0, 608, 0, 0},
+        {"texDaytime", 192, 608, 0, 0},
+        {"texSunset", 192, 736, 0, 0},
+        {"texNight", 0, 864, 0, 0},
+        {"texToDaytime", 448, 544, 0, 0},
+        {"texToSunset", 640, 544, 0, 0},
+        {"texToNight", 832, 544, 0, 0},
+        {"texLightningBallBlue", 128, 288, 0, 0},
+        {"texLightningBallGreen", 128, 352, 0, 0},
+        {"texLightningBallOrange", 128, 416, 0, 0},
+        {"texLightningBallPink", 128, 480, 0, 0},
+        {"texLightningBallPurple", 128, 544, 0, 0},
+        {"texLightningBallCyan", 576, 320, 0, 0},
+        {"texLightningBlue", 384, 0, 0, 0},
+        {"texLightningGreen", 512, 0, 0, 0},
+        {"texLightningPink", 640, 0, 0, 0},
+        {"texLightningCyan", 768, 0, 0, 0},
+        {"texStar", 480, 416, 0, 0},
+        {"texHeartHit", 480, 320, 80, 80},
+        {"texBall", 448, 448, 0, 0},
+        {"rectBallGray", 448, 448, 32, 32},
+        {"rectBallBlue", 480, 448, 32, 32},
+        {"rectBallPink", 512, 448, 32, 32},
+        {"texFire", 512, 416, 0, 0},
         {"rectHelp", 544, 448, 32, 32},
     };
     for (const Want& want : table) {
@@ -168,10 +211,10 @@ TEST_F(Atlas, BlocksHaveTheFrameLayoutTheCodeAddresses) {
         int count, cw, ch, dx, dy, cols;  // cell i at origin + (dx * (i % cols), dy * (i / cols))
     };
     std::vector<Layout> table = {
-        {"texFont", 42, 8, 8, 8, 8, 8},           {"texFruits", 18, 32, 32, 32, 32, 4},
-        {"texHit", 4, 32, 32, 32, 0, 4},          {"texFire", 3, 32, 32, 32, 0, 3},
-        {"texBall", 3, 32, 32, 32, 0, 3},         {"texBabbleScore", 10, 32, 8, 0, 9, 1},
-        {"texCombo", 10, 5, 8, 5, 0, 10},         {"texComboNew", 10, 5, 8, 5, 0, 10},
+        {"texFont", 42, 8, 8, 8, 8, 8},    {"texFruits", 18, 32, 32, 32, 32, 4},
+        {"texHit", 4, 32, 32, 32, 0, 4},   {"texFire", 3, 32, 32, 32, 0, 3},
+        {"texBall", 3, 32, 32, 32, 0, 3},  {"texBabbleScore", 10, 32, 8, 0, 9, 1},
+        {"texCombo", 10, 5, 8, 5, 0, 10},  {"texComboNew", 10, 5, 8, 5, 0, 10},
         {"texDeku", 8, 64, 64, 64, 64, 4},
     };
     for (const char* bolt : {"texLightningBlue", "texLightningGreen", "texLightningPink", "texLightningCyan"})
@@ -195,7 +238,8 @@ TEST_F(Atlas, BlocksHaveTheFrameLayoutTheCodeAddresses) {
     // The combo word and burst sit at fixed offsets from the digits.
     for (const char* combo : {"texCombo", "texComboNew"}) {
         const Rect o = rects->at(std::string(combo) + "#0");
-        const Rect word = rects->at(std::string(combo) + ".word"), burst = rects->at(std::string(combo) + ".burst");
+        const Rect word = rects->at(std::string(combo) + ".word"),
+                   burst = rects->at(std::string(combo) + ".burst");
         EXPECT_EQ(word.x - o.x, 0);
         EXPECT_EQ(word.y - o.y, 8);
         EXPECT_EQ(word.w, 29);
@@ -217,6 +261,49 @@ TEST_F(Atlas, EveryNamedRectangleHoldsAPictureAndTheBlankFontCellIsBlank) {
     }
 }
 
+// Text must read over any art: every letter pixel of the bitmap font is ringed
+// by opaque pixels (letter or dark ring) wherever its cell has room.
+TEST_F(Atlas, BitmapFontGlyphsAreRingedInDarkInsideTheirCells) {
+    for (int i = 0; i < 41; ++i) {
+        const Rect r = rects->at("texFont#" + std::to_string(i));
+        SCOPED_TRACE(i);
+        int ring = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const std::uint8_t* p = atlas->at(x, y);
+                if (p[3] == 0) continue;
+                const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+                if (luma < 48) {
+                    ++ring;
+                    continue;
+                }
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < r.x || ny < r.y || nx >= r.x + r.w || ny >= r.y + r.h) continue;
+                        ASSERT_GT(atlas->at(nx, ny)[3], 0)
+                            << "letter pixel " << x << "," << y << " meets a clear one";
+                    }
+            }
+        EXPECT_GT(ring, 0);
+    }
+}
+
+// The title's charge ball sits at the logo's middle, 4 texels below its centre:
+// the letters keep to the top so the name reads whole; below them is only the
+// lightning stroke (yellow and white) and the dark outline.
+TEST_F(Atlas, TheLogoKeepsItsLettersAboveTheChargeBall) {
+    const Rect logo = rects->at("rectTitle");
+    for (int y = logo.y + 27; y < logo.y + logo.h; ++y)
+        for (int x = logo.x; x < logo.x + logo.w; ++x) {
+            const std::uint8_t* p = atlas->at(x, y);
+            if (p[3] == 0) continue;
+            const bool dark = p[0] < 64 && p[1] < 64 && p[2] < 64;
+            const bool warmOrWhite = p[0] >= 200 && p[1] >= 150;
+            ASSERT_TRUE(dark || warmOrWhite) << "letter colour at " << x - logo.x << "," << y - logo.y;
+        }
+}
+
 TEST_F(Atlas, WalkingFramesStepAndEveryKindLooksDifferent) {
     std::vector<Rect> fronts;
     for (const char* name : kCharacterBlocks) {
@@ -229,7 +316,8 @@ TEST_F(Atlas, WalkingFramesStepAndEveryKindLooksDifferent) {
         if (c[0].w == 32) fronts.push_back(c[0]);
     }
     for (size_t i = 0; i < fronts.size(); ++i)
-        for (size_t j = i + 1; j < fronts.size(); ++j) EXPECT_FALSE(same(fronts[i], fronts[j])) << i << " vs " << j;
+        for (size_t j = i + 1; j < fronts.size(); ++j)
+            EXPECT_FALSE(same(fronts[i], fronts[j])) << i << " vs " << j;
 }
 
 TEST_F(Atlas, CharactersHaveADarkOutline) {
@@ -241,7 +329,8 @@ TEST_F(Atlas, CharactersHaveADarkOutline) {
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x) {
                     if (!opaque(x, y, r)) continue;
-                    if (opaque(x - 1, y, r) && opaque(x + 1, y, r) && opaque(x, y - 1, r) && opaque(x, y + 1, r))
+                    if (opaque(x - 1, y, r) && opaque(x + 1, y, r) && opaque(x, y - 1, r) &&
+                        opaque(x, y + 1, r))
                         continue;
                     const std::uint8_t* p = atlas->at(x, y);
                     const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;

@@ -28,6 +28,8 @@ struct SheetCue {
     std::vector<int> categories;
     bool loop = false;
     double volume = 0;
+    int limit = 0;
+    double busGain = 1;  // of its first category
     std::string file;
 };
 
@@ -36,24 +38,42 @@ std::vector<SheetCue> readCueSheet(const fs::path& path) {
     if (!in) throw std::runtime_error("missing " + path.string());
     std::vector<SheetCue> cues;
     bool header = false;
+    std::map<std::string, double> buses;
+    std::map<int, double> categoryGain;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         if (!header) {
-            if (line != "cuesheet 1") throw std::runtime_error("first line is '" + line + "'");
+            if (line != "cuesheet 2") throw std::runtime_error("first line is '" + line + "'");
             header = true;
             continue;
         }
+        std::string first, name;
+        words >> first;
+        if (first == "bus" || first == "category") {
+            double gain = 0;
+            if (first == "bus" && words >> name >> gain)
+                buses[name] = gain;
+            else if (first == "category" && words >> gain >> name && buses.count(name))
+                categoryGain[int(gain)] = buses[name];
+            else
+                throw std::runtime_error("bad line '" + line + "'");
+            continue;
+        }
+        words.clear();
+        words.str(line);
         SheetCue cue;
         std::string categories, loop, extra;
-        if (!(words >> cue.id >> cue.name >> categories >> loop >> cue.volume >> cue.file) ||
+        if (!(words >> cue.id >> cue.name >> categories >> loop >> cue.volume >> cue.limit >> cue.file) ||
             (words >> extra))
             throw std::runtime_error("bad cue line '" + line + "'");
         std::istringstream list(categories);
         for (std::string c; std::getline(list, c, ',');) cue.categories.push_back(std::stoi(c));
         if (loop != "0" && loop != "1") throw std::runtime_error("bad loop flag in '" + line + "'");
         cue.loop = loop == "1";
+        if (auto g = categoryGain.find(cue.categories.at(0)); g != categoryGain.end())
+            cue.busGain = g->second;
         cues.push_back(cue);
     }
     if (!header) throw std::runtime_error("empty cue sheet");
@@ -234,20 +254,68 @@ TEST_F(BakedAudio, FilesAreAudibleWithoutClipping) {
     }
 }
 
-TEST_F(BakedAudio, EdgesSitNearZeroSoNothingClicks) {
+TEST_F(BakedAudio, NothingClicksAtTheEdgesOrTheLoopSeam) {
     constexpr int kNearZero = int(0.02 * kFullScale);
     for (const SheetCue& cue : cues_) {
         SCOPED_TRACE(cue.name);
         const auto& s = wavs_.at(cue.name).samples;
-        ASSERT_GE(s.size(), 2u);
-        EXPECT_LE(std::abs(int(s.front())), kNearZero);
-        EXPECT_LE(std::abs(int(s.back())), kNearZero);
-        if (cue.loop) {
-            EXPECT_LE(std::abs(int(s.back()) - int(s.front())), kNearZero) << "the loop seam jumps";
+        ASSERT_GE(s.size(), 2000u);
+        if (!cue.loop) {
+            EXPECT_LE(std::abs(int(s.front())), kNearZero);
+            EXPECT_LE(std::abs(int(s.back())), kNearZero);
+            continue;
         }
+        // Music plays on across its loop point, so the seam need not be quiet;
+        // it must not jump further than the waveform does next to it.
+        int local = 0;
+        for (size_t i = 1; i < 1000; ++i)
+            local =
+                std::max({local, std::abs(s[i] - s[i - 1]), std::abs(s[s.size() - i] - s[s.size() - i - 1])});
+        EXPECT_LE(std::abs(int(s.back()) - int(s.front())), std::max(local, kNearZero))
+            << "the loop seam jumps";
     }
 }
 
+// The longest stretch around the loop point (the last second, then the first)
+// where every 1 ms block stays under -50 dBFS.
+double silenceAcrossSeamMs(const Wav& wav) {
+    const size_t block = static_cast<size_t>(wav.rate / 1000), span = static_cast<size_t>(wav.rate);
+    const auto& s = wav.samples;
+    std::vector<int16_t> seam(s.end() - static_cast<std::ptrdiff_t>(std::min(span, s.size())), s.end());
+    seam.insert(seam.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(std::min(span, s.size())));
+    const double quiet = kFullScale * std::pow(10.0, -50.0 / 20);
+    size_t run = 0, longest = 0;
+    for (size_t b = 0; b + block <= seam.size(); b += block) {
+        double sum = 0;
+        for (size_t i = b; i < b + block; ++i) sum += double(seam[i]) * seam[i];
+        run = std::sqrt(sum / double(block)) < quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest * block) * 1000 / wav.rate;
+}
+
+TEST_F(BakedAudio, MusicCarriesThroughItsLoopPoint) {
+    for (const ExpectedCue& expected : kExpected) {
+        if (!expected.music) continue;
+        SCOPED_TRACE(expected.name);
+        EXPECT_LE(silenceAcrossSeamMs(wavs_.at(expected.name)), 30.0);
+    }
+}
+
+TEST_F(BakedAudio, EffectsSitUnderTheMusicAndFewOfOneCueSoundAtOnce) {
+    const double music = find("bgm_main")->busGain * find("bgm_main")->volume;
+    for (const ExpectedCue& expected : kExpected) {
+        if (expected.music) continue;
+        SCOPED_TRACE(expected.name);
+        const SheetCue* cue = find(expected.name);
+        ASSERT_NE(cue, nullptr);
+        EXPECT_LE(20 * std::log10(cue->busGain * cue->volume / music), -3.0);
+        EXPECT_GE(cue->limit, 1);
+        EXPECT_LE(cue->limit, 3);
+    }
+}
+
+// Within its bus; the buses then set the mix.
 TEST_F(BakedAudio, LoudnessIsBalancedAcrossEffectsAndMusic) {
     double loudest = 0, quietest = 1;
     std::string report;

@@ -116,12 +116,19 @@ TEST(EffectPatch, LikeAndTransposeReuseAnotherPatchLower) {
 }
 
 TEST(CueListSource, RejectsDuplicatesAndBadFields) {
-    const char* header = "sheet S\n";
-    EXPECT_NO_THROW(parseCueList(std::string(header) + "0 a 1,2 no 1\n1 b 4 yes 0.5\n", "cues.txt"));
-    for (const char* wrong : {"0 a 0 no 1\n0 b 0 no 1\n", "0 a 0 no 1\n1 a 0 no 1\n", "0 a 7 no 1\n",
-                              "0 a 0 maybe 1\n", "0 a 0 no 1.5\n", "0 a 0 no\n", "0 a 1, no 1\n"})
+    const char* header = "sheet S\nbus fx 0.5\n";
+    CueList list =
+        parseCueList(std::string(header) + "category 1 fx\n0 a 1,2 no 1 3\n1 b 4 yes 0.5 0\n", "cues.txt");
+    EXPECT_EQ(list.cues[0].limit, 3);
+    const std::string sheet = formatCueSheet(list);
+    EXPECT_NE(sheet.find("bus\tfx\t0.500\ncategory\t1\tfx\n"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("0\ta\t1,2\t0\t1.000\t3\taudio/a.wav\n"), std::string::npos) << sheet;
+    for (const char* wrong :
+         {"0 a 0 no 1 0\n0 b 0 no 1 0\n", "0 a 0 no 1 0\n1 a 0 no 1 0\n", "0 a 7 no 1 0\n",
+          "0 a 0 maybe 1 0\n", "0 a 0 no 1.5 0\n", "0 a 0 no 1\n", "0 a 1, no 1 0\n", "0 a 0 no 1 -1\n",
+          "category 1 music\n", "category 1 fx\ncategory 1 fx\n", "bus fx 0.2\n", "bus loud 1.5\n"})
         EXPECT_THROW(parseCueList(std::string(header) + wrong, "cues.txt"), SourceError) << wrong;
-    EXPECT_THROW(parseCueList("0 a 0 no 1\n", "cues.txt"), SourceError) << "no sheet name";
+    EXPECT_THROW(parseCueList("0 a 0 no 1 0\n", "cues.txt"), SourceError) << "no sheet name";
 }
 
 // Largest step between neighbours, the wrap from last to first included.

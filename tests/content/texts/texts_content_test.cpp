@@ -179,21 +179,37 @@ TEST_P(AchievementAsset, HasAllTwentySixInListOrderWithDrawableTitles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, AchievementAsset, testing::Values("achievementse", "achievements"));
+const char* const kDescriptionAssets[] = {"achievementse", "achievements",  "achievementsc", "achievementst",
+                                          "achievementss", "achievementsf", "achievementsg", "achievementsi"};
 
-TEST(AchievementAssets, EnglishAndJapaneseAgreeAndAreInTheirLanguages) {
+INSTANTIATE_TEST_SUITE_P(Languages, AchievementAsset, testing::ValuesIn(kDescriptionAssets));
+
+TEST(AchievementAssets, EveryLanguageAgreesWithEnglishAndIsTranslated) {
     size_t skipped = 0;
     const auto en = readDescriptions(readAsset("achievementse"), skipped);
-    const auto ja = readDescriptions(readAsset("achievements"), skipped);
-    ASSERT_EQ(en.size(), ja.size());
-    for (size_t i = 0; i < en.size(); ++i) {
-        SCOPED_TRACE(en[i].identifier);
-        EXPECT_EQ(en[i].identifier, ja[i].identifier);
-        EXPECT_EQ(en[i].title, ja[i].title);
-        EXPECT_EQ(en[i].hidden, ja[i].hidden);
-        EXPECT_TRUE(isAscii(en[i].help + en[i].helpAfter));
-        EXPECT_FALSE(isAscii(ja[i].help)) << "untranslated: " << ja[i].help;
-        EXPECT_FALSE(isAscii(ja[i].helpAfter)) << "untranslated: " << ja[i].helpAfter;
+    for (const char* asset : kDescriptionAssets) {
+        if (std::string(asset) == "achievementse") continue;
+        SCOPED_TRACE(asset);
+        const auto tr = readDescriptions(readAsset(asset), skipped);
+        ASSERT_EQ(en.size(), tr.size());
+        // Japanese and Chinese are written in their own scripts; the others
+        // differ from the English words.
+        const bool cjk = std::string(asset) == "achievements" || std::string(asset) == "achievementsc" ||
+                         std::string(asset) == "achievementst";
+        for (size_t i = 0; i < en.size(); ++i) {
+            SCOPED_TRACE(en[i].identifier);
+            EXPECT_EQ(en[i].identifier, tr[i].identifier);
+            EXPECT_EQ(en[i].title, tr[i].title);
+            EXPECT_EQ(en[i].hidden, tr[i].hidden);
+            EXPECT_TRUE(isAscii(en[i].help + en[i].helpAfter));
+            for (const std::string* text : {&tr[i].help, &tr[i].helpAfter}) {
+                if (cjk) {
+                    EXPECT_FALSE(isAscii(*text)) << "untranslated: " << *text;
+                }
+                EXPECT_NE(*text, en[i].help) << "untranslated";
+                EXPECT_NE(*text, en[i].helpAfter) << "untranslated";
+            }
+        }
     }
 }
 
@@ -352,7 +368,9 @@ TEST(HintText, EveryHintIsCompleteInEightLanguages) {
 }
 
 TEST(TextAssets, AreCleanUtf8WithLineFeedEnds) {
-    for (const char* name : {"story_text", "rescue_text", "hint_text", "achievementse", "achievements"}) {
+    for (const char* name :
+         {"story_text", "rescue_text", "hint_text", "achievementse", "achievements", "achievementsc",
+          "achievementst", "achievementss", "achievementsf", "achievementsg", "achievementsi"}) {
         SCOPED_TRACE(name);
         const std::string content = readAsset(name);
         ASSERT_FALSE(content.empty());

@@ -117,7 +117,8 @@ struct OpenAlSound::State {
         int player = 0;
         size_t slot = 0;
         bool loop = false;
-        float cueVolume = 1;
+        float cueVolume = 1;  // the cue's volume times its category's gain
+        std::string cue;
         PlaybackStatus status = PlaybackStatus::Playing;
     };
     std::map<uint64_t, Rec> playbacks;
@@ -187,6 +188,19 @@ struct OpenAlSound::State {
         return slot;
     }
 
+    // Makes room for one more playback of a cue under its instance limit: the
+    // oldest playbacks of that cue stop first.
+    void yieldTo(const CueSheetEntry& c) {
+        if (c.info.limit <= 0) return;
+        std::vector<uint64_t> sounding;
+        for (auto& [id, r] : playbacks)
+            if (r.status == PlaybackStatus::Playing && r.cue == c.info.name &&
+                refresh(id) == PlaybackStatus::Playing)
+                sounding.push_back(id);
+        for (size_t i = 0; i + static_cast<size_t>(c.info.limit) <= sounding.size(); ++i)
+            halt(sounding[i], PlaybackStatus::Removed);
+    }
+
     void prune() {
         // Finished records are kept a while so their status can still be asked.
         while (playbacks.size() > 512) {
@@ -221,18 +235,21 @@ public:
         const CueSheetEntry* c = s_->cue(cue_);
         auto buf = c ? s_->buffers.find(cue_) : s_->buffers.end();
         if (s_->live() && buf != s_->buffers.end()) {
+            s_->yieldTo(*c);
             if (auto slot = s_->freeSlot()) {
                 auto& sl = s_->slots[*slot];
                 alSourceStop(sl.source);
                 alSourcei(sl.source, AL_BUFFER, static_cast<ALint>(buf->second));
                 alSourcei(sl.source, AL_LOOPING, c->info.loop ? AL_TRUE : AL_FALSE);
                 alSourcef(sl.source, AL_PITCH, pitchFactor(pitch_));
-                alSourcef(sl.source, AL_GAIN, c->info.volume * volume_);
+                const float cueVolume = c->info.volume * c->info.categoryGain;
+                alSourcef(sl.source, AL_GAIN, cueVolume * volume_);
                 alSourcePlay(sl.source);
                 sl.playback = id;
                 rec.slot = *slot;
                 rec.loop = c->info.loop;
-                rec.cueVolume = c->info.volume;
+                rec.cueVolume = cueVolume;
+                rec.cue = c->info.name;
                 rec.status = PlaybackStatus::Playing;
             }
         }
