@@ -33,6 +33,13 @@ struct Placement {
 
 enum class Topology { Triangles, Quads };
 
+// One vertex of a sprite sheet's quad, laid out as the GL renderer streams it
+// so a sheet's vertices reach the GPU without being rewritten.
+struct QuadVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    ColorB color;
+};
+
 struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Color> colors;  // empty: white (or colorBytes)
@@ -45,7 +52,12 @@ struct Mesh {
     // 4i+2, 4i+1 for every quad i (a sprite sheet's): a renderer may draw them
     // with an index list of its own instead of reading this one.
     bool quadPattern = false;
+    // A sprite sheet's quads, four vertices each (tl, tr, bl, br), z dropped;
+    // when not empty they are the mesh, drawn with the quad index pattern, and
+    // positions, colours and uvs are not read.
+    std::vector<QuadVertex> quads;
     void clear() {
+        quads.clear();
         positions.clear();
         colors.clear();
         colorBytes.clear();

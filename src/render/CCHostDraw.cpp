@@ -131,6 +131,7 @@ void CCHostDraw::SetQuad(const ccV3F_C4B_T2F_Quad& quad) {
     m.positions.resize(4);
     m.colors.resize(4);
     m.colorBytes.clear();
+    m.quads.clear();
     m.quadPattern = false;
     m.uvs.resize(4);
     const ccV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.tr, &quad.bl, &quad.br};
@@ -152,31 +153,32 @@ void CCHostDraw::SetQuads(const ccV3F_C4B_T2F_Quad* quads, const int32_t* indice
     if (!obj_) return;
     host::Mesh& m = *mesh_;
     m.topology = host::Topology::Triangles;
+    m.positions.clear();
     m.colors.clear();
+    m.colorBytes.clear();
+    m.uvs.clear();
     if (totalQuads <= 0) {
         m.clear();
         return;
     }
     // Resizing keeps the capacity: a steady-state frame allocates nothing.
     const size_t nv = size_t(totalQuads) * 4, ni = size_t(totalQuads) * 6;
-    m.positions.resize(nv);
-    m.colorBytes.resize(nv);
-    m.uvs.resize(nv);
-    host::Vec3* pos = m.positions.data();
-    host::ColorB* col = m.colorBytes.data();
-    host::Vec2* uv = m.uvs.data();
+    m.quads.resize(nv);
+    host::QuadVertex* out = m.quads.data();
     static_assert(sizeof(host::ColorB) == sizeof(ccColor4B));
-    auto put = [&](const ccV3F_C4B_T2F& c) {
-        *pos++ = toHost(c.vertices);
-        std::memcpy(static_cast<void*>(col++), &c.colors, sizeof(host::ColorB));
-        *uv++ = toHost(c.texCoords);
+    auto put = [](host::QuadVertex& o, const ccV3F_C4B_T2F& c) {
+        o.x = c.vertices.x;
+        o.y = c.vertices.y;
+        o.u = c.texCoords.u;
+        o.v = c.texCoords.v;
+        std::memcpy(static_cast<void*>(&o.color), &c.colors, sizeof(host::ColorB));
     };
-    for (int i = 0; i < totalQuads; ++i) {
+    for (int i = 0; i < totalQuads; ++i, out += 4) {
         // Mesh vertex order of a quad: tl, tr, bl, br.
-        put(quads[i].tl);
-        put(quads[i].tr);
-        put(quads[i].bl);
-        put(quads[i].br);
+        put(out[0], quads[i].tl);
+        put(out[1], quads[i].tr);
+        put(out[2], quads[i].bl);
+        put(out[3], quads[i].br);
     }
     // An atlas's index list changes only when it is resized: copied (and its
     // pattern checked) only then.

@@ -534,7 +534,17 @@ void CCSprite::updateTransform() {
         Affine m;
         CCNode* sheetNode = spriteSheet_;
         if (!parent_ || parent_ == sheetNode) {
-            m = localToParent(getTransformValues(), CC_HONOR_PARENT_TRANSFORM_ALL);
+            // A sprite straight on its sheet (nearly all of them): localToParent
+            // with every flag, written out so nothing but the rotation costs a call.
+            const transformValues_ v = getTransformValues();
+            const float r = CC_DEGREES_TO_RADIANS(v.rotation);
+            const float cr = std::cos(r), sr = std::sin(r);
+            m.a = cr * v.scale.x;
+            m.b = -sr * v.scale.x;
+            m.c = sr * v.scale.y;
+            m.d = cr * v.scale.y;
+            m.tx = -(m.a * v.ap.x + m.c * v.ap.y) + v.pos.x;
+            m.ty = -(m.b * v.ap.x + m.d * v.ap.y) + v.pos.y;
         } else {
             uint32_t flags = CC_HONOR_PARENT_TRANSFORM_ALL;
             for (CCNode* p = this; p && p != sheetNode;) {

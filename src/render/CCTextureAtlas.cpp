@@ -82,13 +82,6 @@ void CCTextureAtlas::initIndices() {
     }
 }
 
-void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex) {
-    NS::NSAssert(atIndex >= 0 && atIndex < capacity_, "updateQuadWithTexture: Invalid index");
-    if (atIndex < 0 || atIndex >= capacity_) return;
-    totalQuads_ = std::max(totalQuads_, atIndex + 1);
-    quads_[size_t(atIndex)] = quad;
-}
-
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex) {
     NS::NSAssert(atIndex >= 0 && atIndex < capacity_, "insertQuadWithTexture: Invalid index");
     NS::NSAssert(totalQuads_ + 1 <= capacity_, "invalid totalQuads");

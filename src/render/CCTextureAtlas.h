@@ -23,7 +23,13 @@ public:
     // Null when the arrays cannot be made.
     CCTextureAtlas* initWithTexture(const Ref<CCTexture2D>& tex, int32_t capacity);
 
-    void updateQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex);
+    // Inline: every sheet sprite calls it every frame.
+    void updateQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex) {
+        // An index out of range is a caller error; refusing it keeps memory intact.
+        if (atIndex < 0 || atIndex >= capacity_) return;
+        if (atIndex >= totalQuads_) totalQuads_ = atIndex + 1;
+        quads_[size_t(atIndex)] = quad;
+    }
     void insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex);
     void insertQuadFromIndex(int32_t oldIndex, int32_t atIndex);
     void removeQuadAtIndex(int32_t index);

@@ -11,8 +11,8 @@
 #include "DesktopWindowFixture.h"
 #include "host/common/FileAssets.h"
 #include "host/common/PixelFont.h"
-#include "host/desktop/DesktopHost.h"
 #include "host/common/gl/GlRenderer.h"
+#include "host/desktop/DesktopHost.h"
 
 namespace fs = std::filesystem;
 using host::Color;
@@ -109,6 +109,43 @@ TEST_F(DesktopWindow, SheetMeshesDrawThroughTheStaticIndexListInPieces) {
     // Same texture and blend: one batch of 16,390 quads, drawn in two pieces.
     EXPECT_EQ(h->drawCalls(), 2);
     EXPECT_EQ(h->uploadBytes(), size_t(16383 + 5 + 2) * 4 * 20);
+}
+
+// Packed sheet quads: at the screen's own frame they are streamed straight
+// from the mesh, after the frame's other vertices, and still draw in queue
+// order between the objects around them; a placement or a tint goes through
+// the renderer's own buffer; another index list draws its triangles.
+TEST_F(DesktopWindow, PackedSheetQuadsDrawInOrderPlacedAndTinted) {
+    auto packed = [&](const char* name, float x0, float y0, host::ColorB c, int queue) {
+        DrawObject* o = h->draw().create(name, DrawKind::Mesh);
+        const float x1 = x0 + 60, y1 = y0 + 60;
+        o->mesh.quads = {{x0, y1, 0, 0, c}, {x1, y1, 0, 0, c}, {x0, y0, 0, 0, c}, {x1, y0, 0, 0, c}};
+        o->mesh.indices = {0, 1, 2, 3, 2, 1};
+        o->mesh.quadPattern = true;
+        o->setOrder(queue);
+        return o;
+    };
+    rect("under", 0, 500, 360, 600, {0, 1, 0, 1}, 2999);
+    packed("asIs", 20, 520, {255, 0, 0, 255}, 3000);
+    rect("over", 50, 500, 360, 600, {0, 0, 1, 1}, 3001);  // covers the right part of asIs
+    DrawObject* moved = packed("moved", 20, 300, {255, 0, 0, 255}, 3002);
+    moved->placement.tx = 200;
+    moved->material.color = {1, 1, 1, 0.5f};  // half over black
+    DrawObject* other = packed("other", 20, 100, {0, 255, 0, 255}, 3003);
+    other->mesh.quadPattern = false;
+    other->mesh.indices = {0, 1, 2, 9, 9, 9};  // one triangle, then one out of range
+
+    ASSERT_TRUE(h->runFrame());
+    grab();
+    EXPECT_EQ(at(30, 550), Rgb({255, 0, 0}));  // the sheet over the green beneath
+    EXPECT_EQ(at(70, 550), Rgb({0, 0, 255}));  // the later rectangle over the sheet
+    EXPECT_EQ(at(10, 550), Rgb({0, 255, 0}));
+    EXPECT_EQ(at(30, 330), Rgb({0, 0, 0}));     // moved away
+    EXPECT_EQ(at(230, 330), Rgb({128, 0, 0}));  // and tinted
+    EXPECT_EQ(at(25, 155), Rgb({0, 255, 0}));   // the triangle next to tl
+    EXPECT_EQ(at(75, 105), Rgb({0, 0, 0}));     // the other half not drawn
+    // 4 + 4 + 3 streamed vertices and the two rectangles' six each.
+    EXPECT_EQ(h->uploadBytes(), size_t(4 + 4 + 3 + 12) * 20);
 }
 
 TEST_F(DesktopWindow, DrawsInQueueOrderWithTexturesBlendingAndText) {

@@ -234,7 +234,7 @@ TEST_F(Sheets, OneDrawObjectFollowsTheSheetsVisibilityOrderBlendAndScene) {
     ASSERT_EQ(activeObjects().size(), 1u);
     const host::DrawObject* o = activeObjects()[0];
     EXPECT_EQ(o->material.renderQueue, 3006);
-    EXPECT_EQ(o->mesh.positions.size(), 12u);
+    EXPECT_EQ(o->mesh.quads.size(), 12u);
     EXPECT_EQ(o->material.blendDst, 10.0f);
 
     s->setBlendFunc({5, 1});

@@ -142,26 +142,25 @@ TEST_F(HostDraw, SetQuadsCopiesOnlyTheCountDrawnAsTriangles) {
     d->SetQuad(quads[0]);  // a previous single-quad mesh is replaced, not extended
     d->SetQuads(quads, indices, 3);
     const host::Mesh& m = d->drawObject()->mesh;
-    EXPECT_EQ(m.positions.size(), 12u);
-    EXPECT_TRUE(m.colors.empty());  // a sheet's colours travel as bytes
-    EXPECT_EQ(m.colorBytes.size(), 12u);
-    EXPECT_EQ(m.uvs.size(), 12u);
+    // A sheet's vertices travel packed, colours as bytes; the other arrays stay empty.
+    EXPECT_EQ(m.quads.size(), 12u);
+    EXPECT_TRUE(m.positions.empty() && m.colors.empty() && m.colorBytes.empty() && m.uvs.empty());
     EXPECT_TRUE(m.quadPattern);
     ASSERT_EQ(m.indices.size(), 18u);
     EXPECT_EQ(std::vector<uint32_t>(m.indices.begin() + 6, m.indices.begin() + 12),
               (std::vector<uint32_t>{4, 5, 6, 7, 6, 5}));
     EXPECT_EQ(m.topology, host::Topology::Triangles);
-    EXPECT_EQ(m.positions[4].x, 5.0f);  // second quad's tl
-    EXPECT_EQ(m.positions[4].y, 1.0f);
+    EXPECT_EQ(m.quads[4].x, 5.0f);  // second quad's tl
+    EXPECT_EQ(m.quads[4].y, 1.0f);
 
     // Another index list is taken over and is no longer the quad pattern.
     std::swap(indices[6], indices[7]);
     d->SetQuads(quads, indices, 3);
     EXPECT_EQ(m.indices[6], 5u);
     EXPECT_FALSE(m.quadPattern);
-    // A single quad afterwards drops the sheet's byte colours.
+    // A single quad afterwards drops the sheet's packed vertices.
     d->SetQuad(quads[0]);
-    EXPECT_TRUE(m.colorBytes.empty());
+    EXPECT_TRUE(m.quads.empty());
     EXPECT_EQ(m.colors.size(), 4u);
 }
 

@@ -105,7 +105,7 @@ TEST_F(Atlas, DrawUploadsTextureBlendQuadsMatrixAndOrder) {
     EXPECT_TRUE(o->active);
     EXPECT_EQ(o->material.texture, tex->texture2D());
     EXPECT_EQ(o->material.blendDst, 1.0f);
-    EXPECT_EQ(o->mesh.positions.size(), 12u);
+    EXPECT_EQ(o->mesh.quads.size(), 12u);
     EXPECT_EQ(o->mesh.indices.size(), 18u);
     EXPECT_EQ(o->placement.tx, 30.0f);
     EXPECT_EQ(o->material.renderQueue, 2998);
@@ -132,10 +132,10 @@ TEST_F(Atlas, SteadyStateDrawReusesTheMeshStorage) {
     Ref<CCTextureAtlas> a = make("ABCD", 4);
     a->drawQuads();
     const host::Mesh& m = a->hostDraw()->drawObject()->mesh;
-    const host::Vec3* before = m.positions.data();
+    const host::QuadVertex* before = m.quads.data();
     a->drawNumberOfQuads(2);
     a->drawQuads();
-    EXPECT_EQ(m.positions.data(), before);
+    EXPECT_EQ(m.quads.data(), before);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ static void BM_SpriteSheetFrame(benchmark::State& state) {
                 s->setOpacity(uint8_t((frame + i) & 0xFF));
             }
             root->visit();
-            benchmark::DoNotOptimize(h.draw().all().front()->mesh.positions.data());
+            benchmark::DoNotOptimize(h.draw().all().front()->mesh.quads.data());
         }
         state.counters["allocs/frame"] =
             benchmark::Counter(double(g_allocations.load() - allocsBefore) / double(std::max(frame, 1L)));

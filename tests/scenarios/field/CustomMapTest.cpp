@@ -50,7 +50,7 @@ protected:
         size_t n = 0;
         for (const auto& o : host_.draw().all())
             if (o->active && o->material.texture && o->material.texture->name() == image)
-                n += o->mesh.positions.size() / 4;
+                n += (o->mesh.positions.size() + o->mesh.quads.size()) / 4;  // a sheet packs its quads
         return n;
     }
     size_t logLinesWith(const std::string& part) const {

@@ -54,6 +54,7 @@ namespace host {
     X(void, DeleteBuffers, (GLsizei, const GLuint*))                                                  \
     X(void, BindBuffer, (GLenum, GLuint))                                                             \
     X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                    \
+    X(void, BufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                               \
     X(void, EnableVertexAttribArray, (GLuint))                                                        \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))
 
@@ -314,8 +315,8 @@ const GlRenderer::TextTexture& GlRenderer::textTextureFor(const TextStyle& t) {
 
 GlRenderer::Vertex* GlRenderer::grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
-        batches_.back().dst != dst || batches_.back().quads != quads)
-        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0, quads});
+        batches_.back().dst != dst || batches_.back().quads != quads || batches_.back().external)
+        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0, quads, nullptr});
     batches_.back().count += n;
     return vertices_.append(size_t(n));
 }
@@ -332,6 +333,10 @@ void GlRenderer::appendMesh(const DrawObject& o) {
     uint32_t tex = textureFor(o.material.texture);
     uint32_t src = blendFactorFromCode(o.material.blendSrc, GL_SRC_ALPHA);
     uint32_t dst = blendFactorFromCode(o.material.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+    if (!m.quads.empty()) {
+        appendQuads(o, tex, src, dst);
+        return;
+    }
     size_t nv = m.positions.size();
     auto vertex = [&](uint32_t i) {
         const Vec3& q = m.positions[i];
@@ -415,6 +420,54 @@ void GlRenderer::appendMesh(const DrawObject& o) {
     }
 }
 
+void GlRenderer::appendQuads(const DrawObject& o, uint32_t tex, uint32_t src, uint32_t dst) {
+    static_assert(sizeof(QuadVertex) == sizeof(Vertex) && offsetof(QuadVertex, u) == offsetof(Vertex, u) &&
+                      offsetof(QuadVertex, color) == offsetof(Vertex, r),
+                  "a sheet's vertices are streamed as they are");
+    const Mesh& m = o.mesh;
+    const Placement& p = o.placement;
+    const Color& mc = o.material.color;
+    const QuadVertex* in = m.quads.data();
+    const size_t nv = m.quads.size();
+    const auto& ix = m.indices;
+    const bool white = mc.r == 1 && mc.g == 1 && mc.b == 1 && mc.a == 1;
+    auto vertex = [&](const QuadVertex& q, Vertex& out) {
+        out.x = p.a * q.x + p.c * q.y + p.tx;
+        out.y = p.b * q.x + p.d * q.y + p.ty;
+        out.u = q.u;
+        out.v = q.v;
+        if (white) {
+            out.r = q.color.r, out.g = q.color.g, out.b = q.color.b, out.a = q.color.a;
+        } else {
+            out.r = toByte(q.color.r / 255.0f * mc.r);
+            out.g = toByte(q.color.g / 255.0f * mc.g);
+            out.b = toByte(q.color.b / 255.0f * mc.b);
+            out.a = toByte(q.color.a / 255.0f * mc.a);
+        }
+    };
+    if (!(m.quadPattern && ix.size() % 6 == 0 && ix.size() / 6 * 4 <= nv)) {
+        // Another index list: its triangles, each vertex streamed per use.
+        Vertex tri[3];
+        for (size_t i = 0; i + 2 < ix.size(); i += 3) {
+            if (ix[i] >= nv || ix[i + 1] >= nv || ix[i + 2] >= nv) continue;  // broken: nothing, not garbage
+            for (int k = 0; k < 3; ++k) vertex(in[ix[i + size_t(k)]], tri[k]);
+            push(tex, src, dst, tri, 3);
+        }
+        return;
+    }
+    const size_t n = ix.size() / 6 * 4;
+    const bool identity = p.a == 1 && p.b == 0 && p.c == 0 && p.d == 1 && p.tx == 0 && p.ty == 0;
+    if (identity && white && n > 0) {
+        // The common case, a sheet in the screen's own frame: its vertices are
+        // uploaded straight from the mesh.
+        batches_.push_back({tex, src, dst, int(external_), int(n), true, in});
+        external_ += n;
+        return;
+    }
+    Vertex* out = grow(tex, src, dst, int(n), true);
+    for (size_t i = 0; i < n; ++i) vertex(in[i], out[i]);
+}
+
 void GlRenderer::appendText(const DrawObject& o) {
     if (o.text.text.empty()) return;
     const TextTexture& tt = textTextureFor(o.text);
@@ -492,9 +545,14 @@ bool GlRenderer::ensureTarget(int w, int h) {
 void GlRenderer::streamAndDraw(const Vertex* v, size_t n) {
     Gl& gl = *gl_;
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    // Orphan the last storage, then fill it once.
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), v, GL_STREAM_DRAW);
+    // Orphan the last storage, then fill it once (room left after v for the
+    // meshes streamed as they are).
+    const size_t total = v == vertices_.data() ? n + external_ : n;
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    if (total == n)
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), v, GL_STREAM_DRAW);
+    else if (n)
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vertex)), v);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
@@ -522,6 +580,17 @@ void GlRenderer::drawBatches(float logicalW, float logicalH) {
     gl.Enable(GL_BLEND);
     gl.Uniform4f(uProj_, 2.0f / logicalW, 2.0f / logicalH, -1.0f, -1.0f);
     streamAndDraw(vertices_.data(), vertices_.size());
+    if (external_) {
+        // Meshes streamed as they are go after the frame's own vertices.
+        const size_t own = vertices_.size();
+        for (Batch& b : batches_)
+            if (b.external) {
+                gl.BufferSubData(GL_ARRAY_BUFFER,
+                                 static_cast<GLintptr>((own + size_t(b.first)) * sizeof(Vertex)),
+                                 static_cast<GLsizeiptr>(size_t(b.count) * sizeof(Vertex)), b.external);
+                b.first += int(own);
+            }
+    }
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     // ES 2.0 has no base vertex: an indexed piece points the attributes at its
     // first vertex, an array draw at the buffer's start (where streamAndDraw
@@ -557,6 +626,7 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
     ++frame_;
     if (frame_ % 60 == 0) sweepCaches();
     vertices_.clear();
+    external_ = 0;
     batches_.clear();
     for (const DrawObject* o : world.drawOrder()) {
         if (o->kind == DrawKind::Text)

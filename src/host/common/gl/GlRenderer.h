@@ -48,9 +48,9 @@ public:
 
     // Of the last render: the scene's draw calls and vertices streamed.
     int drawCalls() const { return drawCalls_; }
-    size_t vertexCount() const { return vertices_.size(); }
+    size_t vertexCount() const { return vertices_.size() + external_; }
     // The bytes of the scene's vertices streamed by the last render.
-    size_t uploadBytes() const { return vertices_.size() * sizeof(Vertex); }
+    size_t uploadBytes() const { return vertexCount() * sizeof(Vertex); }
     std::string glVersion() const { return version_; }
     // Whether the last render went through the off-screen picture, and its size.
     bool drewOffscreen() const { return offscreen_; }
@@ -70,6 +70,9 @@ private:
         uint32_t src, dst;
         int first, count;  // vertices
         bool quads;        // four vertices a quad, drawn through the static index buffer
+        // Streamed from here as they are (first counts among such vertices
+        // until the upload places them) instead of from the frame's buffer.
+        const void* external;
     };
     struct CachedTexture {
         std::weak_ptr<Image> image;
@@ -85,6 +88,7 @@ private:
     const TextTexture& textTextureFor(const TextStyle& t);
     uint32_t upload(int w, int h, const uint8_t* rgba);
     void appendMesh(const DrawObject& o);
+    void appendQuads(const DrawObject& o, uint32_t tex, uint32_t src, uint32_t dst);
     void appendText(const DrawObject& o);
     void push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n);
     // A batch of kind `quads` for n more vertices (to be written by the caller).
@@ -134,6 +138,7 @@ private:
         }
     };
     VertexBuffer vertices_;
+    size_t external_ = 0;  // vertices of the batches streamed as they are
     std::vector<Batch> batches_;
     std::map<const Image*, CachedTexture> textures_;
     std::map<std::string, TextTexture> texts_;
