@@ -71,8 +71,8 @@ TEST(DesktopWindowShowcase, EveryDrawableKindOnScreen) {
 
         auto sheet = CCSpriteSheet::spriteSheetWithFile("all_texture", 50);
         for (int i = 0; i < 8; ++i) {
-            auto fruit = CCSprite::spriteWithSpriteSheet(
-                sheet.get(), CGRect(JV::texFruits.x + 32 * (i % 4), JV::texFruits.y + 32 * (i / 4), 32, 32));
+            auto fruit = CCSprite::spriteWithSpriteSheet(sheet.get(), CGRect(JV::texFruits.x + 32 * (i % 4),
+                                                                             JV::texFruits.y + 32 * (i / 4), 32, 32));
             fruit->setPosition(CGPoint(30 + 42 * i, 180));
             sheet->addChild(fruit);
         }
