@@ -13,7 +13,9 @@
 #include "app/Run.h"
 #include "app/StartStage.h"
 #include "game/JV.h"
+#include "host/common/FileAssets.h"
 #include "host/web/WebHost.h"
+#include "tilemap/CheckMap.h"
 
 namespace app {
 
@@ -21,8 +23,9 @@ namespace {
 
 struct BrowserGame {
     std::unique_ptr<host::WebHost> web;
-    std::unique_ptr<Driver> driver;           // the bot or a script playing
-    std::unique_ptr<InputRecorder> recorder;  // a player's run, for its replay link
+    std::unique_ptr<host::CustomMapAssets> maps;  // the maps the page drops into the store
+    std::unique_ptr<Driver> driver;               // the bot or a script playing
+    std::unique_ptr<InputRecorder> recorder;      // a player's run, for its replay link
     uint64_t seed = 1;
 };
 
@@ -70,6 +73,12 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
         std::fprintf(stderr, "jovarin: %s\n", error.c_str());
         return 1;
     }
+    // Maps dropped on the page land in the store's folder, which IndexedDB keeps.
+    host::Host& h = g.web->host();
+    g.maps = std::make_unique<host::CustomMapAssets>(
+        *h.assets, o.maps.empty() ? wo.dataDir + "/maps" : o.maps, Scene2D::mapRefusal, h.system);
+    h.assets = g.maps.get();
+    g.web->setCustomMaps(g.maps.get());
     g.web->install();
     // window.jovarin.state(): the object --state-json writes, of the last frame run.
     g.web->setStateSource([&g] {

@@ -9,8 +9,8 @@
 // One class over four files, by concern: FieldScene.cpp builds the stage,
 // FieldStep.cpp runs the frame step and the combat, FieldTouches.cpp reads the
 // fingers, FieldExits.cpp opens the overlays and leaves; FieldParts.h holds
-// what they share. Tools read a running field through state() and the const
-// views below.
+// what they share. Its fields are private: tools read a running field through
+// state() and the const views below.
 //
 // The scenes the field leaves for and its overlays live above it (src/screens/)
 // and are reached through the installed FieldExits. The field's result is kept
@@ -132,7 +132,12 @@ public:
     const jvLightningManager* weapon(int p) const { return lightningManager[size_t(p)].get(); }
     const jvFruits* fruit() const { return fruits.get(); }
 
-    // ---- fields the field's tests read and set up ----------------------------------------
+private:
+    // Tests reach the parts the views above do not show through this one friend
+    // (tests/support/FieldTestAccess.h); nothing else outside the class does.
+    friend struct FieldTestAccess;
+
+    // ---- the field's state ----------------------------------------------------------
     std::array<Ref<jvCharaPlayer>, 2> mikoto;
     std::vector<Ref<jvCharaEnemy>> enemy;  // in creation order
     std::array<Ref<jvLightningManager>, 2> lightningManager;
@@ -164,7 +169,6 @@ public:
     bool isGameOver = false;
     bool isPause = false;
 
-private:
     // One enemy of the pass for player i; false when the rest of the frame is skipped.
     bool enemyPass(int i, int a);
     // The enemy beaten by being slammed into an edge.

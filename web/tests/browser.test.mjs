@@ -271,6 +271,94 @@ test("the manifest makes it installable, and the cached build starts offline", a
   await ctx.close();
 });
 
+// A 15 × 24 arena as Tiled saves it by default (CSV layer) over a 32 × 16
+// tileset of the player's own, every tile the tileset's second.
+function ownArena() {
+  const rows = [];
+  for (let y = 0; y < 24; y++) rows.push(Array(15).fill("2").join(","));
+  return `<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="15" height="24" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="mine" tilewidth="16" tileheight="16">
+  <image source="mine.png" width="32" height="16"/>
+ </tileset>
+ <layer name="floor" width="15" height="24">
+  <data encoding="csv">
+${rows.join(",\n")}
+</data>
+ </layer>
+</map>
+`;
+}
+
+// Drops files on the page as a player drags them from a file manager; a
+// name ending in .png becomes a 32 × 16 image made in the page.
+function drop(page, files) {
+  return page.evaluate(async (files) => {
+    const dt = new DataTransfer();
+    for (const [name, text] of files) {
+      let body = text;
+      if (name.endsWith(".png")) {
+        const c = new OffscreenCanvas(32, 16);
+        const g = c.getContext("2d");
+        g.fillStyle = "#c8c8c8";
+        g.fillRect(0, 0, 32, 16);
+        body = await c.convertToBlob({ type: "image/png" });
+      }
+      dt.items.add(new File([body], name));
+    }
+    window.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files);
+}
+const mapsPanel = (page) => page.evaluate(() => (document.getElementById("maps").hidden ? "" : document.getElementById("maps").innerText));
+// The quads drawn with each image, once the stage's arena is up.
+async function arenaImages(page) {
+  await until(page, "the stage", () => window.jovarin?.state()?.field !== undefined);
+  await atFrame(page, 10);
+  return page.evaluate(() => window.jovarin.drawn());
+}
+
+test("a map dropped on the page replaces its arena, survives a reload and can be removed", async () => {
+  const { ctx, page } = await open("?seed=1");
+  await atFrame(page, 5);
+  await drop(page, [["scene0.tmx", ownArena()], ["mine.png", null], ["notes.txt", "hello"]]);
+  await until(page, "the maps panel", () => !document.getElementById("maps").hidden);
+  assert.match(await mapsPanel(page), /scene0: replaces the game's scene0 the next time it loads/);
+  assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /Left aside.*notes\.txt/);
+  assert.deepEqual(await page.evaluate(() => window.jovarin.maps()), [{ name: "scene0", replaces: true, refusal: "" }]);
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  for (const query of ["?seed=1&start-stage=1", "?seed=1&start-stage=1"]) {  // then a reload
+    await page.goto(base + query);
+    const drawn = await arenaImages(page);
+    assert.equal(drawn.mine, 15 * 24, JSON.stringify(drawn));
+    assert.equal(drawn.house, undefined, "the game's arena is drawn too");
+  }
+  await page.click("#maps summary");  // folded after a reload
+  assert.match(await mapsPanel(page), /scene0: replaces/);
+  await page.click("#maps-remove");
+  assert.equal(await mapsPanel(page), "");
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  await page.reload();
+  const drawn = await arenaImages(page);
+  assert.equal(drawn.mine, undefined);
+  assert.ok(drawn.house > 0, JSON.stringify(drawn));
+  await ctx.close();
+});
+
+test("a dropped map that does not read leaves the game's own arena in place", async () => {
+  const { ctx, page } = await open("?seed=1");
+  await atFrame(page, 5);
+  await drop(page, [["scene0.tmx", '<map version="1.0"><layer'], ["nothere.tmx", ownArena()]]);
+  await until(page, "the maps panel", () => !document.getElementById("maps").hidden);
+  const panel = await mapsPanel(page);
+  assert.match(panel, /scene0\.tmx does not read \(.+\): the game keeps its own scene0/);
+  assert.match(panel, /nothere\.tmx: the game loads no map of that name/);
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  await page.goto(base + "?seed=1&start-stage=1");
+  const drawn = await arenaImages(page);
+  assert.ok(drawn.house > 0, JSON.stringify(drawn));
+  await ctx.close();
+});
+
 test("no console errors on any page", () => {
   assert.deepEqual(consoleErrors, []);
 });

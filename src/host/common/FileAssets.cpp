@@ -115,18 +115,29 @@ void CustomMapAssets::unloadUnused() {
     shipped_.unloadUnused();
 }
 
-std::vector<std::string> CustomMapAssets::customMaps() const {
+std::vector<CustomMapAssets::Entry> CustomMapAssets::survey() const {
     namespace fs = std::filesystem;
-    std::vector<std::string> names;
+    std::vector<Entry> entries;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec)) {
         if (e.path().extension() != ".tmx") continue;
-        const std::string name = e.path().stem().string();
-        if (!shipped_.loadMap(name)) continue;
-        auto text = files_.readFile(name + ".tmx");
-        if (text && (!check_ || !check_(name, *text))) names.push_back(name);
+        Entry entry{e.path().stem().string(), false, {}};
+        entry.replaces = shipped_.loadMap(entry.name).has_value();
+        auto text = files_.readFile(entry.name + ".tmx");
+        if (!text)
+            entry.refusal = "cannot be read";
+        else if (auto why = check_ ? check_(entry.name, *text) : std::nullopt)
+            entry.refusal = *why;
+        entries.push_back(std::move(entry));
     }
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::vector<std::string> CustomMapAssets::customMaps() const {
+    std::vector<std::string> names;
+    for (const Entry& e : survey())
+        if (e.replaces && e.refusal.empty()) names.push_back(e.name);
     return names;
 }
 

@@ -52,6 +52,13 @@ public:
     std::string root() const override { return shipped_.root(); }
     // The maps of the folder that read and have a shipped map to replace.
     std::vector<std::string> customMaps() const override;
+    // Every map file of the folder, by name, with what the game makes of it.
+    struct Entry {
+        std::string name;     // the file's name less ".tmx"
+        bool replaces;        // the game has a map of that name
+        std::string refusal;  // why it does not read; empty when it does
+    };
+    std::vector<Entry> survey() const;
     const std::string& folder() const { return dir_; }
 
 private:

@@ -153,6 +153,7 @@ struct WebHost::Impl : public Screen {
     // The touches of the last steps that had any, for window.jovarin.touches().
     std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
     std::function<std::string()> stateSource, linkSource;
+    const CustomMapAssets* customMaps = nullptr;
     StepHook before, after;
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
@@ -544,6 +545,58 @@ std::string WebHost::linkFragment() const { return impl_->linkSource ? impl_->li
 
 void WebHost::setStateSource(std::function<std::string()> source) { impl_->stateSource = std::move(source); }
 
+namespace {
+
+void appendJsonString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void WebHost::setCustomMaps(const CustomMapAssets* maps) { impl_->customMaps = maps; }
+
+std::string WebHost::customMapsJson() const {
+    std::string out = "[";
+    if (impl_->customMaps) {
+        for (const auto& e : impl_->customMaps->survey()) {
+            if (out.size() > 1) out += ',';
+            out += "{\"name\":";
+            appendJsonString(out, e.name);
+            out += e.replaces ? ",\"replaces\":true,\"refusal\":" : ",\"replaces\":false,\"refusal\":";
+            appendJsonString(out, e.refusal);
+            out += '}';
+        }
+    }
+    return out + "]";
+}
+
+std::string WebHost::drawnImagesJson() const {
+    std::map<std::string, size_t> quads;
+    for (const auto& o : draw_.all())
+        if (o->active && o->material.texture)
+            quads[o->material.texture->name()] += o->mesh.positions.size() / 4;
+    std::string out = "{";
+    for (const auto& [name, n] : quads) {
+        if (out.size() > 1) out += ',';
+        appendJsonString(out, name);
+        out += ':' + std::to_string(n);
+    }
+    return out + "}";
+}
+
 void WebHost::leavePage() {
     impl_->hidden = true;
     impl_->updateFocus();
@@ -569,6 +622,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_touches_json() {
     host::WebHost* w = host::WebHost::current();
     static std::string json;
     json = w ? w->recentTouchesJson() : "[]";
+    return json.c_str();
+}
+
+// window.jovarin.maps() and window.jovarin.drawn() read these.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_custom_maps_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->customMapsJson() : "[]";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_drawn_json() {
+    host::WebHost* w = host::WebHost::current();
+    static std::string json;
+    json = w ? w->drawnImagesJson() : "{}";
     return json.c_str();
 }
 

@@ -16,6 +16,8 @@
 
 namespace host {
 
+class CustomMapAssets;
+
 class WebHost {
 public:
     struct Options {
@@ -62,6 +64,15 @@ public:
     // What window.jovarin.replayLink() returns: the fragment of the run's link.
     void setLinkSource(std::function<std::string()> source);
     std::string linkFragment() const;
+    // The player's maps folder the page drops maps into, for the page's list
+    // of them (window.jovarin.maps()).
+    void setCustomMaps(const CustomMapAssets* maps);
+    // Each map file of that folder as JSON: name, whether it replaces one of
+    // the game's maps, and why it does not read (empty when it does).
+    std::string customMapsJson() const;
+    // The images the active draw objects use, with their quad counts, as JSON
+    // (window.jovarin.drawn()).
+    std::string drawnImagesJson() const;
     // The page is being left: the focus-lost path, then the flush.
     void leavePage();
     // The host run() started, if any.

@@ -17,7 +17,9 @@ public:
     void initialize(const std::string&, bool, std::function<void(bool, const std::string&)> done) override {
         done(true, "");
     }
-    void load(const std::string&, std::function<void(bool, const std::string&)> done) override { done(true, ""); }
+    void load(const std::string&, std::function<void(bool, const std::string&)> done) override {
+        done(true, "");
+    }
     void show(const std::string&, std::function<void(host::AdResult)> done) override {
         ++shown;
         done(host::AdResult::Completed);
@@ -51,9 +53,13 @@ TEST(AutoplayInProcess, TakesTheContinueAfterAGameOverAndPlaysOn) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
             h.runFrame();
             FieldScene* field = FieldScene::current();
-            if (app::shownSceneName() == "FieldScene" && field && field->isPause && field->isGameOver) offered = true;
-            if (video.shown > 0 && field && field->isStartMove && !field->isGameOver) revivedAndPlaying = true;
-            ASSERT_NE(app::shownSceneName(), "TotalResultScene") << "the run ended without the continue, frame " << f;
+            if (app::shownSceneName() == "FieldScene" && field && field->state().isPause &&
+                field->state().isGameOver)
+                offered = true;
+            if (video.shown > 0 && field && field->state().isStartMove && !field->state().isGameOver)
+                revivedAndPlaying = true;
+            ASSERT_NE(app::shownSceneName(), "TotalResultScene")
+                << "the run ended without the continue, frame " << f;
         }
         EXPECT_TRUE(offered);
         EXPECT_EQ(video.shown, 1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestAccess.h"
 #include "HeadlessDirector.h"
 #include "ShownTexts.h"
 #include "game/FieldExits.h"
@@ -35,6 +36,7 @@ namespace field_test {
 
 using namespace Scene2D;
 using host::TouchPhase;
+using Access = FieldTestAccess;
 
 // Counts vibrations and passes everything else to the host's own system.
 class CountingSystem : public host::System {
@@ -197,14 +199,14 @@ protected:
     }
     // Moves every enemy but the first `keep` into the top right corner, standing.
     static void parkEnemies(FieldScene* f, size_t keep) {
-        for (size_t k = keep; k < f->enemy.size(); ++k)
-            place(f->enemy[k].get(), CGPoint(330 - 4.0f * float(k % 5), 600 - 20.0f * float(k / 5)));
+        for (size_t k = keep; k < f->enemies().size(); ++k)
+            place(f->enemies()[k].get(), CGPoint(330 - 4.0f * float(k % 5), 600 - 20.0f * float(k / 5)));
     }
 
     // Sprites of the field's sheet with the floating-text tag and a texture rectangle of size w × h.
     static int babbles(FieldScene* f, float w, float h) {
         int n = 0;
-        for (const auto& c : f->allSheet->children()->list()) {
+        for (const auto& c : Access::sheet(f)->children()->list()) {
             auto* s = dynamic_cast<CCSprite*>(c.get());
             if (s && s->tag() == FieldScene::kBabbleTag && s->textureRect().size == CGSize(w, h)) ++n;
         }

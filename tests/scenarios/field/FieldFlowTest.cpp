@@ -20,9 +20,9 @@ protected:
     }
     // An enemy on the vulnerable first player every frame until the game is over.
     void loseAll(FieldScene* f) {
-        for (int n = 0; n < 100 && !f->isGameOver; ++n) {
-            f->mikoto[0]->mutekiEnd();
-            f->enemy[0]->setCharaPosition(f->mikoto[0]->position());
+        for (int n = 0; n < 100 && !f->state().isGameOver; ++n) {
+            Access::player(f, 0)->mutekiEnd();
+            f->enemies()[0]->setCharaPosition(f->playerChara(0)->position());
             frames(1);
         }
     }
@@ -42,16 +42,16 @@ TEST_P(FieldGameOverTest, TheTextAndTheNextTouchDecide) {
     JV::gameOverCount = c.gameOversBefore;
     FieldScene* f = playing();
     loseAll(f);
-    EXPECT_TRUE(f->isGameOver);
-    EXPECT_FALSE(f->isStartMove);
+    EXPECT_TRUE(f->state().isGameOver);
+    EXPECT_FALSE(f->state().isStartMove);
     EXPECT_EQ(JV::gameOverCount, c.gameOversBefore + 1);
     EXPECT_TRUE(showing(c.text));
 
     // Stopped: nothing moves, and touches count only after 60 frames.
-    CGPoint enemyAt = f->enemy[0]->position();
+    CGPoint enemyAt = f->enemies()[0]->position();
     frames(30);
     tap(CGPoint(180, 200));
-    EXPECT_EQ(f->enemy[0]->position(), enemyAt);
+    EXPECT_EQ(f->enemies()[0]->position(), enemyAt);
     EXPECT_EQ(made()[c.next], 0);
     frames(30);
     tap(CGPoint(180, 200));
@@ -80,19 +80,19 @@ TEST_F(FieldFlowTest, TheContinueIsOfferedOnce) {
     tap(CGPoint(180, 200));
     EXPECT_EQ(made()["WatchAdLayer"], 1);
     EXPECT_TRUE(JV::isAdWatched);
-    EXPECT_TRUE(f->isPause);
+    EXPECT_TRUE(f->state().isPause);
 
     // The overlay calls back by name after a watched video.
     NS::PerformSelector(f, "resumeAndRevive");
-    EXPECT_FALSE(f->isPause);
-    EXPECT_FALSE(f->isGameOver);
-    EXPECT_EQ(f->life[0], 2);
+    EXPECT_FALSE(f->state().isPause);
+    EXPECT_FALSE(f->state().isGameOver);
+    EXPECT_EQ(f->state().player[0].lives, 2);
     EXPECT_EQ(JV::currentLife[0], 2);
     EXPECT_TRUE(showing("READY?"));
-    EXPECT_EQ(f->introTimer, FieldScene::kIntroTimer);
-    for (const auto& e : f->enemy)
+    EXPECT_EQ(f->state().introTimer, FieldScene::kIntroTimer);
+    for (const auto& e : f->enemies())
         if (!e->isDead) {
-            EXPECT_GE(ccpDistance(e->position(), f->mikoto[0]->position()), 100);
+            EXPECT_GE(ccpDistance(e->position(), f->playerChara(0)->position()), 100);
         }
 
     skipIntro();
@@ -107,27 +107,27 @@ TEST_F(FieldFlowTest, TheContinueIsOfferedOnce) {
 
 TEST_F(FieldFlowTest, ThePauseButtonCountsOnlyAfterTheIntro) {
     FieldScene* f = start(0);
-    const CGPoint button = f->pauseButton->position();
+    const CGPoint button = Access::pauseButton(f)->position();
     frames(10);
     tap(button);
-    EXPECT_FALSE(f->isPause);
-    EXPECT_FALSE(f->isStartMove);
+    EXPECT_FALSE(f->state().isPause);
+    EXPECT_FALSE(f->state().isStartMove);
     EXPECT_EQ(made()["PauseLayer"], 0);
 
     skipIntro();
     tap(button);
-    EXPECT_TRUE(f->isStartMove);
-    EXPECT_TRUE(f->isPause);
+    EXPECT_TRUE(f->state().isStartMove);
+    EXPECT_TRUE(f->state().isPause);
     EXPECT_EQ(made()["PauseLayer"], 1);
     EXPECT_FALSE(f->isTouchEnabled());
-    const int at = f->frame;
+    const int at = f->state().frame;
     frames(5);
-    EXPECT_EQ(f->frame, at);  // the step does nothing while paused
+    EXPECT_EQ(f->state().frame, at);  // the step does nothing while paused
 
     NS::PerformSelector(f, "resume");
-    EXPECT_FALSE(f->isPause);
+    EXPECT_FALSE(f->state().isPause);
     EXPECT_TRUE(f->isTouchEnabled());
-    EXPECT_EQ(f->mikoto[0]->muteki, JV::kPlayerMutekiTime);
+    EXPECT_EQ(f->playerChara(0)->muteki, JV::kPlayerMutekiTime);
 }
 
 TEST_F(FieldFlowTest, ComingBackToTheFrontPausesAtTheNextFrame) {
@@ -135,7 +135,7 @@ TEST_F(FieldFlowTest, ComingBackToTheFrontPausesAtTheNextFrame) {
     JV::isBecomeActive = true;
     frames(1);
     EXPECT_FALSE(JV::isBecomeActive);
-    EXPECT_TRUE(f->isPause);
+    EXPECT_TRUE(f->state().isPause);
     EXPECT_EQ(made()["PauseLayer"], 1);
 }
 
@@ -145,8 +145,8 @@ TEST_F(FieldFlowTest, LiftingAnUnchargedFingerFiresNothing) {
     frames(5);
     touch(0, TouchPhase::Ended, CGPoint(100, 100));
     frames(1);
-    EXPECT_TRUE(f->lightningManager[0]->lightning->isDead);
-    EXPECT_EQ(f->lightningManager[0]->mode, jvLightningManager::Idle);
+    EXPECT_TRUE(f->weapon(0)->lightning->isDead);
+    EXPECT_EQ(f->weapon(0)->mode, jvLightningManager::Idle);
 }
 
 TEST_F(FieldFlowTest, TheRelativePadShowsTheRingAndAKnobHeldWithinReach) {
@@ -154,33 +154,33 @@ TEST_F(FieldFlowTest, TheRelativePadShowsTheRingAndAKnobHeldWithinReach) {
     FieldScene* f = playing();
     touch(0, TouchPhase::Began, CGPoint(100, 200));
     frames(1);
-    EXPECT_EQ(f->controlPadBase->position(), CGPoint(100, 200));
-    EXPECT_EQ(f->controlPadBase->opacity(), 128);
+    EXPECT_EQ(Access::padBase(f)->position(), CGPoint(100, 200));
+    EXPECT_EQ(Access::padBase(f)->opacity(), 128);
     touch(0, TouchPhase::Moved, CGPoint(300, 200));
     frames(1);
-    EXPECT_EQ(f->controlPadTarget->position(), CGPoint(180, 200));  // 80 from where the finger went down
-    EXPECT_EQ(f->controlPadTarget->opacity(), 128);
-    EXPECT_EQ(f->mikoto[0]->targetPosition, CGPoint(300, 200));
+    EXPECT_EQ(Access::padTarget(f)->position(), CGPoint(180, 200));  // 80 from where the finger went down
+    EXPECT_EQ(Access::padTarget(f)->opacity(), 128);
+    EXPECT_EQ(f->playerChara(0)->targetPosition, CGPoint(300, 200));
     touch(0, TouchPhase::Ended, CGPoint(300, 200));
     frames(1);
-    EXPECT_EQ(f->controlPadBase->opacity(), 0);
-    EXPECT_EQ(f->controlPadTarget->opacity(), 0);
+    EXPECT_EQ(Access::padBase(f)->opacity(), 0);
+    EXPECT_EQ(Access::padTarget(f)->opacity(), 0);
 }
 
 TEST_F(FieldFlowTest, SurvivalGoesFromFieldToField) {
     JV::isSurvivalMode = true;
     JV::currentLife = {10, 10};
     FieldScene* f = playing();
-    f->mikoto[0]->mutekiStart(1000);
-    for (int n = 0; n < 300 && f->enemyLeft > 0; ++n) {
-        for (const auto& e : f->enemy)
+    Access::player(f, 0)->mutekiStart(1000);
+    for (int n = 0; n < 300 && f->state().enemyLeft > 0; ++n) {
+        for (const auto& e : f->enemies())
             if (!e->isDead) {
                 slamIntoLeftEdge(e.get());
                 break;
             }
         frames(1);
     }
-    ASSERT_EQ(f->enemyLeft, 0);
+    ASSERT_EQ(f->state().enemyLeft, 0);
     frames(1);
     EXPECT_EQ(JV::stageNumber, 1);
     EXPECT_EQ(JV::currentLife[0], 10);
@@ -204,29 +204,28 @@ TEST_P(FieldFingerTest, ANewFingerGoesToThePlayerTheRuleGives) {
     FieldScene* f = start(0);
     skipIntro();
     tap(CGPoint(20, 20));  // starts the play; both fingers up again
-    place(f->mikoto[0].get(), CGPoint(180, 160));
-    place(f->mikoto[1].get(), CGPoint(180, 480));
+    place(Access::player(f, 0), CGPoint(180, 160));
+    place(Access::player(f, 1), CGPoint(180, 480));
     // Fingers already down, each right on its own player.
     if (c.firstDown) touch(1, TouchPhase::Began, CGPoint(180, 170));
     if (c.secondDown) touch(2, TouchPhase::Began, CGPoint(180, 470));
     frames(1);
-    ASSERT_EQ(f->connection_active[0], c.firstDown);
-    ASSERT_EQ(f->connection_active[1], c.secondDown);
+    ASSERT_EQ(f->state().player[0].finger, c.firstDown ? 1 : -1);
+    ASSERT_EQ(f->state().player[1].finger, c.secondDown ? 2 : -1);
 
     touch(3, TouchPhase::Began, c.at);
     frames(1);
-    EXPECT_TRUE(f->connection_active[size_t(c.player)]);
-    EXPECT_EQ(f->connection[size_t(c.player)]->fingerId(), 3);
-    EXPECT_EQ(f->mikoto[size_t(c.player)]->targetPosition, c.at);
+    EXPECT_EQ(f->state().player[size_t(c.player)].finger, 3);
+    EXPECT_EQ(f->playerChara(c.player)->targetPosition, c.at);
 
     // Its moves steer that player; lifting it lets go.
     CGPoint moved(c.at.x + 30, c.at.y);
     touch(3, TouchPhase::Moved, moved);
     frames(1);
-    EXPECT_EQ(f->mikoto[size_t(c.player)]->targetPosition, moved);
+    EXPECT_EQ(f->playerChara(c.player)->targetPosition, moved);
     touch(3, TouchPhase::Ended, moved);
     frames(1);
-    EXPECT_FALSE(f->connection_active[size_t(c.player)]);
+    EXPECT_EQ(f->state().player[size_t(c.player)].finger, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestAccess.h"
 #include "FlowFixture.h"
 #include "game/JV.h"
 #include "game/jvLife.h"
@@ -16,6 +17,7 @@ namespace flow_test {
 namespace {
 
 using namespace Scene2D;
+using Access = FieldTestAccess;
 
 // Windows sit at the screen centre (180, 320).
 const CGPoint kResume(180, 344), kGiveUp(180, 296), kCancel(180, 312), kGiveUpAgain(180, 264);
@@ -41,7 +43,7 @@ TEST_F(FlowTest, PauseGiveUpAsksAgainAndCancelKeepsTheWindow) {
     field->setPauseMode();
     PauseLayer* pause = overlay<PauseLayer>(field);
     ASSERT_NE(pause, nullptr);
-    EXPECT_TRUE(field->isPause);
+    EXPECT_TRUE(field->state().isPause);
     frames(5);
 
     tap(kGiveUp);  // selects only
@@ -74,7 +76,7 @@ TEST_F(FlowTest, PauseResumeReturnsToThePlay) {
     field->setPauseMode();
     frames(5);
     tap(kResume);  // entry 0 is selected when the window opens
-    EXPECT_FALSE(field->isPause);
+    EXPECT_FALSE(field->state().isPause);
     frames(6);
     EXPECT_EQ(overlay<PauseLayer>(field), nullptr);
     EXPECT_GT(JV::currentLife[0], 0);
@@ -103,11 +105,11 @@ TEST_F(FlowTest, WeaponChoiceOffersTwoKindsAndTakesOnTheSecondTap) {
         EXPECT_NE(w->itemKindLeft, w->itemKindRight) << "seed " << seed;
     }
 
-    field->isStartMove = true;
+    Access::isStartMove(field) = true;
     field->openItemSelection();
     ItemSelectionLayer* w = overlay<ItemSelectionLayer>(field);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(field->isPause);
+    ASSERT_TRUE(field->state().isPause);
     frames(5);
     EXPECT_TRUE(textShown(jvItem::itemNames[size_t(w->itemKindRight - 1)]));
 
@@ -117,7 +119,7 @@ TEST_F(FlowTest, WeaponChoiceOffersTwoKindsAndTakesOnTheSecondTap) {
     frames(8);
     tap(kRightPicture);
     ASSERT_EQ(JV::itemGetHistory, std::vector<int>{w->itemKindRight});
-    EXPECT_FALSE(field->isPause);
+    EXPECT_FALSE(field->state().isPause);
     frames(6);
     EXPECT_EQ(overlay<ItemSelectionLayer>(field), nullptr);
 }
@@ -125,17 +127,17 @@ TEST_F(FlowTest, WeaponChoiceOffersTwoKindsAndTakesOnTheSecondTap) {
 TEST_F(FlowTest, TakingLifeOrAWeaponChangesTheField) {
     FieldScene* field = startField();
     Ref<ItemSelectionLayer> w = ItemSelectionLayer::layerWithParent(field);
-    const int lives = field->life[0];
+    const int lives = field->state().player[0].lives;
     const int boxes = JV::secretItems[JV::kItemLife - 1];
 
     w->getItemWithKind(JV::kItemLife);
-    EXPECT_EQ(field->life[0], lives + 1);
-    EXPECT_EQ(field->lifeSprite[0]->lifeCount, lives + 1);
-    EXPECT_EQ(field->lifeSprite[0]->sprite->parent(), field->allSheet.get());
+    EXPECT_EQ(field->state().player[0].lives, lives + 1);
+    EXPECT_EQ(Access::lifeSprite(field, 0)->lifeCount, lives + 1);
+    EXPECT_EQ(Access::lifeSprite(field, 0)->sprite->parent(), Access::sheet(field));
 
-    Ref<jvLightningManager> old = field->lightningManager[0];
+    Ref<jvLightningManager> old = Access::weapon(field, 0);
     w->getItemWithKind(JV::kItemPower);
-    const Ref<jvLightningManager>& now = field->lightningManager[0];
+    const Ref<jvLightningManager>& now = Access::weapon(field, 0);
     ASSERT_NE(now, old);
     EXPECT_EQ(now->kind, JV::kItemPower);
     EXPECT_EQ(JV::lightningManager.get(), now.get());
@@ -214,8 +216,8 @@ TEST_F(FlowTest, CompletedVideoRevivesThePlayer) {
     h.setAds(&video);
     JV::ads = Ads::create();
     FieldScene* field = startField();
-    field->life[0] = 0;
-    field->isGameOver = true;
+    Access::life(field, 0) = 0;
+    Access::isGameOver(field) = true;
     field->openWatchAd();
     ASSERT_NE(overlay<WatchAdLayer>(field), nullptr);
     frames(5);
@@ -226,9 +228,9 @@ TEST_F(FlowTest, CompletedVideoRevivesThePlayer) {
     EXPECT_TRUE(logged(h, "広告の表示終了"));
     EXPECT_TRUE(logged(h, "広告の表示成功"));
     frames(1);
-    EXPECT_EQ(field->life[0], 2);
-    EXPECT_FALSE(field->isGameOver);
-    EXPECT_FALSE(field->isPause);
+    EXPECT_EQ(field->state().player[0].lives, 2);
+    EXPECT_FALSE(field->state().isGameOver);
+    EXPECT_FALSE(field->state().isPause);
     frames(6);
     EXPECT_EQ(overlay<WatchAdLayer>(field), nullptr);
     EXPECT_EQ(incoming<FieldScene>(), field);

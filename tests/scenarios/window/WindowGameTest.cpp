@@ -337,10 +337,10 @@ TEST_P(DesktopWindowAway, DuringAStagePausesAndWritesTheSnapshot) {
     start({540, 960, false, 1});
     auto playing = [] {
         FieldScene* field = FieldScene::current();
-        return field && field->isStartMove && JV::isInPlay;
+        return field && field->state().isStartMove && JV::isInPlay;
     };
     ASSERT_TRUE(until(playing, 900)) << "the bot never started the stage";
-    ASSERT_FALSE(FieldScene::current()->isPause);
+    ASSERT_FALSE(FieldScene::current()->state().isPause);
     test_support::XClient x;
     ASSERT_TRUE(x.connected());
     uint64_t other = 0;
@@ -353,7 +353,7 @@ TEST_P(DesktopWindowAway, DuringAStagePausesAndWritesTheSnapshot) {
     } else {
         x.unmap(h->x11Window());
     }
-    EXPECT_TRUE(until([] { return FieldScene::current() && FieldScene::current()->isPause; }, 30));
+    EXPECT_TRUE(until([] { return FieldScene::current() && FieldScene::current()->state().isPause; }, 30));
     host::SqliteStore saved(dir);
     EXPECT_EQ(saved.getInt("inGame_isInPlay", 0), 1);
     EXPECT_EQ(saved.getInt("inGame_stageNumber", -1), JV::stageNumber);

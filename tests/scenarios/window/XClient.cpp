@@ -8,6 +8,23 @@ namespace test_support {
 
 namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+// Windows come and go while the tree is walked (a window manager reparents and
+// destroys frames at any time): a request on a window just gone fails with
+// BadWindow, which must not end the test process as Xlib's default handler
+// would. The request's result (an empty property, no children) is what the
+// callers check.
+// Only around the walk: the game may run in this process with its own handler.
+int ignoreGoneWindows(Display*, XErrorEvent*) { return 0; }
+struct IgnoreGoneWindows {
+    explicit IgnoreGoneWindows(Display* d) : d_(d), old_(XSetErrorHandler(ignoreGoneWindows)) {}
+    ~IgnoreGoneWindows() {
+        XSync(d_, False);
+        XSetErrorHandler(old_);
+    }
+    Display* d_;
+    int (*old_)(Display*, XErrorEvent*);
+};
 }  // namespace
 
 XClient::XClient() : display_(nullptr) {
@@ -46,6 +63,7 @@ uint64_t XClient::createWindow() {
 
 uint64_t XClient::windowOfProcess(long pid) {
     Display* d = dpy(display_);
+    IgnoreGoneWindows quiet(d);
     std::vector<::Window> todo{DefaultRootWindow(d)};
     while (!todo.empty()) {
         ::Window w = todo.back();
