@@ -587,7 +587,7 @@ std::string WebHost::drawnImagesJson() const {
     std::map<std::string, size_t> quads;
     for (const auto& o : draw_.all())
         if (o->active && o->material.texture)
-            quads[o->material.texture->name()] += o->mesh.positions.size() / 4;
+            quads[o->material.texture->name()] += (o->mesh.positions.size() + o->mesh.quads.size()) / 4;
     std::string out = "{";
     for (const auto& [name, n] : quads) {
         if (out.size() > 1) out += ',';
