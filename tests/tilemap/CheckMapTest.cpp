@@ -78,7 +78,7 @@ std::string data(const std::vector<uint32_t>& gids, const std::string& format, i
 }
 
 // A 13 × 24 map of 16-pixel tiles (just covers the arena screen), one layer.
-struct MapSpec {
+struct MapCase {
     int w = 13, h = 24;
     std::string format = "gzip";
     std::string tilesets =
@@ -87,23 +87,23 @@ struct MapSpec {
     std::vector<uint32_t> gids;  // empty: every tile gid 1
     std::string mapAttrs;
 
-    MapSpec& size(int width, int height) {
+    MapCase& size(int width, int height) {
         w = width, h = height;
         return *this;
     }
-    MapSpec& stored(const std::string& f) {
+    MapCase& stored(const std::string& f) {
         format = f;
         return *this;
     }
-    MapSpec& withTilesets(const std::string& t) {
+    MapCase& withTilesets(const std::string& t) {
         tilesets = t;
         return *this;
     }
-    MapSpec& withGids(std::vector<uint32_t> g) {
+    MapCase& withGids(std::vector<uint32_t> g) {
         gids = std::move(g);
         return *this;
     }
-    MapSpec& withMapAttrs(const std::string& a) {
+    MapCase& withMapAttrs(const std::string& a) {
         mapAttrs = a;
         return *this;
     }
@@ -141,52 +141,52 @@ protected:
 };
 
 TEST_F(CheckMapTest, EachThingTiledShowsOtherwiseIsOneWarning) {
-    const std::string embedded = MapSpec().tilesets;
+    const std::string embedded = MapCase().tilesets;
     const std::string second =
         "<tileset firstgid=\"17\" name=\"walls\" tilewidth=\"16\" tileheight=\"16\">"
         "<image source=\"walls.png\" width=\"64\" height=\"64\"/></tileset>";
     struct Case {
         const char* what;
         std::string name;
-        MapSpec map;
+        MapCase map;
         std::vector<const char*> says;  // parts of the one warning; none: no warning at all
     } cases[] = {
-        {"a map as the game's own", "scene0", MapSpec(), {}},
+        {"a map as the game's own", "scene0", MapCase(), {}},
         {"CSV, Tiled's default",
          "scene0",
-         MapSpec().stored("csv"),
+         MapCase().stored("csv"),
          {"layer \"floor\" is stored as CSV: the game reads it",
           "Map → Map Properties → Tile Layer Format → Base64 (gzip compressed)"}},
-        {"zlib", "scene0", MapSpec().stored("zlib"), {"Base64 (zlib compressed): the game reads it"}},
-        {"uncompressed", "scene0", MapSpec().stored("raw"), {"Base64 (uncompressed): the game reads it"}},
-        {"XML tiles", "scene0", MapSpec().stored("xml"), {"XML (one element per tile): the game reads it"}},
+        {"zlib", "scene0", MapCase().stored("zlib"), {"Base64 (zlib compressed): the game reads it"}},
+        {"uncompressed", "scene0", MapCase().stored("raw"), {"Base64 (uncompressed): the game reads it"}},
+        {"XML tiles", "scene0", MapCase().stored("xml"), {"XML (one element per tile): the game reads it"}},
         {"zstd",
          "scene0",
-         MapSpec().stored("zstd"),
+         MapCase().stored("zstd"),
          {"Base64 (zstd compressed), which the game cannot read: it draws the layer empty", "Base64 (gzip"}},
         {"an external tileset beside an embedded one",
          "scene0",
-         MapSpec().withTilesets(embedded + "<tileset firstgid=\"17\" source=\"walls.tsx\"/>"),
+         MapCase().withTilesets(embedded + "<tileset firstgid=\"17\" source=\"walls.tsx\"/>"),
          {"tileset \"walls.tsx\" is kept in a separate file", "draw nothing", "Embed Tileset"}},
         {"two tilesets in one layer",
          "scene0",
-         MapSpec().withTilesets(embedded + second).withGids(grid(13, 24, {{5, 17}, {6, 18}})),
+         MapCase().withTilesets(embedded + second).withGids(grid(13, 24, {{5, 17}, {6, 18}})),
          {"layer \"floor\" uses tiles of 2 tilesets (\"floor\", \"walls\")", "here \"walls\""}},
         {"flip bits",
          "scene0",
-         MapSpec().withGids(grid(13, 24, {{0, 0x80000001u}, {1, 0x20000002u}})),
+         MapCase().withGids(grid(13, 24, {{0, 0x80000001u}, {1, 0x20000002u}})),
          {"layer \"floor\" has 2 flipped or rotated tiles"}},
         {"a map smaller than its screen",
          "scene0",
-         MapSpec().size(12, 24),
+         MapCase().size(12, 24),
          {"192 × 384 pixels, smaller than the screen \"scene0\" must cover: at least 203 × 369"}},
         {"a hint map that stops short of the raised bottom",
          "scene_hint",
-         MapSpec(),
+         MapCase(),
          {"smaller than the screen \"scene_hint\" must cover: at least 203 × 409"}},
-        {"a window frame may be small", "window", MapSpec().size(4, 4), {}},
-        {"a name the game does not load", "scene7", MapSpec(), {"the game loads no map named \"scene7\""}},
-        {"an infinite map", "scene0", MapSpec().withMapAttrs(" infinite=\"1\""), {"the map is infinite"}},
+        {"a window frame may be small", "window", MapCase().size(4, 4), {}},
+        {"a name the game does not load", "scene7", MapCase(), {"the game loads no map named \"scene7\""}},
+        {"an infinite map", "scene0", MapCase().withMapAttrs(" infinite=\"1\""), {"the map is infinite"}},
     };
     for (const auto& c : cases) {
         MapCheck r = checkMap(c.name, c.map.xml(), filesBeside({"floor.png", "walls.png"}));
@@ -204,7 +204,7 @@ TEST_F(CheckMapTest, EachThingTiledShowsOtherwiseIsOneWarning) {
 }
 
 TEST_F(CheckMapTest, AMissingTilesetImageSaysWhetherTheGameHasOneOfThatName) {
-    const std::string xml = MapSpec().xml();
+    const std::string xml = MapCase().xml();
     MapCheck shipped = checkMap("scene0", xml, filesBeside({}, {"floor"}));
     ASSERT_EQ(shipped.warnings.size(), 1u);
     EXPECT_NE(shipped.warnings[0].find("image \"floor.png\" is not beside the map"), std::string::npos);
@@ -222,12 +222,12 @@ TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
     } cases[] = {
         {"malformed XML", "<map><layer", "malformed XML"},
         {"only an external tileset",
-         MapSpec().withTilesets("<tileset firstgid=\"1\" source=\"floor.tsx\"/>").xml(),
+         MapCase().withTilesets("<tileset firstgid=\"1\" source=\"floor.tsx\"/>").xml(),
          "no tileset is embedded"},
-        {"no tileset", MapSpec().withTilesets("").xml(), "no tileset"},
+        {"no tileset", MapCase().withTilesets("").xml(), "no tileset"},
         {"CSV of the wrong length",
          "<map version=\"1.0\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">" +
-             MapSpec().tilesets +
+             MapCase().tilesets +
              "<layer name=\"l\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2,3</data>"
              "</layer></map>",
          "not 2 comma-separated gids"},
@@ -241,18 +241,18 @@ TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
         EXPECT_EQ(*refusal, r.errors.front()) << c.what;
     }
     EXPECT_TRUE(h_.logLines().empty()) << h_.logLines().front();
-    EXPECT_FALSE(mapRefusal("scene0", MapSpec().stored("csv").xml()));  // warnings do not refuse a map
+    EXPECT_FALSE(mapRefusal("scene0", MapCase().stored("csv").xml()));  // warnings do not refuse a map
 }
 
 TEST_F(CheckMapTest, EveryFormatTiledWritesGivesTheSameGrid) {
     const std::vector<uint32_t> gids = grid(13, 24, {{0, 3}, {14, 0}, {311, 9}, {100, 0x80000002u}});
     for (const char* format : {"gzip", "zlib", "raw", "csv", "xml"}) {
-        auto info = CCTMXMapInfo::formatWithXML("scene0", MapSpec().stored(format).withGids(gids).xml());
+        auto info = CCTMXMapInfo::formatWithXML("scene0", MapCase().stored(format).withGids(gids).xml());
         ASSERT_TRUE(info->ok()) << format << ": " << info->errors().front();
         ASSERT_EQ(info->layers_.size(), 1u) << format;
         EXPECT_EQ(info->layers_[0]->tiles_, gids) << format;
     }
-    auto zstd = CCTMXMapInfo::formatWithXML("scene0", MapSpec().stored("zstd").xml());
+    auto zstd = CCTMXMapInfo::formatWithXML("scene0", MapCase().stored("zstd").xml());
     EXPECT_TRUE(zstd->ok());
     EXPECT_EQ(zstd->layers_[0]->tiles_, std::vector<uint32_t>(13 * 24, 0));
 }

@@ -16,11 +16,11 @@ bool parseInt(const std::string& s, int& out) {
 
 }  // namespace
 
-Spec parseSpec(const std::string& text) {
+IconRequest parseIconRequest(const std::string& text) {
     const auto bad = [&] {
         return std::invalid_argument("bad icon \"" + text + "\" (want SIZE:RECT or SIZE:RECT+X,Y,W,H)");
     };
-    Spec s;
+    IconRequest s;
     const auto colon = text.find(':');
     if (colon == std::string::npos || !parseInt(text.substr(0, colon), s.size) || s.size < 1 || s.size > 4096)
         throw bad();
@@ -44,17 +44,17 @@ Spec parseSpec(const std::string& text) {
     return s;
 }
 
-art::Image bake(const art::Image& atlas, const Rect& rect, const Spec& spec) {
+art::Image bake(const art::Image& atlas, const Rect& rect, const IconRequest& request) {
     Rect r = rect;
-    if (spec.part) {
-        const Rect& p = *spec.part;
+    if (request.part) {
+        const Rect& p = *request.part;
         if (p.x + p.w > rect.w || p.y + p.h > rect.h)
-            throw std::runtime_error("the part of " + spec.rect + " lies outside its " +
+            throw std::runtime_error("the part of " + request.rect + " lies outside its " +
                                      std::to_string(rect.w) + "x" + std::to_string(rect.h) + " rectangle");
         r = {rect.x + p.x, rect.y + p.y, p.w, p.h};
     }
     if (r.x < 0 || r.y < 0 || r.x + r.w > atlas.w || r.y + r.h > atlas.h)
-        throw std::runtime_error(spec.rect + " lies outside the atlas");
+        throw std::runtime_error(request.rect + " lies outside the atlas");
     // Trim to the visible pixels so the figure, not its cell, fills the icon.
     int x0 = r.x + r.w, y0 = r.y + r.h, x1 = r.x - 1, y1 = r.y - 1;
     for (int y = r.y; y < r.y + r.h; ++y)
@@ -63,15 +63,15 @@ art::Image bake(const art::Image& atlas, const Rect& rect, const Spec& spec) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y);
                 x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
-    if (x1 < x0) throw std::runtime_error(spec.rect + " has no visible pixels");
+    if (x1 < x0) throw std::runtime_error(request.rect + " has no visible pixels");
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    const int k = std::min(spec.size / w, spec.size / h);
+    const int k = std::min(request.size / w, request.size / h);
     if (k < 1)
-        throw std::runtime_error(spec.rect + " is " + std::to_string(w) + "x" + std::to_string(h) +
-                                 ", larger than a " + std::to_string(spec.size) +
+        throw std::runtime_error(request.rect + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                                 ", larger than a " + std::to_string(request.size) +
                                  " pixel icon; give a part of it for this size");
-    art::Image icon(spec.size, spec.size);
-    const int ox = (spec.size - k * w) / 2, oy = (spec.size - k * h) / 2;
+    art::Image icon(request.size, request.size);
+    const int ox = (request.size - k * w) / 2, oy = (request.size - k * h) / 2;
     for (int y = 0; y < k * h; ++y)
         for (int x = 0; x < k * w; ++x) icon.at(ox + x, oy + y) = atlas.at(x0 + x / k, y0 + y / k);
     return icon;

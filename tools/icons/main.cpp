@@ -50,11 +50,13 @@ int main(int argc, char** argv) {
         const fs::path out = argv[3];
         const std::string name = argv[4];
         for (int i = 5; i < argc; ++i) {
-            const icons::Spec spec = icons::parseSpec(argv[i]);
-            auto it = rects.find(spec.rect);
-            if (it == rects.end()) throw std::runtime_error("no rectangle " + spec.rect + " in " + argv[2]);
-            const art::Image icon = icons::bake(atlas, it->second, spec);
-            const fs::path dir = out / (std::to_string(spec.size) + "x" + std::to_string(spec.size)) / "apps";
+            const icons::IconRequest request = icons::parseIconRequest(argv[i]);
+            auto it = rects.find(request.rect);
+            if (it == rects.end())
+                throw std::runtime_error("no rectangle " + request.rect + " in " + argv[2]);
+            const art::Image icon = icons::bake(atlas, it->second, request);
+            const fs::path dir =
+                out / (std::to_string(request.size) + "x" + std::to_string(request.size)) / "apps";
             fs::create_directories(dir);
             art::writePng((dir / (name + ".png")).string(), icon);
         }

@@ -10,18 +10,18 @@
 
 namespace {
 
-TEST(IconSpec, ParsesSizesRectanglesAndPartsAndRejectsTheRest) {
-    const icons::Spec whole = icons::parseSpec("48:texPonytail#0");
+TEST(IconRequest, ParsesSizesRectanglesAndPartsAndRejectsTheRest) {
+    const icons::IconRequest whole = icons::parseIconRequest("48:texPonytail#0");
     EXPECT_EQ(whole.size, 48);
     EXPECT_EQ(whole.rect, "texPonytail#0");
     EXPECT_FALSE(whole.part);
-    const icons::Spec part = icons::parseSpec("16:texPonytail#0+6,2,16,14");
+    const icons::IconRequest part = icons::parseIconRequest("16:texPonytail#0+6,2,16,14");
     ASSERT_TRUE(part.part);
     EXPECT_EQ(part.part->x, 6);
     EXPECT_EQ(part.part->h, 14);
     for (const char* bad : {"", "48", ":rect", "48:", "0:rect", "x:rect", "16:rect+1,2,3",
                             "16:rect+1,2,3,4,5", "16:rect+1,2,0,4", "16:rect+-1,2,3,4", "16:rect+a,b,c,d"})
-        EXPECT_THROW(icons::parseSpec(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(icons::parseIconRequest(bad), std::invalid_argument) << bad;
 }
 
 // A 3 x 2 figure (one pixel of each colour) inside a clear 8 x 8 cell at (8, 0).
@@ -42,8 +42,8 @@ TEST(IconBake, TrimsScalesByWholeFactorsAndCentres) {
     };
     // 3 x 2 figure: k = min(size / 3, size / 2), centred.
     for (const Case& c : {Case{3, 1, 0, 0}, Case{8, 2, 1, 2}, Case{16, 5, 0, 3}}) {
-        icons::Spec spec = icons::parseSpec(std::to_string(c.size) + ":cell");
-        const art::Image icon = icons::bake(atlas, cell, spec);
+        icons::IconRequest request = icons::parseIconRequest(std::to_string(c.size) + ":cell");
+        const art::Image icon = icons::bake(atlas, cell, request);
         ASSERT_EQ(icon.w, c.size);
         ASSERT_EQ(icon.h, c.size);
         for (int y = 0; y < c.size; ++y)
@@ -55,7 +55,7 @@ TEST(IconBake, TrimsScalesByWholeFactorsAndCentres) {
             }
     }
     // A part narrows the cell before trimming: the figure's right column alone.
-    const art::Image column = icons::bake(atlas, cell, icons::parseSpec("4:cell+4,0,4,8"));
+    const art::Image column = icons::bake(atlas, cell, icons::parseIconRequest("4:cell+4,0,4,8"));
     EXPECT_EQ(column.at(1, 0), atlas.at(12, 3));
     EXPECT_EQ(column.at(1, 3), atlas.at(12, 4));
     EXPECT_EQ(column.at(0, 0), art::Rgba{});
@@ -64,9 +64,10 @@ TEST(IconBake, TrimsScalesByWholeFactorsAndCentres) {
 TEST(IconBake, ReportsWhatCannotBeMade) {
     const art::Image atlas = fixtureAtlas();
     const icons::Rect cell{8, 0, 8, 8};
-    for (const char* spec : {"2:cell", "8:cell+0,0,2,2", "8:cell+4,4,5,2"})
-        EXPECT_THROW(icons::bake(atlas, cell, icons::parseSpec(spec)), std::runtime_error) << spec;
-    EXPECT_THROW(icons::bake(atlas, {12, 0, 8, 8}, icons::parseSpec("8:cell")), std::runtime_error);
+    for (const char* request : {"2:cell", "8:cell+0,0,2,2", "8:cell+4,4,5,2"})
+        EXPECT_THROW(icons::bake(atlas, cell, icons::parseIconRequest(request)), std::runtime_error)
+            << request;
+    EXPECT_THROW(icons::bake(atlas, {12, 0, 8, 8}, icons::parseIconRequest("8:cell")), std::runtime_error);
 }
 
 TEST(DesktopIcons, EverySizeIsBakedSquareAndFilled) {
