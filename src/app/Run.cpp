@@ -13,8 +13,8 @@
 #include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
-#include "app/SpriteBench.h"
 #include "app/ReplayLink.h"
+#include "app/SpriteBench.h"
 #include "app/StartStage.h"
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
@@ -47,8 +47,6 @@ std::string defaultAssetDir() {
         .string();
 }
 
-namespace {
-
 host::Language languageFromCode(const std::string& code) {
     switch (code.empty() ? 'E' : code[0]) {
         case 'J':
@@ -69,6 +67,8 @@ host::Language languageFromCode(const std::string& code) {
             return host::Language::English;
     }
 }
+
+namespace {
 
 uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

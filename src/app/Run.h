@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/Options.h"
+#include "host/Host.h"
 
 namespace app {
 // Called with a headless frame's number just before and just after the host
@@ -20,4 +21,6 @@ void shutdownGame();
 // The asset folder when --assets does not say: the build's own for a binary
 // in its build tree, else the installed one relative to the binary.
 std::string defaultAssetDir();
+// The language of a --lang code (its first letter); English when unknown.
+host::Language languageFromCode(const std::string& code);
 }  // namespace app

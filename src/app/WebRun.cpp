@@ -34,27 +34,6 @@ BrowserGame& game() {
     return *g;
 }
 
-host::Language languageOf(const std::string& code) {
-    switch (code.empty() ? 'E' : code[0]) {
-        case 'J':
-            return host::Language::Japanese;
-        case 'C':
-            return host::Language::ChineseSimplified;
-        case 'T':
-            return host::Language::ChineseTraditional;
-        case 'S':
-            return host::Language::Spanish;
-        case 'F':
-            return host::Language::French;
-        case 'G':
-            return host::Language::German;
-        case 'I':
-            return host::Language::Italian;
-        default:
-            return host::Language::English;
-    }
-}
-
 }  // namespace
 
 int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, ScriptPlayer script,
@@ -64,7 +43,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     wo.assetRoot = assets;
     wo.seed = seed;
     wo.verbose = o.verbose;
-    wo.language = languageOf(o.lang);
+    wo.language = languageFromCode(o.lang);
     wo.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.data.empty()) wo.dataDir = o.data;
     g.web = std::make_unique<host::WebHost>(wo);

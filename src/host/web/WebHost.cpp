@@ -66,16 +66,6 @@ public:
     std::deque<std::string> recent;
 };
 
-// Keeps nothing and is never signed in, so the game keeps its reports pending.
-class LocalAchievements : public AchievementsService {
-public:
-    bool isSignedIn() const override { return false; }
-    void showLeaderboards() override {}
-    void showAchievements() override {}
-    void reportScore(const std::string&, int64_t) override {}
-    void reportAchievement(const std::string&, double) override {}
-};
-
 // The SQLite store, noting each write that landed so the host copies the
 // folder to IndexedDB after the frame.
 class FlushingStore : public KeyValueStore {
@@ -129,7 +119,6 @@ struct WebHost::Impl : public Screen {
     std::unique_ptr<FlushingStore> store;
     OpenAlSound sound;
     std::unique_ptr<HouseVideo> video;
-    LocalAchievements achievements;
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool contextLost = false;
@@ -436,7 +425,8 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     host_.sound = &m.sound;
     m.video = std::make_unique<HouseVideo>(draw_, m, &m.system, opt.ads);
     host_.ads = m.video.get();
-    host_.achievements = &m.achievements;
+    // No achievements service in the page: install's stand-in is never signed
+    // in, so the game keeps its reports pending.
     host_.random = &m.random;
     host_.system = &m.system;
 }

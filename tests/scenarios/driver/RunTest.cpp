@@ -15,53 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "RunBinary.h"
+
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string tempPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "/" + info->name() + "_" + name;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-Result jovarin(const std::string& args) {
-    std::string out = tempPath("stdout"), err = tempPath("stderr");
-    std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " >" + out + " 2>" + err;
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) v.push_back(l);
-    return v;
-}
-
-// The value of a top-level number or string field of one dump line.
-std::string field(const std::string& json, const std::string& key) {
-    std::smatch m;
-    std::regex re("\"" + key + "\":(\"[^\"]*\"|-?[0-9]+|true|false|\\[[^\\]]*\\])");
-    if (!std::regex_search(json, m, re)) return "";
-    return m[1];
-}
+using namespace run_binary;
 
 int intField(const std::string& json, const std::string& key) { return std::stoi(field(json, key)); }
 

@@ -11,50 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "RunBinary.h"
+
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string tempPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "/" + info->name() + "_" + name;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-Result jovarin(const std::string& args) {
-    std::string out = tempPath("stdout"), err = tempPath("stderr");
-    std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " >" + out + " 2>" + err;
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) v.push_back(l);
-    return v;
-}
-
-std::string field(const std::string& json, const std::string& key) {
-    std::smatch m;
-    std::regex re("\"" + key + "\":(\"[^\"]*\"|-?[0-9]+|true|false|\\[[^\\]]*\\])");
-    if (!std::regex_search(json, m, re)) return "";
-    return m[1];
-}
+using namespace run_binary;
 
 bool shows(const std::string& json, const std::string& text) {
     return json.find("{\"text\":\"" + text + "\"") != std::string::npos;
