@@ -4,8 +4,8 @@
 
 #include "host/common/FileAssets.h"
 #include "host/headless/HeadlessHost.h"
-#include "render/CCTextureCache.h"
 #include "render/CCTextureAtlas.h"
+#include "render/CCTextureCache.h"
 #include "tilemap/CCTMXTiledMap.h"
 
 using namespace Scene2D;
@@ -25,10 +25,11 @@ std::string tempAssets() {
 // on the layer info directly after reading the frame of the map.
 Ref<CCTMXMapInfo> mapInfo(int w, int h, std::vector<std::vector<uint32_t>> layers, std::vector<bool> visible,
                           const char* orientation = "orthogonal") {
-    std::string xml = std::string("<map version=\"1.0\" orientation=\"") + orientation + "\" width=\"" + std::to_string(w) +
-                      "\" height=\"" + std::to_string(h) +
-                      "\" tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" "
-                      "tileheight=\"16\"><image source=\"tiles.png\"/></tileset>";
+    std::string xml =
+        std::string("<map version=\"1.0\" orientation=\"") + orientation + "\" width=\"" + std::to_string(w) +
+        "\" height=\"" + std::to_string(h) +
+        "\" tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" "
+        "tileheight=\"16\"><image source=\"tiles.png\"/></tileset>";
     for (size_t i = 0; i < layers.size(); ++i)
         xml += "<layer name=\"l" + std::to_string(i) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
                std::to_string(h) + "\"" + (visible[i] ? "" : " visible=\"0\"") + "/>";
@@ -52,7 +53,8 @@ protected:
 
 TEST_F(MapNodes, OneLayerNodePerVisibleLayerWithTheMapsZOrder) {
     auto map = CCTMXTiledMap::alloc();
-    map->initWithMapInfo(mapInfo(3, 2, {{1, 2, 3, 4, 5, 6}, {1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}, {true, false, true}));
+    map->initWithMapInfo(
+        mapInfo(3, 2, {{1, 2, 3, 4, 5, 6}, {1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}, {true, false, true}));
     ASSERT_EQ(map->children()->count(), 2);  // the invisible layer gets no node
     auto* first = dynamic_cast<CCTMXLayer*>(map->children()->objectAtIndex(0).get());
     auto* second = dynamic_cast<CCTMXLayer*>(map->children()->objectAtIndex(1).get());
@@ -104,7 +106,8 @@ TEST_F(MapNodes, IsometricAndHexagonalPositions) {
     EXPECT_EQ(iso->layerNamed("l0")->positionAt(CGPoint(0, 0)), CGPoint(16, 16));  // 8·(0+3−0−1), 8·(4−0−0−2)
     auto hex = CCTMXTiledMap::alloc();
     hex->initWithMapInfo(mapInfo(3, 2, {{1, 1, 1, 1, 1, 1}}, {true}, "hexagonal"));
-    EXPECT_EQ(hex->layerNamed("l0")->positionAt(CGPoint(1, 0)), CGPoint(12, 8));  // odd column drops half a tile
+    EXPECT_EQ(hex->layerNamed("l0")->positionAt(CGPoint(1, 0)),
+              CGPoint(12, 8));  // odd column drops half a tile
 }
 
 TEST_F(MapNodes, MissingMapIsAnEmptyNode) {
@@ -116,9 +119,11 @@ TEST_F(MapNodes, MissingMapIsAnEmptyNode) {
 TEST_F(MapNodes, TilesetImageCannotLeaveTheAssetFolder) {
     for (const char* src : {"/etc/passwd.png", "../secret.png", "a/../../b.png"}) {
         auto info = CCTMXMapInfo::formatWithXML(
-            "m", std::string("<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
-                             "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"") +
-                     src + "\"/></tileset></map>");
+            "m",
+            std::string(
+                "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
+                "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"") +
+                src + "\"/></tileset></map>");
         EXPECT_TRUE(info->tilesets_.empty()) << src;
     }
 }
@@ -130,8 +135,9 @@ TEST(GameMaps, EveryMapLoadsAndArenasCoverTheScreen) {
     o.assetRoot = JOVARIN_ASSET_DIR;
     host::HeadlessHost h(o);
     h.install();
-    for (const char* name : {"scene0", "scene1", "scene2", "scene3", "scene4", "scene5", "scene6", "scene_hint", "sky1",
-                             "sky2", "sky3", "silhouette", "pause", "pauseQueryAgain", "window"}) {
+    for (const char* name :
+         {"scene0", "scene1", "scene2", "scene3", "scene4", "scene5", "scene6", "scene_hint", "sky1", "sky2",
+          "sky3", "silhouette", "pause", "pauseQueryAgain", "window"}) {
         auto info = CCTMXMapInfo::formatWithTMXFile(name);
         ASSERT_TRUE(info->ok()) << name << ": " << info->errors().front();
         auto map = CCTMXTiledMap::alloc();

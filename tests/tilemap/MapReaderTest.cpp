@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MapEncoding.h"
 #include "host/headless/HeadlessHost.h"
 #include "tilemap/CCTMXXMLParser.h"
 
@@ -12,60 +13,30 @@ using namespace Scene2D;
 
 namespace {
 
-std::string gzip(const std::vector<uint8_t>& raw) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, raw.size()) + 64, '\0');
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = static_cast<uInt>(raw.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+using namespace map_encoding;
 
-std::string base64(const std::string& bytes) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
-        for (int k = 3; k >= 0; --k) out += t[(v >> (6 * k)) & 63];
-    }
-    if (i < bytes.size()) {
-        uint32_t v = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0);
-        out += t[(v >> 18) & 63];
-        out += t[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? t[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
+std::string layerData(const std::vector<uint32_t>& gids) { return base64(gzip(bytesOf(gids))); }
 
-std::string layerData(const std::vector<uint32_t>& gids) {
-    std::vector<uint8_t> raw;
-    for (uint32_t g : gids)
-        for (int k = 0; k < 4; ++k) raw.push_back(uint8_t(g >> (8 * k)));
-    return base64(gzip(raw));
-}
-
-std::string layerXml(const std::string& name, int w, int h, const std::string& data, const std::string& extra = "") {
-    return "<layer name=\"" + name + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\"" + extra +
-           "><data encoding=\"base64\" compression=\"gzip\">\n   " + data + "\n  </data></layer>\n";
+std::string layerXml(const std::string& name, int w, int h, const std::string& data,
+                     const std::string& extra = "") {
+    return "<layer name=\"" + name + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           "\"" + extra + "><data encoding=\"base64\" compression=\"gzip\">\n   " + data +
+           "\n  </data></layer>\n";
 }
 
 // A map as the Tiled editor saves it: DOCTYPE, embedded tileset with spacing
 // and margin, several layers, an object group and properties.
 std::string sampleMap() {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<!DOCTYPE map SYSTEM \"http://mapeditor.org/dtd/1.0/map.dtd\">\n"
-                       "<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">\n"
-                       " <properties><property name=\"a\" value=\"1\"/><property name=\"b\" value=\"2\"/></properties>\n"
-                       " <tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" margin=\"1\">\n"
-                       "  <image source=\"floor.png\" width=\"72\" height=\"72\"/>\n </tileset>\n") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!DOCTYPE map SYSTEM \"http://mapeditor.org/dtd/1.0/map.dtd\">\n"
+               "<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" "
+               "tileheight=\"16\">\n"
+               " <properties><property name=\"a\" value=\"1\"/><property name=\"b\" "
+               "value=\"2\"/></properties>\n"
+               " <tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" "
+               "margin=\"1\">\n"
+               "  <image source=\"floor.png\" width=\"72\" height=\"72\"/>\n </tileset>\n") +
            layerXml("ground", 3, 2, layerData({1, 2, 3, 4, 5, 6})) +
            layerXml("hidden", 3, 2, layerData({0, 0, 7, 0, 0, 0}), " visible=\"0\" opacity=\"0.5\"") +
            " <objectgroup name=\"spawn\" width=\"3\" height=\"2\">\n"
@@ -128,8 +99,11 @@ TEST_F(MapReader, RectForGIDWithSpacingAndMargin) {
 
 TEST_F(MapReader, BadInputLeavesEmptyMapOrZeroLayerWithOneLogLine) {
     std::string good = layerData({1, 2, 3, 4, 5, 6});
-    std::string head = "<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
-                       "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"t.png\"/></tileset>";
+    std::string head =
+        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" "
+        "tileheight=\"16\">"
+        "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image "
+        "source=\"t.png\"/></tileset>";
     std::string truncated = base64(gzip({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}).substr(0, 12));
     struct Case {
         const char* what;
@@ -138,13 +112,19 @@ TEST_F(MapReader, BadInputLeavesEmptyMapOrZeroLayerWithOneLogLine) {
         const char* logPart;
     } cases[] = {
         {"malformed xml", "<map><layer", true, "malformed XML"},
-        {"missing map size", "<map version=\"1.0\" tilewidth=\"16\" tileheight=\"16\"/>", true, "needs width"},
+        {"missing map size", "<map version=\"1.0\" tilewidth=\"16\" tileheight=\"16\"/>", true,
+         "needs width"},
         {"bad base64", head + layerXml("l", 3, 2, "!!!!") + "</map>", false, "bad base64"},
         {"not gzip", head + layerXml("l", 3, 2, base64("plain bytes here")) + "</map>", false, "gzip"},
         {"truncated gzip", head + layerXml("l", 3, 2, truncated) + "</map>", false, "gzip"},
         {"huge layer", head + layerXml("l", 5000, 5000, good) + "</map>", true, "larger than"},
-        {"huge map", "<map version=\"1.0\" width=\"4000\" height=\"4000\" tilewidth=\"16\" tileheight=\"16\"/>", true, "larger than"},
-        {"external tileset without a first gid", "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"><tileset source=\"x.tsx\"/></map>", true, "separate file"},
+        {"huge map",
+         "<map version=\"1.0\" width=\"4000\" height=\"4000\" tilewidth=\"16\" tileheight=\"16\"/>", true,
+         "larger than"},
+        {"external tileset without a first gid",
+         "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"><tileset "
+         "source=\"x.tsx\"/></map>",
+         true, "separate file"},
     };
     for (const auto& c : cases) {
         host::HeadlessHost h(host::HeadlessHost::Options{});
@@ -168,9 +148,11 @@ TEST_F(MapReader, BadInputLeavesEmptyMapOrZeroLayerWithOneLogLine) {
 TEST_F(MapReader, GzipBombIsRefusedWithinTheLayerSize) {
     // 4 MB of zeros compresses to a few KB; the 3 × 2 layer holds 24 bytes.
     std::vector<uint8_t> bomb(4 << 20, 0);
-    std::string xml = "<map version=\"1.0\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
-                      "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"t.png\"/></tileset>" +
-                      layerXml("l", 3, 2, base64(gzip(bomb))) + "</map>";
+    std::string xml =
+        "<map version=\"1.0\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
+        "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image "
+        "source=\"t.png\"/></tileset>" +
+        layerXml("l", 3, 2, base64(gzip(bomb))) + "</map>";
     auto m = CCTMXMapInfo::formatWithXML("bomb", xml);
     EXPECT_FALSE(m->ok());
     ASSERT_EQ(m->layers_.size(), 1u);
@@ -178,10 +160,12 @@ TEST_F(MapReader, GzipBombIsRefusedWithinTheLayerSize) {
 }
 
 TEST_F(MapReader, OrientationsAndMissingAsset) {
-    for (auto [name, want] : {std::pair{"isometric", CCTMXOrientationIso}, {"hexagonal", CCTMXOrientationHex},
+    for (auto [name, want] : {std::pair{"isometric", CCTMXOrientationIso},
+                              {"hexagonal", CCTMXOrientationHex},
                               {"staggered", CCTMXOrientationOrtho}}) {
-        auto m = CCTMXMapInfo::formatWithXML("o", std::string("<map version=\"1.0\" orientation=\"") + name +
-                                                       "\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>");
+        auto m = CCTMXMapInfo::formatWithXML(
+            "o", std::string("<map version=\"1.0\" orientation=\"") + name +
+                     "\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>");
         EXPECT_EQ(m->orientation_, want) << name;
     }
     auto missing = CCTMXMapInfo::formatWithTMXFile("no_such_map");
