@@ -165,21 +165,7 @@ void CCHostDraw::SetQuads(const ccV3F_C4B_T2F_Quad* quads, const int32_t* indice
     const size_t nv = size_t(totalQuads) * 4, ni = size_t(totalQuads) * 6;
     m.quads.resize(nv);
     host::QuadVertex* out = m.quads.data();
-    static_assert(sizeof(host::ColorB) == sizeof(ccColor4B));
-    auto put = [](host::QuadVertex& o, const ccV3F_C4B_T2F& c) {
-        o.x = c.vertices.x;
-        o.y = c.vertices.y;
-        o.u = c.texCoords.u;
-        o.v = c.texCoords.v;
-        std::memcpy(static_cast<void*>(&o.color), &c.colors, sizeof(host::ColorB));
-    };
-    for (int i = 0; i < totalQuads; ++i, out += 4) {
-        // Mesh vertex order of a quad: tl, tr, bl, br.
-        put(out[0], quads[i].tl);
-        put(out[1], quads[i].tr);
-        put(out[2], quads[i].bl);
-        put(out[3], quads[i].br);
-    }
+    for (int i = 0; i < totalQuads; ++i, out += 4) packQuad(quads[i], out);
     // An atlas's index list changes only when it is resized: copied (and its
     // pattern checked) only then.
     static_assert(sizeof(int32_t) == sizeof(uint32_t));

@@ -4,6 +4,7 @@
 // all active objects sorted by render queue.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "foundation/CGGeometry.h"
@@ -39,6 +40,24 @@ public:
 
     void SetQuad(const ccV3F_C4B_T2F_Quad& quad);
     void SetQuads(const ccV3F_C4B_T2F_Quad* quads, const int32_t* indices, int totalQuads);
+    // The packed vertices SetQuads made (four a quad), which the caller may
+    // rewrite in place until its next SetQuads; null without a draw object.
+    host::QuadVertex* packedQuads() const { return mesh_ && !mesh_->quads.empty() ? mesh_->quads.data() : nullptr; }
+    // One quad as a mesh's four packed vertices, in mesh order: tl, tr, bl, br.
+    static void packQuad(const ccV3F_C4B_T2F_Quad& q, host::QuadVertex* out) {
+        static_assert(sizeof(host::ColorB) == sizeof(ccColor4B));
+        auto put = [](host::QuadVertex& o, const ccV3F_C4B_T2F& c) {
+            o.x = c.vertices.x;
+            o.y = c.vertices.y;
+            o.u = c.texCoords.u;
+            o.v = c.texCoords.v;
+            std::memcpy(static_cast<void*>(&o.color), &c.colors, sizeof(host::ColorB));
+        };
+        put(out[0], q.tl);
+        put(out[1], q.tr);
+        put(out[2], q.bl);
+        put(out[3], q.br);
+    }
     void SetTexture(const CCTexture2D* tex);
 
     // Local position in window space.

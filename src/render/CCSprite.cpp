@@ -1,7 +1,9 @@
 #include "render/CCSprite.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/NSAssert.h"
 #include "foundation/ccFastCast.h"
@@ -58,42 +60,70 @@ Affine localToParent(const transformValues_& v, uint32_t flags) {
 
 inline float wholePoint(float v) { return std::trunc(v); }
 
-// The four corners bl, br, tl, tr of the rectangle (x1, y1)-(x2, y2) through m,
-// each coordinate truncated: the same arithmetic as m.apply and wholePoint
-// per corner, done four corners at a time with the compiler's vector types
-// (SIMD where the target has it).
-void placeCorners(const Affine& m, float x1, float y1, float x2, float y2, float z, ccV3F_C4B_T2F_Quad& q) {
+// (x, y) of a quad's four vertices; z, colours and texture coordinates stay.
+inline void setCorners(ccV3F_C4B_T2F_Quad& q, const ccQuad2& c) {
+    std::memcpy(static_cast<void*>(&q.bl.vertices), &c.bl, sizeof c.bl);
+    std::memcpy(static_cast<void*>(&q.br.vertices), &c.br, sizeof c.br);
+    std::memcpy(static_cast<void*>(&q.tl.vertices), &c.tl, sizeof c.tl);
+    std::memcpy(static_cast<void*>(&q.tr.vertices), &c.tr, sizeof c.tr);
+}
+
 #if defined(__GNUC__)
-    typedef float f4 __attribute__((vector_size(16)));
-    typedef int32_t i4 __attribute__((vector_size(16)));
-    const f4 xs = {x1, x2, x1, x2}, ys = {y1, y1, y2, y2};
-    const f4 px = (m.a * xs + m.c * ys) + m.tx;
-    const f4 py = (m.b * xs + m.d * ys) + m.ty;
-    // trunc: through an integer while |v| < 2^23 (larger values and NaN are
-    // whole already and stay), keeping the sign so -0.5 gives -0 as trunc does.
-    // (Casts between vector types of one size reinterpret the bits.)
-    auto trunc4 = [](f4 v) {
-        const i4 bits = (i4)v;
-        const i4 sign = bits & INT32_MIN;
-        const i4 small = (f4)(bits & ~sign) < 8388608.0f;  // all ones where small (never for NaN)
-        const f4 whole = __builtin_convertvector(__builtin_convertvector((f4)(bits & small), i4), f4);
-        return (f4)(((((i4)whole) | sign) & small) | (bits & ~small));
-    };
-    const f4 ox = trunc4(px), oy = trunc4(py);
-    q.bl.vertices = {ox[0], oy[0], z};
-    q.br.vertices = {ox[1], oy[1], z};
-    q.tl.vertices = {ox[2], oy[2], z};
-    q.tr.vertices = {ox[3], oy[3], z};
+// Four floats at a time with the compiler's vector types (SIMD where the
+// target has it).
+typedef float f4 __attribute__((vector_size(16)));
+typedef int32_t i4 __attribute__((vector_size(16)));
+
+// An affine map as lane pairs, mapping two points (x, y) at once:
+// ab = (a, b, a, b), cd = (c, d, c, d), t = (tx, ty, tx, ty).
+struct PairAffine {
+    f4 ab, cd, t;
+};
+
+inline PairAffine pairs(const Affine& m) {
+    return {f4{m.a, m.b, m.a, m.b}, f4{m.c, m.d, m.c, m.d}, f4{m.tx, m.ty, m.tx, m.ty}};
+}
+
+// trunc of each lane through an integer, keeping the sign so -0.5 gives -0
+// as trunc does. Lanes an int32 cannot hold (|v| >= 2^31, NaN) are whole
+// already and are kept; they are masked to 0 before the conversion, which
+// some targets trap or saturate on.
+inline f4 trunc4(f4 v) {
+    const i4 bits = (i4)v;
+    const i4 fits = (f4)(bits & INT32_MAX) < 2147483648.0f;  // all ones where it fits (never for NaN)
+    const i4 i = __builtin_convertvector((f4)(bits & fits), i4);
+    const i4 whole = (i4)__builtin_convertvector(i, f4) | (bits & INT32_MIN);
+    return (f4)((whole & fits) | (bits & ~fits));
+}
+
+// The corners of the rectangle (x1, y1)-(x2, y2) through m, each coordinate
+// truncated: per coordinate the same arithmetic as Affine::apply and
+// wholePoint, two corners a vector.
+inline ccQuad2 placeCorners(const PairAffine& m, float x1, float y1, float x2, float y2) {
+    const f4 ax = m.ab * f4{x1, x1, x2, x2};
+    const f4 bottom = trunc4((ax + m.cd * y1) + m.t);  // bl, br
+    const f4 top = trunc4((ax + m.cd * y2) + m.t);     // tl, tr
+    ccQuad2 q;
+    static_assert(sizeof(ccQuad2) == 2 * sizeof(f4) && offsetof(ccQuad2, bl) == sizeof(f4));
+    std::memcpy(static_cast<void*>(&q.tl), &top, sizeof top);
+    std::memcpy(static_cast<void*>(&q.bl), &bottom, sizeof bottom);
+    return q;
+}
 #else
+inline const Affine& pairs(const Affine& m) { return m; }
+
+inline ccQuad2 placeCorners(const Affine& m, float x1, float y1, float x2, float y2) {
+    ccQuad2 q;
     const float corners[4][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}};
-    ccVertex3F* out[4] = {&q.bl.vertices, &q.br.vertices, &q.tl.vertices, &q.tr.vertices};
+    ccVertex2F* out[4] = {&q.bl, &q.br, &q.tl, &q.tr};
     for (int i = 0; i < 4; ++i) {
         float x, y;
         m.apply(corners[i][0], corners[i][1], x, y);
-        *out[i] = {wholePoint(x), wholePoint(y), z};
+        *out[i] = {wholePoint(x), wholePoint(y)};
     }
-#endif
+    return q;
 }
+#endif
 
 }  // namespace
 
@@ -168,6 +198,7 @@ CCSprite* CCSprite::init() {
     offsetPosition_ = CGPointZero;
     animations_ = nullptr;
     quad_ = {};
+    quadChanged_ = true;
     const ccColor4B white{255, 255, 255, 255};
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = white;
     setAnchorPoint(CGPoint(0.5f, 0.5f));
@@ -228,6 +259,7 @@ CCSprite* CCSprite::initWithSpriteSheet(CCSpriteSheet* spritesheet, const CGRect
 // ---- render mode ----------------------------------------------------------------
 
 void CCSprite::useSelfRender() {
+    quadChanged_ = true;
     usesSpriteSheet_ = false;
     textureAtlas_ = nullptr;
     spriteSheet_ = nullptr;
@@ -237,6 +269,7 @@ void CCSprite::useSelfRender() {
 }
 
 void CCSprite::useSpriteSheetRender(CCSpriteSheet* sheet) {
+    quadChanged_ = true;
     usesSpriteSheet_ = true;
     spriteSheet_ = sheet;
     textureAtlas_ = sheet ? Ref<CCTextureAtlas>(sheet->textureAtlas()) : nullptr;
@@ -277,6 +310,7 @@ void CCSprite::updateTextureCoords(const CGRect& rect) {
     float bottom = 1.0f - (rect.origin.y + rect.size.height - kTexelInset) / h;
     if (flipX_) std::swap(left, right);
     if (flipY_) std::swap(top, bottom);
+    quadChanged_ = true;
     quad_.bl.texCoords = {left, bottom};
     quad_.br.texCoords = {right, bottom};
     quad_.tl.texCoords = {left, top};
@@ -300,6 +334,7 @@ void CCSprite::setFlipY(bool b) {
 void CCSprite::setColor(ccColor3B color3) {
     color_ = color3;
     const ccColor4B c{color3.r, color3.g, color3.b, opacity_};
+    quadChanged_ = true;
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     updateColor();
 }
@@ -311,6 +346,7 @@ void CCSprite::setOpacity(uint8_t op) {
         color_ = {op, op, op};
         c = {op, op, op, op};
     }
+    quadChanged_ = true;
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     updateColor();
 }
@@ -438,27 +474,11 @@ void CCSprite::removeAllChildrenWithCleanup(bool doCleanup) {
 
 // ---- dirty marking --------------------------------------------------------------
 
-void CCSprite::setDirtyRecursivelyIfNeeded() {
-    if (!usesSpriteSheet_ || recursiveDirty_) return;
-    dirty_ = recursiveDirty_ = true;
-    if (hasChildren_) setDirtyRecursively(true);
-}
-
 void CCSprite::setDirtyRecursively(bool b) {
     dirty_ = recursiveDirty_ = b;
     if (!hasChildren_ || !children_) return;
     for (const Ref<CCNode>& c : children_->list())
         if (auto* sprite = fastCast<CCSprite>(c.get())) sprite->setDirtyRecursively(true);
-}
-
-void CCSprite::setPosition(CGPoint p) {
-    CCNode::setPosition(p);
-    setDirtyRecursivelyIfNeeded();
-}
-
-void CCSprite::setRotation(float degrees) {
-    CCNode::setRotation(degrees);
-    setDirtyRecursivelyIfNeeded();
 }
 
 void CCSprite::setScaleX(float s) {
@@ -478,6 +498,7 @@ void CCSprite::setScale(float s) {
 
 void CCSprite::setVertexZ(float z) {
     vertexZ_ = z;
+    quadChanged_ = true;
     setDirtyRecursivelyIfNeeded();
 }
 
@@ -525,43 +546,84 @@ transformValues_ CCSprite::getTransformValues() const {
     return v;
 }
 
+inline void CCSprite::cacheRotation(uint32_t bits) {
+    const float r = CC_DEGREES_TO_RADIANS(rotation_);
+    const float cr = std::cos(r), sr = std::sin(r);
+    const float lanes[8] = {cr, -sr, cr, -sr, sr, cr, sr, cr};
+    std::memcpy(rotationPairs_, lanes, sizeof lanes);
+    rotationBits_ = bits;
+}
+
 void CCSprite::updateTransform() {
     if (!usesSpriteSheet_ || !textureAtlas_) return;
+    if (!visible_ || (parent_ && parent_ != spriteSheet_)) {
+        updateTransformNested();
+        textureAtlas_->updateQuad(quad_, atlasIndex_);
+        quadChanged_ = true;  // a hidden sprite's quad has no z: the next one is whole again
+    } else {
+        // A visible sprite straight on its sheet (nearly all of them): its own
+        // local-to-parent map with every flag, sin and cos reused while the
+        // rotation stays.
+        uint32_t bits;
+        std::memcpy(&bits, &rotation_, sizeof bits);
+        if (bits != rotationBits_) cacheRotation(bits);
+        const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+        const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
+#if defined(__GNUC__)
+        // a = cr sx, b = -sr sx, c = sr sy, d = cr sy;
+        // (tx, ty) = -(a, b) apx - (c, d) apy + position, as Affine spells it.
+        PairAffine m;
+        f4 unitAB, unitCD;
+        std::memcpy(&unitAB, rotationPairs_, sizeof unitAB);
+        std::memcpy(&unitCD, rotationPairs_ + 4, sizeof unitCD);
+        m.ab = unitAB * scaleX_;
+        m.cd = unitCD * scaleY_;
+        const f4 p = {position_.x, position_.y, position_.x, position_.y};
+        m.t = -(m.ab * anchorPointInPixels_.x + m.cd * anchorPointInPixels_.y) + p;
+#else
+        const float cr = rotationPairs_[0], sr = rotationPairs_[4];
+        Affine m;
+        m.a = cr * scaleX_;
+        m.b = -sr * scaleX_;
+        m.c = sr * scaleY_;
+        m.d = cr * scaleY_;
+        m.tx = -(m.a * anchorPointInPixels_.x + m.c * anchorPointInPixels_.y) + position_.x;
+        m.ty = -(m.b * anchorPointInPixels_.x + m.d * anchorPointInPixels_.y) + position_.y;
+#endif
+        // Sheet sprites sit on whole points.
+        const ccQuad2 c = placeCorners(m, x1, y1, x2, y2);
+        setCorners(quad_, c);
+        if (quadChanged_ || pushedGeneration_ != textureAtlas_->generation() ||
+            !textureAtlas_->updateQuadCorners(atlasIndex_, c)) {
+            quad_.bl.vertices.z = quad_.br.vertices.z = quad_.tl.vertices.z = quad_.tr.vertices.z = vertexZ_;
+            textureAtlas_->updateQuad(quad_, atlasIndex_);
+            quadChanged_ = false;
+            pushedGeneration_ = textureAtlas_->generation();
+        }
+    }
+    dirty_ = recursiveDirty_ = false;
+}
 
+[[gnu::noinline]] void CCSprite::updateTransformNested() {
     if (!visible_) {
         quad_.bl.vertices = quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = ccVertex3F{0, 0, 0};
-    } else {
-        Affine m;
-        CCNode* sheetNode = spriteSheet_;
-        if (!parent_ || parent_ == sheetNode) {
-            // A sprite straight on its sheet (nearly all of them): localToParent
-            // with every flag, written out so nothing but the rotation costs a call.
-            const transformValues_ v = getTransformValues();
-            const float r = CC_DEGREES_TO_RADIANS(v.rotation);
-            const float cr = std::cos(r), sr = std::sin(r);
-            m.a = cr * v.scale.x;
-            m.b = -sr * v.scale.x;
-            m.c = sr * v.scale.y;
-            m.d = cr * v.scale.y;
-            m.tx = -(m.a * v.ap.x + m.c * v.ap.y) + v.pos.x;
-            m.ty = -(m.b * v.ap.x + m.d * v.ap.y) + v.pos.y;
-        } else {
-            uint32_t flags = CC_HONOR_PARENT_TRANSFORM_ALL;
-            for (CCNode* p = this; p && p != sheetNode;) {
-                auto* sp = fastCast<CCSprite>(p);
-                if (!sp) break;
-                m = m.then(localToParent(sp->getTransformValues(), flags));
-                flags = sp->honorParentTransform_;
-                p = sp->parent();
-            }
-        }
-        float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
-        float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
-        // Sheet sprites sit on whole points.
-        placeCorners(m, x1, y1, x2, y2, vertexZ_, quad_);
+        return;
     }
-    textureAtlas_->updateQuad(quad_, atlasIndex_);
-    dirty_ = recursiveDirty_ = false;
+    Affine m;
+    uint32_t flags = CC_HONOR_PARENT_TRANSFORM_ALL;
+    for (CCNode* p = this; p && p != spriteSheet_;) {
+        auto* sp = fastCast<CCSprite>(p);
+        if (!sp) break;
+        m = m.then(localToParent(sp->getTransformValues(), flags));
+        flags = sp->honorParentTransform_;
+        p = sp->parent();
+    }
+    const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+    const ccQuad2 c = placeCorners(pairs(m), x1, y1, x1 + rect_.size.width, y1 + rect_.size.height);
+    quad_.bl.vertices = {c.bl.x, c.bl.y, vertexZ_};
+    quad_.br.vertices = {c.br.x, c.br.y, vertexZ_};
+    quad_.tl.vertices = {c.tl.x, c.tl.y, vertexZ_};
+    quad_.tr.vertices = {c.tr.x, c.tr.y, vertexZ_};
 }
 
 void CCSprite::destroyDrawer() {

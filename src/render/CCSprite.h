@@ -61,8 +61,17 @@ public:
     void destroyDrawer() override;
     void draw() override;
     void removeAllChildrenWithCleanup(bool doCleanup) override;
-    void setPosition(CGPoint p) override;
-    void setRotation(float degrees) override;
+    // Inline and final: moving sheet sprites is the hot path of a crowded frame.
+    void setPosition(CGPoint p) final {
+        position_ = p;
+        isTransformDirty_ = isInverseDirty_ = true;
+        setDirtyRecursivelyIfNeeded();
+    }
+    void setRotation(float degrees) final {
+        rotation_ = degrees;
+        isTransformDirty_ = isInverseDirty_ = true;
+        setDirtyRecursivelyIfNeeded();
+    }
     void setScaleX(float s) override;
     void setScaleY(float s) override;
     void setScale(float s) override;
@@ -76,14 +85,20 @@ public:
     virtual void setDirty(bool v) { dirty_ = v; }
     virtual ccV3F_C4B_T2F_Quad quad() const { return quad_; }
     virtual int32_t atlasIndex() const { return atlasIndex_; }
-    virtual void setAtlasIndex(int32_t v) { atlasIndex_ = v; }
+    virtual void setAtlasIndex(int32_t v) {
+        atlasIndex_ = v;
+        quadChanged_ = true;
+    }
     virtual CGRect textureRect() const { return rect_; }
     uint8_t opacity() const override { return opacity_; }
     ccColor3B color() const override { return color_; }
     virtual bool usesSpriteSheet() const { return usesSpriteSheet_; }
     virtual void setUsesSpriteSheet(bool v) { usesSpriteSheet_ = v; }
     virtual CCTextureAtlas* textureAtlas() const { return textureAtlas_.get(); }
-    virtual void setTextureAtlas(const Ref<CCTextureAtlas>& v) { textureAtlas_ = v; }
+    virtual void setTextureAtlas(const Ref<CCTextureAtlas>& v) {
+        textureAtlas_ = v;
+        quadChanged_ = true;
+    }
     virtual CCSpriteSheet* spriteSheet() const { return spriteSheet_; }
     virtual void setSpriteSheet(CCSpriteSheet* v) { spriteSheet_ = v; }
     virtual uint32_t honorParentTransform() const { return honorParentTransform_; }
@@ -99,7 +114,8 @@ public:
     virtual void setTextureRect(const CGRect& rect, CGSize untrimmedSize);
     // Writes this sprite's quad, in the sheet's space, into the sheet's atlas.
     virtual void updateTransform();
-    virtual transformValues_ getTransformValues() const;
+    // Final: the sheet's flat fast path reads the same members directly.
+    virtual transformValues_ getTransformValues() const final;
     virtual CCSprite* initWithTexture(const Ref<CCTexture2D>& texture);
     virtual CCSprite* initWithTexture(const Ref<CCTexture2D>& texture, const CGRect& rect);
     virtual CCSprite* initWithSpriteFrame(const Ref<CCSpriteFrame>& frame);
@@ -141,8 +157,15 @@ public:
 protected:
     // Marks this sprite, and through setDirtyRecursively its children, dirty
     // when sheet-rendered.
-    void setDirtyRecursivelyIfNeeded();
+    void setDirtyRecursivelyIfNeeded() {
+        if (!usesSpriteSheet_ || recursiveDirty_) return;
+        dirty_ = recursiveDirty_ = true;
+        if (hasChildren_) setDirtyRecursively(true);
+    }
     void writeLocalQuad();
+    // updateTransform for a hidden sprite or one under another sprite.
+    void updateTransformNested();
+    void cacheRotation(uint32_t bits);
 
     Ref<CCTextureAtlas> textureAtlas_;
     int32_t atlasIndex_ = CC::CCSpriteIndexNotInitialized;
@@ -161,6 +184,16 @@ protected:
     ccColor3B color_ = ccWHITE;
     bool opacityModifyRGB_ = false;
     bool flipX_ = false, flipY_ = false;
+    // (cos, -sin, cos, -sin, sin, cos, sin, cos) of the rotation whose bits are
+    // rotationBits_, as the flat sheet path multiplies them: most sprites keep
+    // their rotation, and sin/cos is the dearest part of a sheet update.
+    uint32_t rotationBits_ = 0;
+    float rotationPairs_[8] = {1, -0.f, 1, -0.f, 0, 1, 0, 1};
+    // quad_ has colours, texture coordinates or z its atlas slot lacks; until
+    // then (and while the atlas is in pushedGeneration_) a sheet update writes
+    // only the corners.
+    bool quadChanged_ = true;
+    uint32_t pushedGeneration_ = 0;
     Ref<AnimationDictionary> animations_;
     Ref<CCHostDraw> hostDraw_;
 };

@@ -55,6 +55,7 @@ bool CCTextureAtlas::makeArrays(int32_t capacity, std::vector<ccV3F_C4B_T2F_Quad
 
 CCTextureAtlas* CCTextureAtlas::initWithTexture(const Ref<CCTexture2D>& tex, int32_t capacity) {
     NSObject::init();
+    changed();
     totalQuads_ = 0;
     capacity_ = capacity;
     texture_ = tex;
@@ -83,6 +84,7 @@ void CCTextureAtlas::initIndices() {
 }
 
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex) {
+    changed();
     NS::NSAssert(atIndex >= 0 && atIndex < capacity_, "insertQuadWithTexture: Invalid index");
     NS::NSAssert(totalQuads_ + 1 <= capacity_, "invalid totalQuads");
     // Out-of-range calls are caller errors; refusing them keeps memory intact.
@@ -97,6 +99,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex)
 }
 
 void CCTextureAtlas::insertQuadFromIndex(int32_t oldIndex, int32_t atIndex) {
+    changed();
     NS::NSAssert(oldIndex >= 0 && oldIndex < totalQuads_, "insertQuadFromIndex:atIndex: Invalid index");
     NS::NSAssert(atIndex >= 0 && atIndex < totalQuads_, "insertQuadFromIndex:atIndex: Invalid index");
     if (oldIndex < 0 || oldIndex >= totalQuads_ || atIndex < 0 || atIndex >= totalQuads_) return;
@@ -111,6 +114,7 @@ void CCTextureAtlas::insertQuadFromIndex(int32_t oldIndex, int32_t atIndex) {
 }
 
 void CCTextureAtlas::removeQuadAtIndex(int32_t index) {
+    changed();
     NS::NSAssert(index >= 0 && index < totalQuads_, "removeQuadAtIndex: Invalid index");
     if (index < 0 || index >= totalQuads_) return;
     auto q = quads_.begin();
@@ -120,6 +124,7 @@ void CCTextureAtlas::removeQuadAtIndex(int32_t index) {
 }
 
 bool CCTextureAtlas::resizeCapacity(int32_t newCapacity) {
+    changed();
     if (newCapacity == capacity_) return true;
     std::vector<ccV3F_C4B_T2F_Quad> quads;
     std::vector<int32_t> indices;
@@ -150,7 +155,13 @@ void CCTextureAtlas::drawNumberOfQuads(int32_t n) {
     n = std::clamp(n, 0, capacity_);
     hostDraw_->SetTexture(texture_.get());
     hostDraw_->SetBlendMode(blendFunc_);
-    hostDraw_->SetQuads(quads_.data(), indices_.data(), n);
+    // While every change since the last draw went into the mesh in place, it is
+    // current already.
+    if (packedCount_ != n || !packed_ || packed_ != hostDraw_->packedQuads()) {
+        hostDraw_->SetQuads(quads_.data(), indices_.data(), n);
+        packed_ = hostDraw_->packedQuads();
+        packedCount_ = packed_ ? n : 0;
+    }
     hostDraw_->SetMatrix(matrixForRender_);
     hostDraw_->SetOrder(zOrder_);
 }
@@ -162,6 +173,8 @@ void CCTextureAtlas::setVisible(bool v) {
 void CCTextureAtlas::destroyDrawer() {
     if (hostDraw_) hostDraw_->release();
     hostDraw_ = nullptr;
+    packed_ = nullptr;
+    packedCount_ = 0;
 }
 
 void CCTextureAtlas::setMatrix(const float value[16]) {
@@ -169,6 +182,7 @@ void CCTextureAtlas::setMatrix(const float value[16]) {
 }
 
 void CCTextureAtlas::setQuads(const ccV3F_C4B_T2F_Quad* value, int32_t count) {
+    changed();
     int32_t n = std::min(count, capacity_);
     if (value && n > 0) std::copy_n(value, n, quads_.begin());
 }

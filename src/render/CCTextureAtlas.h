@@ -29,11 +29,43 @@ public:
         if (atIndex < 0 || atIndex >= capacity_) return;
         if (atIndex >= totalQuads_) totalQuads_ = atIndex + 1;
         quads_[size_t(atIndex)] = quad;
+        if (atIndex < packedCount_)
+            CCHostDraw::packQuad(quad, packed_ + size_t(atIndex) * 4);
+        else
+            packedCount_ = 0;
     }
+    // The cheapest update, for a quad whose colours, texture coordinates and z
+    // are already in place: only the (x, y) of its corners change. False when
+    // the index is not a drawn quad (use updateQuad).
+    bool updateQuadCorners(int32_t atIndex, const ccQuad2& corners) {
+        if (atIndex < 0 || atIndex >= totalQuads_) return false;
+        // Eight-byte (x, y) pairs: the first two floats of each vertex.
+        auto put = [](void* to, const ccVertex2F& xy) { std::memcpy(to, &xy, sizeof xy); };
+        ccV3F_C4B_T2F_Quad& q = quads_[size_t(atIndex)];
+        put(&q.bl.vertices, corners.bl);
+        put(&q.br.vertices, corners.br);
+        put(&q.tl.vertices, corners.tl);
+        put(&q.tr.vertices, corners.tr);
+        if (atIndex < packedCount_) {
+            host::QuadVertex* v = packed_ + size_t(atIndex) * 4;
+            put(&v[0], corners.tl);
+            put(&v[1], corners.tr);
+            put(&v[2], corners.bl);
+            put(&v[3], corners.br);
+        }
+        return true;
+    }
+    // Bumped by every change that moves, adds or removes quads or may rewrite
+    // them wholesale: a sprite that pushed its whole quad in this generation
+    // may update only its corners.
+    uint32_t generation() const { return generation_; }
     void insertQuad(const ccV3F_C4B_T2F_Quad& quad, int32_t atIndex);
     void insertQuadFromIndex(int32_t oldIndex, int32_t atIndex);
     void removeQuadAtIndex(int32_t index);
-    void removeAllQuads() { totalQuads_ = 0; }
+    void removeAllQuads() {
+        changed();
+        totalQuads_ = 0;
+    }
     bool resizeCapacity(int32_t newCapacity);
 
     void drawQuads() { drawNumberOfQuads(totalQuads_); }
@@ -48,7 +80,11 @@ public:
     int32_t capacity() const { return capacity_; }
     const Ref<CCTexture2D>& texture() const { return texture_; }
     void setTexture(Ref<CCTexture2D> value) { texture_ = std::move(value); }
-    ccV3F_C4B_T2F_Quad* quads() { return quads_.data(); }
+    // Writable access: the caller may change any quad, so it counts as a change.
+    ccV3F_C4B_T2F_Quad* quads() {
+        changed();
+        return quads_.data();
+    }
     const ccV3F_C4B_T2F_Quad* quads() const { return quads_.data(); }
     // Copies up to capacity quads into the array; the count is not changed.
     void setQuads(const ccV3F_C4B_T2F_Quad* value, int32_t count);
@@ -66,6 +102,12 @@ public:
 
 private:
     void initIndices();
+    // Every quad may have moved: sprites push whole quads again, and the host
+    // mesh is rebuilt at the next draw.
+    void changed() {
+        ++generation_;
+        packedCount_ = 0;
+    }
     bool makeArrays(int32_t capacity, std::vector<ccV3F_C4B_T2F_Quad>& quads, std::vector<int32_t>& indices);
 
     int32_t totalQuads_ = 0;
@@ -77,6 +119,11 @@ private:
     ccBlendFunc blendFunc_{5, 10};
     float matrixForRender_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t zOrder_ = 0;
+    uint32_t generation_ = 0;
+    // The host mesh's packed vertices, kept current in place between draws for
+    // the first packedCount_ quads (0: rebuilt from quads_ at the next draw).
+    host::QuadVertex* packed_ = nullptr;
+    int32_t packedCount_ = 0;
 };
 
 }  // namespace Scene2D

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "render/CCSprite.h"
@@ -175,6 +179,8 @@ TEST_F(Sheets, QuadsAreTransformedIntoSheetSpaceOnWholePoints) {
          {1e8f - 8, -1e8f - 8, 0},
          {1e8f + 8, -1e8f - 8, 0},
          {1e8f + 8, -1e8f + 8, 0}},
+        // Past what an int32 holds (rounded to the float grid, ulp 256 there).
+        {"past int32", {3e9f, -3e9f}, 0, 1, {3e9f, -3e9f, 0}, {3e9f, -3e9f, 0}, {3e9f, -3e9f, 0}},
     };
     Ref<CCSpriteSheet> s = sheet();
     Ref<CCSprite> p = CCSprite::spriteWithTexture(tex_, CGRect(0, 0, 16, 16));
@@ -280,7 +286,6 @@ TEST_F(Sheets, TileEntryPointsManageQuadsWithoutChildBookkeeping) {
     EXPECT_EQ(s->children()->count(), 2);
 }
 
-}  // namespace
 
 // Many reorders with small and large moves, equal z-orders and unchanged ones,
 // against a model of remove-and-insert-after-equals: the children, the
@@ -325,3 +330,87 @@ TEST_F(Sheets, ReordersKeepTheOrderOfRemoveAndInsert) {
         ASSERT_EQ(quads(*s), want) << "step " << step;
     }
 }
+
+// Between structural changes a sheet sprite writes only its corners, into the
+// atlas and straight into the host mesh. Two sheets take the same steps; the
+// second is made to rewrite every quad whole each frame (its quads are opened
+// for writing), so anything the short path leaves stale shows as a
+// difference. The mesh must always be the atlas's quads, packed.
+TEST_F(Sheets, CornerUpdatesLeaveAtlasAndMeshAsWholeRewritesDo) {
+    struct Side {
+        Ref<CCSpriteSheet> sheet;
+        std::vector<Ref<CCSprite>> sprites;  // A, B, C on the sheet; D a child of A
+    };
+    Side fast{sheet(4), {}}, whole{sheet(4), {}};
+    for (Side* side : {&fast, &whole}) {
+        for (char c : {'A', 'B', 'C', 'D'}) {
+            Ref<CCSprite> sp = sprite(c);
+            sp->setPosition(CGPoint(float(10 * (c - 'A')), 5));
+            side->sprites.push_back(sp);
+        }
+        side->sheet->addChild(side->sprites[0]);
+        side->sheet->addChild(side->sprites[1]);
+        side->sheet->addChild(side->sprites[2]);
+        side->sprites[0]->addChild(side->sprites[3], 1);
+    }
+    using Step = void (*)(Side&);
+    const std::pair<const char*, Step> steps[] = {
+        {"first frame", [](Side&) {}},
+        {"moves", [](Side& s) { s.sprites[0]->setPosition(CGPoint(40.6f, 20.2f)); }},
+        {"turns", [](Side& s) { s.sprites[1]->setRotation(30); }},
+        {"turns on", [](Side& s) { s.sprites[1]->setRotation(31.5f); }},
+        {"tints", [](Side& s) { s.sprites[2]->setColor(ccColor3B{10, 20, 30}); }},
+        {"fades", [](Side& s) { s.sprites[2]->setOpacity(99); }},
+        {"moves after a tint", [](Side& s) { s.sprites[2]->setPosition(CGPoint(-3.5f, 7)); }},
+        {"changes frame", [](Side& s) { s.sprites[1]->setTextureRect(CGRect(7, 0, 2, 3)); }},
+        {"flips", [](Side& s) { s.sprites[1]->setFlipX(true); }},
+        {"lifts", [](Side& s) { s.sprites[0]->setVertexZ(3); }},
+        {"moves a lifted one", [](Side& s) { s.sprites[0]->setPosition(CGPoint(41, 21)); }},
+        {"hides", [](Side& s) { s.sprites[2]->setVisible(false); }},
+        {"shows", [](Side& s) { s.sprites[2]->setVisible(true); }},
+        {"moves a child", [](Side& s) { s.sprites[3]->setPosition(CGPoint(2, 2)); }},
+        // Reorders renumber as in a flat sheet: the child leaves first.
+        {"child leaves", [](Side& s) { s.sprites[0]->removeChild(s.sprites[3], true); }},
+        {"reorders", [](Side& s) { s.sheet->reorderChild(s.sprites[2], -1); }},
+        {"moves after a reorder", [](Side& s) { s.sprites[1]->setPosition(CGPoint(60, 60)); }},
+        {"grows", [](Side& s) {
+             for (char c : {'E', 'F'}) {
+                 Ref<CCSprite> sp = CCSprite::spriteWithTexture(s.sheet->texture(), CGRect(float(c - 'A'), 0, 1, 1));
+                 s.sheet->addChild(sp, -2);
+                 s.sprites.push_back(sp);
+             }
+         }},
+        {"removes", [](Side& s) { s.sheet->removeChild(s.sprites[1], true); }},
+        {"moves after a removal", [](Side& s) { s.sprites[4]->setPosition(CGPoint(1, 1)); }},
+        {"written from outside", [](Side& s) { s.sheet->textureAtlas()->quads()[0].tl.colors = {1, 2, 3, 4}; }},
+        {"far away", [](Side& s) {
+             s.sprites[0]->setPosition(CGPoint(3e9f, -3e9f));
+             s.sprites[0]->setRotation(45);
+         }},
+        {"nowhere", [](Side& s) { s.sprites[2]->setPosition(CGPoint(std::nanf(""), 1)); }},
+        {"back", [](Side& s) { s.sprites[2]->setPosition(CGPoint(5, 5)); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(fast);
+        step(whole);
+        whole.sheet->textureAtlas()->quads();  // every quad rewritten whole
+        root_->visit();
+        const CCTextureAtlas& a = *fast.sheet->textureAtlas();
+        const CCTextureAtlas& b = *whole.sheet->textureAtlas();
+        ASSERT_EQ(a.totalQuads(), b.totalQuads()) << what;
+        const std::vector<host::QuadVertex>& mesh = a.hostDraw()->drawObject()->mesh.quads;
+        ASSERT_EQ(mesh.size(), size_t(a.totalQuads()) * 4) << what;
+        for (int i = 0; i < a.totalQuads(); ++i) {
+            EXPECT_EQ(std::memcmp(&a.quads()[i], &b.quads()[i], sizeof a.quads()[i]), 0) << what << ", quad " << i;
+            host::QuadVertex packed[4];
+            CCHostDraw::packQuad(a.quads()[i], packed);
+            EXPECT_EQ(std::memcmp(packed, &mesh[size_t(i) * 4], sizeof packed), 0) << what << ", mesh quad " << i;
+        }
+        for (const Ref<CCSprite>& d : fast.sheet->descendants().list()) {
+            const ccV3F_C4B_T2F_Quad q = d->quad();
+            EXPECT_EQ(std::memcmp(&q, &a.quads()[d->atlasIndex()], sizeof q), 0) << what << ", " << nameOf(d.get());
+        }
+    }
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ Presentation present(int drawableW, int drawableH, float logicalW, float logical
         if (m >= 1) {
             int w = int(std::lround(lw * m)), h = int(std::lround(lh * m));
             p.canvas = {(drawableW - w) / 2, (drawableH - h) / 2, w, h};
-            p.factor = std::min(m, capped);
+            p.factor = std::min(std::max(m, kLeastFactor), capped);
             return p;
         }
     }
@@ -48,7 +48,7 @@ Presentation present(int drawableW, int drawableH, float logicalW, float logical
     // A hair of tolerance so a canvas that is a whole multiple up to rounding
     // is drawn at that multiple and copied one to one.
     double scale = double(p.canvas.h) / lh;
-    p.factor = std::clamp(int(std::ceil(scale - 1e-3)), 1, capped);
+    p.factor = std::clamp(std::max(int(std::ceil(scale - 1e-3)), kLeastFactor), 1, capped);
     return p;
 }
 

@@ -48,6 +48,7 @@ namespace host {
     X(void, UseProgram, (GLuint))                                                                     \
     X(void, DeleteProgram, (GLuint))                                                                  \
     X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                             \
+    X(void, Uniform2f, (GLint, GLfloat, GLfloat))                                                     \
     X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                   \
     X(void, Uniform1i, (GLint, GLint))                                                                \
     X(void, GenBuffers, (GLsizei, GLuint*))                                                           \
@@ -108,6 +109,25 @@ void main() {
 }
 )";
 
+// The step from the off-screen picture to a canvas about half its size or
+// less: four taps a quarter of a canvas pixel around its centre, averaged, so
+// detail finer than a canvas pixel (the scan-line overlay) evens out instead
+// of beating into light and dark bands as one bilinear tap would.
+const char* kDownscaleFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D uTex;
+uniform vec2 uStep;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    vec4 sum = texture2D(uTex, vUv + vec2(-uStep.x, -uStep.y)) + texture2D(uTex, vUv + vec2(uStep.x, -uStep.y)) +
+               texture2D(uTex, vUv + vec2(-uStep.x, uStep.y)) + texture2D(uTex, vUv + vec2(uStep.x, uStep.y));
+    gl_FragColor = sum * 0.25 * vColor;
+}
+)";
+
 uint8_t toByte(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -118,6 +138,9 @@ uint8_t toByte(float v) {
 // reach 65536 vertices: the static list covers this many quads, and longer
 // runs are drawn in pieces.
 constexpr int kQuadsPerDraw = 16383;
+
+// Off-screen pixels a canvas pixel from which the step down averages four taps.
+constexpr double kBoxStep = 1.8;
 
 }  // namespace
 
@@ -187,34 +210,47 @@ bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::
         }
         return s;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fs) {
+    auto link = [&](const char* fragment) -> GLuint {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        if (!vs) return 0;
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+        if (!fs) {
+            gl.DeleteShader(vs);
+            return 0;
+        }
+        GLuint program = gl.CreateProgram();
+        gl.AttachShader(program, vs);
+        gl.AttachShader(program, fs);
+        gl.BindAttribLocation(program, 0, "aPos");
+        gl.BindAttribLocation(program, 1, "aUv");
+        gl.BindAttribLocation(program, 2, "aColor");
+        gl.LinkProgram(program);
         gl.DeleteShader(vs);
-        return false;
-    }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vs);
-    gl.AttachShader(program_, fs);
-    gl.BindAttribLocation(program_, 0, "aPos");
-    gl.BindAttribLocation(program_, 1, "aUv");
-    gl.BindAttribLocation(program_, 2, "aColor");
-    gl.LinkProgram(program_);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint linked = 0;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char info[1024] = {};
-        gl.GetProgramInfoLog(program_, sizeof info - 1, nullptr, info);
-        error = std::string("shader program does not link: ") + info;
+        gl.DeleteShader(fs);
+        GLint linked = 0;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char info[1024] = {};
+            gl.GetProgramInfoLog(program, sizeof info - 1, nullptr, info);
+            error = std::string("shader program does not link: ") + info;
+            gl.DeleteProgram(program);
+            return 0;
+        }
+        return program;
+    };
+    program_ = link(kFragmentShader);
+    if (!program_) return false;
+    downscale_ = link(kDownscaleFragmentShader);
+    if (!downscale_) {
         gl.DeleteProgram(program_);
         program_ = 0;
         return false;
     }
     uProj_ = gl.GetUniformLocation(program_, "uProj");
     uTex_ = gl.GetUniformLocation(program_, "uTex");
+    downProj_ = gl.GetUniformLocation(downscale_, "uProj");
+    downTex_ = gl.GetUniformLocation(downscale_, "uTex");
+    downStep_ = gl.GetUniformLocation(downscale_, "uStep");
     gl.GenBuffers(1, &vbo_);
     // The quad pattern 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1, uploaded once.
     std::vector<uint16_t> pattern(size_t(kQuadsPerDraw) * 6);
@@ -251,6 +287,7 @@ void GlRenderer::shutdown() {
     gl.DeleteBuffers(1, &vbo_);
     gl.DeleteBuffers(1, &ibo_);
     gl.DeleteProgram(program_);
+    gl.DeleteProgram(downscale_);
     ready_ = false;
 }
 
@@ -666,7 +703,18 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
         gl.Viewport(0, 0, drawableW, drawableH);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.Disable(GL_BLEND);
-        gl.Uniform4f(uProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
+        // Stepping down by about half or more, one bilinear tap would beat
+        // against the finest detail (one texel per off-screen pixel) in broad
+        // light and dark bands; four taps average it. Gentler steps keep the
+        // single tap, which blends at most one pixel row between two texel rows.
+        if (double(tw) >= kBoxStep * box.w || double(th) >= kBoxStep * box.h) {
+            gl.UseProgram(downscale_);
+            gl.Uniform1i(downTex_, 0);
+            gl.Uniform2f(downStep_, 0.25f / float(box.w), 0.25f / float(box.h));
+            gl.Uniform4f(downProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
+        } else {
+            gl.Uniform4f(uProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
+        }
         float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
         // The shader turns v over for images stored top row first; this
         // picture is stored bottom row first, so v is given turned already.

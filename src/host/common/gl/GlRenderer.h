@@ -110,8 +110,9 @@ private:
         uint32_t fbo = 0, texture = 0;
         int w = 0, h = 0;
     } target_;
-    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    uint32_t program_ = 0, downscale_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
+    int downProj_ = -1, downTex_ = -1, downStep_ = -1;
     int maxTexture_ = 2048;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
