@@ -48,7 +48,11 @@ Presentation present(int drawableW, int drawableH, float logicalW, float logical
     // A hair of tolerance so a canvas that is a whole multiple up to rounding
     // is drawn at that multiple and copied one to one.
     double scale = double(p.canvas.h) / lh;
-    p.factor = std::clamp(std::max(int(std::ceil(scale - 1e-3)), kLeastFactor), 1, capped);
+    int factor = int(std::ceil(scale - 1e-3));
+    // A canvas of half a pixel a point or less cannot show a point's detail
+    // (nor would four taps average it): drawn at one.
+    if (scale > 0.5) factor = std::max(factor, kLeastFactor);
+    p.factor = std::clamp(factor, 1, capped);
     return p;
 }
 

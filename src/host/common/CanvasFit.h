@@ -46,11 +46,12 @@ constexpr int kLeastFactor = 2;
 
 // Where the logical screen (logicalW × logicalH units) is shown in the
 // drawable and at which whole multiple it is drawn first. Sharp fills the
-// fitted canvas from the next whole multiple up, at least kLeastFactor (a
-// smooth step down keeps every texel row even); Integer shows the largest
-// whole multiple that fits (drawn at kLeastFactor when that is 1), or falls
-// back to Sharp in a window smaller than the logical screen. maxSide caps
-// the off-screen picture's sides (the GPU's largest texture).
+// fitted canvas from the next whole multiple up, at least kLeastFactor while
+// the canvas has more than half a pixel a point (a smooth step down keeps
+// every texel row even); Integer shows the largest whole multiple that fits
+// (drawn at kLeastFactor when that is 1), or falls back to Sharp in a window
+// smaller than the logical screen. maxSide caps the off-screen picture's
+// sides (the GPU's largest texture).
 Presentation present(int drawableW, int drawableH, float logicalW, float logicalH, ScaleMode mode,
                      int maxSide);
 
