@@ -139,7 +139,10 @@ struct WebHost::Impl : public Screen {
     int requestedW = 0, requestedH = 0;
     Vec2 reference{360, 640};
 
-    // The touches of the last steps that had any, for window.jovarin.touches().
+    // The touches of the last steps that had any, for window.jovarin.touches():
+    // 300 steps, ten seconds of a held finger, so a gesture's first touches are
+    // still there when a slow page is asked about it at the end.
+    static constexpr size_t kRecentTouchSteps = 300;
     std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
     std::function<std::string()> stateSource, linkSource;
     const CustomMapAssets* customMaps = nullptr;
@@ -262,7 +265,7 @@ struct WebHost::Impl : public Screen {
         }
         if (!touches.current.empty()) {
             recentTouches.push_back({f, touches.current});
-            if (recentTouches.size() > 64) recentTouches.pop_front();
+            if (recentTouches.size() > kRecentTouchSteps) recentTouches.pop_front();
         }
         callbacks.runAll();
         touches.current.clear();
