@@ -56,14 +56,12 @@ public:
             if (navigator.vibrate) navigator.vibrate(150);
         });
     }
+    // The page's console shows the log with ?verbose=1; nothing else reads it.
     void log(const std::string& line) override {
-        recent.push_back(line);
-        if (recent.size() > 200) recent.pop_front();
         if (verbose) std::printf("%s\n", line.c_str());
     }
     Language lang = Language::English;
     bool verbose = false;
-    std::deque<std::string> recent;
 };
 
 // The SQLite store, noting each write that landed so the host copies the
