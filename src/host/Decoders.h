@@ -1,5 +1,5 @@
 // Readers for the formats the content is stored in: XML (the tile maps) and
-// gzip or zlib (their layer data). Declared here and implemented once, for every
+// gzip, zlib or Zstandard (their layer data). Declared here and implemented once, for every
 // backend, in host/common/, so the layers above include no library headers.
 #pragma once
 
@@ -38,5 +38,9 @@ XmlDocument parseXml(const std::string& text);
 size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out);
 // The same for one zlib (RFC 1950) stream.
 size_t unzlib(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out);
+// The same for one Zstandard frame. False from zstdAvailable() where the build
+// has no libzstd (the browser), and then unzstd always gives 0.
+size_t unzstd(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out);
+bool zstdAvailable();
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // Textures by asset name: the one entry point by which the program gets images.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/NSArray.h"
@@ -21,6 +22,9 @@ public:
     // The texture for an asset name ("dir/all_texture.png" and "all_texture"
     // are the same asset), or null when the host has no such image.
     Ref<CCTexture2D> addImage(const std::string& path);
+    // The same image with every pixel of one RGB colour (0xRRGGBB) made clear:
+    // a tileset's transparent colour. Kept apart from the plain image.
+    Ref<CCTexture2D> addImageKeyed(const std::string& path, uint32_t rgb);
     void removeAllTextures();
     // Host-wide: unloads every asset nothing references any more.
     void removeUnusedTextures();

@@ -22,7 +22,11 @@ CCTMXLayer* CCTMXLayer::initWithTilesetInfo(const Ref<CCTMXTilesetInfo>& tileset
     CGSize size = layerInfo->layerSize_;
     int32_t capacity = static_cast<int32_t>(std::trunc(size.width * size.height * 0.35f + 1));
     Ref<CCTexture2D> texture;
-    if (tilesetInfo) texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->sourceImage_);
+    if (tilesetInfo && !tilesetInfo->sourceImage_.empty())
+        texture = tilesetInfo->hasTransparentColor_
+                      ? CCTextureCache::sharedTextureCache()->addImageKeyed(tilesetInfo->sourceImage_,
+                                                                           tilesetInfo->transparentColor_)
+                      : CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->sourceImage_);
     CCSpriteSheet::initWithTexture(texture, capacity);
     layerName_ = layerInfo->name_;
     layerSize_ = size;

@@ -136,6 +136,15 @@ struct Reader {
 
     void error(const std::string& why, bool wholeMap);
 
+    std::vector<const std::string*> parents;  // the names of the elements around the current one
+    int hiddenGroups = 0;                     // hidden <group> elements around it
+    int64_t totalTiles = 0;
+
+    const std::string& parent() const {
+        static const std::string none;
+        return parents.empty() ? none : *parents.back();
+    }
+
     void element(const host::XmlElement* e) {
         if (stop) return;
         start(e);
@@ -146,10 +155,16 @@ struct Reader {
             endElement("data");
             return;
         }
+        const char* vis = name == "group" ? attr(e, "visible") : nullptr;
+        bool hiddenGroup = vis && std::string(vis) == "0";
+        hiddenGroups += hiddenGroup;
+        parents.push_back(&name);
         for (const host::XmlElement& c : e->children) {
             if (stop) break;
             element(&c);
         }
+        parents.pop_back();
+        hiddenGroups -= hiddenGroup;
         endElement(name);
     }
 
@@ -170,6 +185,11 @@ struct Reader {
                 else
                     CCLOG("scene2d: TMXFomat: Unsupported orientation: %@", s);
             }
+            if (const char* inf = attr(e, "infinite"); inf && std::string(inf) == "1")
+                return error(
+                    "the map is infinite, and the game reads only fixed-size maps "
+                    "(in Tiled: Map → Map Properties → Infinite off)",
+                    true);
             int64_t w, h, tw, th;
             if (!intAttr(e, "width", w) || !intAttr(e, "height", h) || !intAttr(e, "tilewidth", tw) ||
                 !intAttr(e, "tileheight", th))
@@ -221,10 +241,15 @@ struct Reader {
                 return error("layer \"" + std::string(lname ? lname : "") + "\" is larger than " +
                                  std::to_string(kTMXMaxTiles) + " tiles",
                              true);
+            totalTiles += w * h;
+            if (totalTiles > kTMXMaxTotalTiles)
+                return error("the layers hold more than " + std::to_string(kTMXMaxTotalTiles) +
+                                 " tiles together",
+                             true);
             l->name_ = lname ? lname : "";
             l->setLayerSize(CGSize(static_cast<float>(w), static_cast<float>(h)));
             const char* vis = attr(e, "visible");
-            l->visible_ = !(vis && std::string(vis) == "0");
+            l->visible_ = !(vis && std::string(vis) == "0") && hiddenGroups == 0;
             if (const char* op = attr(e, "opacity")) {
                 float f = std::strtof(op, nullptr);
                 if (!std::isfinite(f)) f = 1;
@@ -246,19 +271,34 @@ struct Reader {
             info.objectGroups_.push_back(g);
             info.parentElement = TMXPropertyObjectGroup;
         } else if (name == "image") {
-            const char* src = attr(e, "source");
+            // Only a tileset's own image is its sheet: an image layer is not
+            // drawn, and the pictures of a collection's tiles make no sheet.
+            if (parent() == "tile" && !info.tilesets_.empty()) info.tilesets_.back()->collection_ = true;
+            if (parent() != "tileset") return;
             if (info.tilesets_.empty()) return error("an image outside a tileset", true);
+            const char* src = attr(e, "source");
             if (!src) return error("an image needs a source", true);
+            // Looked up by file name alone, beside the map or among the game's
+            // images, so a map never reaches outside those folders whatever
+            // path it names (Tiled writes ../../ paths on a Save As).
             std::string source = src;
-            // A map a player edited must not reach outside the asset folder.
-            if (source.empty() || source[0] == '/' || source.find('\\') != std::string::npos ||
-                source == ".." || source.rfind("../", 0) == 0 || source.find("/../") != std::string::npos ||
-                (source.size() >= 3 && source.compare(source.size() - 3, 3, "/..") == 0))
-                return error("the tileset image \"" + source + "\" leaves the asset folder", true);
-            std::string dir;
-            auto slash = info.filename_.rfind('/');
-            if (slash != std::string::npos) dir = info.filename_.substr(0, slash + 1);
-            info.tilesets_.back()->sourceImage_ = dir + src;
+            std::string file = source.substr(source.find_last_of("/\\") == std::string::npos
+                                                 ? 0
+                                                 : source.find_last_of("/\\") + 1);
+            if (file.empty() || file == "." || file == "..")
+                return error("the tileset image \"" + source + "\" names no file", true);
+            auto& t = *info.tilesets_.back();
+            t.imagePath_ = source;
+            t.sourceImage_ = file;
+            if (const char* trans = attr(e, "trans")) {
+                std::string hex = trans[0] == '#' ? trans + 1 : trans;
+                char* end = nullptr;
+                unsigned long v = std::strtoul(hex.c_str(), &end, 16);
+                if (hex.size() == 6 && end && !*end) {
+                    t.hasTransparentColor_ = true;
+                    t.transparentColor_ = static_cast<uint32_t>(v);
+                }
+            }
         } else if (name == "data") {
             const char* enc = attr(e, "encoding");
             const char* comp = attr(e, "compression");
@@ -429,9 +469,21 @@ struct Reader {
                               " data is corrupt, truncated or larger than the layer",
                           false);
                 }
+            } else if (method == "zstd") {
+                got = host::unzstd(info.currentString.data(), info.currentString.size(), out);
+                if (!host::zstdAvailable())
+                    error("layer \"" + layer.name_ +
+                              "\": this build reads no Zstandard layers (in Tiled: Map → Map Properties → "
+                              "Tile Layer Format → Base64 (gzip compressed))",
+                          false);
+                else if (got == 0)
+                    error("layer \"" + layer.name_ + "\": the zstd data is corrupt, truncated or larger than the layer",
+                          false);
             } else {
-                // zstd and anything newer: not readable here, the layer stays empty.
-                CCLOG("scene2d: TMX layer '%@' uses an unsupported compression: %@", layer.name_, method);
+                error("layer \"" + layer.name_ + "\": the compression \"" + method +
+                          "\" is not one the game reads (in Tiled: Map → Map Properties → Tile Layer Format → "
+                          "Base64 (gzip compressed))",
+                      false);
             }
             for (size_t i = 0; i < layer.tiles_.size() && i * 4 + 3 < got; ++i)
                 layer.tiles_[i] = uint32_t(out[i * 4]) | uint32_t(out[i * 4 + 1]) << 8 |
@@ -499,6 +551,13 @@ bool CCTMXMapInfo::ParseXmlFile(const std::string& xmlFilename) {
 }
 
 bool CCTMXMapInfo::ParseContent(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+        fail("this is a JSON map (Tiled's .tmj or .json), and the game reads TMX maps "
+             "(in Tiled: File → Save As…, and choose \"Tiled map files (*.tmx)\")",
+             true);
+        return false;
+    }
     host::XmlDocument doc = host::parseXml(text);
     if (!doc.parsed) {
         fail("malformed XML: " + doc.error, true);
@@ -508,7 +567,7 @@ bool CCTMXMapInfo::ParseContent(const std::string& text) {
         fail("the root element is not <map>", true);
         return false;
     }
-    Reader r{*this};
+    Reader r{*this, 0, 0, 0, false, {}, 0, 0};
     r.element(&*doc.root);
     return !r.stop;
 }

@@ -1,9 +1,9 @@
 // Reader of TMX map files (the Tiled editor's XML format) into plain records.
 // Map files are content a player can edit: every failure is logged once with
 // the map's name and leaves an empty map or an all-zero layer, never a crash.
-// Layers are read in each of the formats Tiled writes (base64 over gzip, zlib
-// or nothing, CSV, one element per tile) except zstd, which leaves the layer
-// empty.
+// Layers are read in each of the formats Tiled writes (base64 over gzip, zlib,
+// zstd or nothing, CSV, one element per tile). Image layers are not drawn and
+// the layers of a hidden group are hidden.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,10 @@ enum TMXProperty {
 };
 enum TMXOrientation { CCTMXOrientationOrtho = 0, CCTMXOrientationHex = 1, CCTMXOrientationIso = 2 };
 
-// Largest map or layer the reader accepts, in tiles.
+// Largest map or layer the reader accepts, in tiles, and the most tiles all
+// the layers of one map may hold together (each tile drawn costs memory).
 inline constexpr int64_t kTMXMaxTiles = 1048576;
+inline constexpr int64_t kTMXMaxTotalTiles = 1048576;
 
 using StringMap = std::map<std::string, std::string>;
 
@@ -72,8 +74,15 @@ public:
     CGSize tileSize_;
     int32_t spacing_ = 0;
     int32_t margin_ = 0;
-    std::string sourceImage_;
+    std::string sourceImage_;  // the image's file name; the game looks it up by that name
+    std::string imagePath_;    // the path as the map wrote it, relative to the map
     CGSize imageSize_;
+    // Tiled's "Use transparent color": pixels of this RGB colour draw clear.
+    bool hasTransparentColor_ = false;
+    uint32_t transparentColor_ = 0;  // 0xRRGGBB
+    // A "Collection of Images" tileset: one picture per tile, no sheet. The
+    // game draws nothing from it.
+    bool collection_ = false;
     // The file of a tileset kept apart from the map (a Tiled .tsx). Such a
     // tileset is not read: it holds its gids and has no image, so the tiles
     // drawn from it show nothing.

@@ -60,8 +60,16 @@ std::string formatName(const CCTMXLayerInfo& l) {
 
 bool readableFormat(const CCTMXLayerInfo& l) {
     if (l.encoding_.empty() || l.encoding_ == "csv") return true;
-    return l.encoding_ == "base64" &&
-           (l.compression_.empty() || l.compression_ == "gzip" || l.compression_ == "zlib");
+    return l.encoding_ == "base64" && (l.compression_.empty() || l.compression_ == "gzip" ||
+                                       l.compression_ == "zlib" ||
+                                       (l.compression_ == "zstd" && host::zstdAvailable()));
+}
+
+std::string nameList(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size() && i < 5; ++i) s += (i ? ", " : "") + inQuotes(names[i]);
+    if (names.size() > 5) s += " and " + std::to_string(names.size() - 5) + " more";
+    return s;
 }
 
 // The tileset a gid belongs to in Tiled: the one with the largest first gid
@@ -88,31 +96,103 @@ std::string imageName(const std::string& source) {
     return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
-// What the map element says that the reader does not keep.
+bool nonZero(const host::XmlElement& e, const char* name) {
+    const char* v = e.attribute(name);
+    return v && std::strtod(v, nullptr) != 0;
+}
+
+bool notOne(const host::XmlElement& e, const char* name) {
+    const char* v = e.attribute(name);
+    return v && std::strtod(v, nullptr) != 1;
+}
+
+// What Tiled draws that the reader does not keep, found in the XML itself:
+// each such setting is one line, naming the layers or tilesets it is on.
+struct Features {
+    std::vector<std::string> offset, tint, parallax, imageLayers, groupOpacity;
+    std::vector<std::string> tileOffset, animated;
+};
+
+void findFeatures(const host::XmlElement& e, bool hidden, Features& f) {
+    for (const host::XmlElement& c : e.children) {
+        const char* n = c.attribute("name");
+        std::string name = n ? n : "";
+        const char* vis = c.attribute("visible");
+        bool cHidden = hidden || (vis && std::string(vis) == "0");
+        bool layerish = c.name == "layer" || c.name == "group" || c.name == "imagelayer";
+        if (layerish && !cHidden) {
+            if (nonZero(c, "offsetx") || nonZero(c, "offsety")) f.offset.push_back(name);
+            if (const char* t = c.attribute("tintcolor"); t && std::string(t) != "#ffffff" &&
+                                                          std::string(t) != "#ffffffff")
+                f.tint.push_back(name);
+            if (notOne(c, "parallaxx") || notOne(c, "parallaxy")) f.parallax.push_back(name);
+            if (c.name == "imagelayer") f.imageLayers.push_back(name);
+            if (c.name == "group" && notOne(c, "opacity")) f.groupOpacity.push_back(name);
+        }
+        if (c.name == "tileset") {
+            bool offset = false, animated = false;
+            for (const host::XmlElement& t : c.children) {
+                if (t.name == "tileoffset" && (nonZero(t, "x") || nonZero(t, "y"))) offset = true;
+                if (t.name == "tile")
+                    for (const host::XmlElement& a : t.children) animated |= a.name == "animation";
+            }
+            if (offset) f.tileOffset.push_back(name);
+            if (animated) f.animated.push_back(name);
+        }
+        if (c.name == "group") findFeatures(c, cHidden, f);
+    }
+}
+
 void checkMapElement(const std::string& xml, std::vector<std::string>& warnings) {
     host::XmlDocument doc = host::parseXml(xml);
     if (!doc.root) return;
-    const char* infinite = doc.root->attribute("infinite");
-    if (infinite && std::string(infinite) == "1")
-        warnings.push_back(
-            "the map is infinite: the game reads only fixed-size maps and draws its layers empty "
-            "(in Tiled: Map → Map Properties → Infinite off)");
+    const char* o = doc.root->attribute("orientation");
+    if (o && std::string(o) != "orthogonal")
+        warnings.push_back("the map is " + std::string(o) +
+                           ": the game draws every map orthogonal, its tiles in plain rows and columns "
+                           "(make the map anew with orientation Orthogonal)");
+}
+
+void checkFeatures(const std::string& xml, std::vector<std::string>& warnings) {
+    host::XmlDocument doc = host::parseXml(xml);
+    if (!doc.root) return;
+    Features f;
+    findFeatures(*doc.root, false, f);
+    auto say = [&](const std::vector<std::string>& names, const std::string& what, const std::string& fix) {
+        if (names.empty()) return;
+        warnings.push_back((names.size() == 1 ? what + " " : what + "s ") + nameList(names) + fix);
+    };
+    say(f.imageLayers, "image layer", ": the game draws no image layers (draw the picture as tiles)");
+    say(f.offset, "layer",
+        " drawn at an offset: the game draws every layer in place (set Offset to 0, 0 in the layer's "
+        "properties)");
+    say(f.tint, "layer", " tinted: the game draws no tint (set Tint Color to white)");
+    say(f.parallax, "layer",
+        " with a parallax factor: the game scrolls every layer alike (set Parallax Factor to 1, 1)");
+    say(f.groupOpacity, "group", " partly transparent: the game draws every layer opaque (set its Opacity to 1)");
+    say(f.tileOffset, "tileset",
+        " drawn with a tile offset: the game draws tiles on the grid (set Drawing Offset to 0, 0 in the "
+        "tileset's properties)");
+    say(f.animated, "tileset",
+        " with animated tiles: the game shows each tile's own picture, not its animation");
 }
 
 void checkLayers(const CCTMXMapInfo& info, std::vector<std::string>& warnings) {
+    // The layer format is one setting of the whole map: one line for it.
+    std::vector<std::string> unreadable;
+    std::string format;
+    for (const auto& l : info.layers_)
+        if (!readableFormat(*l)) {
+            unreadable.push_back(l->name_);
+            format = formatName(*l);
+        }
+    if (!unreadable.empty())
+        warnings.push_back(std::string(unreadable.size() == 1 ? "layer " : "layers ") + nameList(unreadable) +
+                           (unreadable.size() == 1 ? " is" : " are") + " stored as " + format +
+                           ", which the game cannot read: it draws " +
+                           (unreadable.size() == 1 ? "the layer" : "them") + " empty (" + kLayerFormatFix + ")");
     for (const auto& l : info.layers_) {
         const std::string name = inQuotes(l->name_);
-        const std::string format = formatName(*l);
-        if (!(l->encoding_ == "base64" && l->compression_ == "gzip")) {
-            if (readableFormat(*l))
-                warnings.push_back("layer " + name + " is stored as " + format +
-                                   ": the game reads it, but its own maps use Base64 (gzip compressed) (" +
-                                   kLayerFormatFix + ")");
-            else
-                warnings.push_back("layer " + name + " is stored as " + format +
-                                   ", which the game cannot read: it draws the layer empty (" +
-                                   kLayerFormatFix + ")");
-        }
         if (!l->visible_) continue;  // hidden in Tiled and in the game alike
         if (l->opacity_ < 255)
             warnings.push_back(
@@ -153,22 +233,31 @@ void checkTilesets(const CCTMXMapInfo& info, const MapFiles& files, std::vector<
                                kEmbedFix + ")");
             continue;
         }
-        if (t->sourceImage_.empty()) {
+        if (t->collection_ || t->sourceImage_.empty()) {
             warnings.push_back(
                 "tileset " + inQuotes(t->name_) +
-                " has no single image (a collection of images?): the game draws nothing from it; "
-                "use one image of equal tiles");
+                " is a collection of images: the game draws nothing from it; make it a tileset Based on "
+                "Tileset Image, one image of equal tiles");
             continue;
         }
-        if (!files.besideMap || files.besideMap(t->sourceImage_)) continue;
+        if (!files.besideMap) continue;
+        // Tiled shows the file at the written path; the game takes the file of
+        // that name beside the map, else its own image of that name.
         const std::string image = imageName(t->sourceImage_);
-        std::string what = "tileset " + inQuotes(t->name_) + " image " + inQuotes(t->sourceImage_) +
-                           " is not beside the map: Tiled shows the tileset blank";
-        if (files.gameImage && files.gameImage(image))
-            what += "; the game draws it from its own image " + inQuotes(image);
-        else if (files.gameImage)
-            what += "; the game has no image " + inQuotes(image) + " either and draws nothing from it";
-        warnings.push_back(what + " (put the image beside the map)");
+        const bool tiledFinds = files.besideMap(t->imagePath_);
+        const bool beside = files.besideMap(t->sourceImage_);
+        const bool own = files.gameImage && files.gameImage(image);
+        const std::string what = "tileset " + inQuotes(t->name_) + " image " + inQuotes(t->imagePath_);
+        if (beside || (tiledFinds && own)) continue;  // the same picture in both
+        if (!tiledFinds && own)
+            warnings.push_back(what + " is not beside the map: Tiled shows the tileset blank; the game draws it "
+                                      "from its own image " +
+                               inQuotes(image) + " (put the image beside the map)");
+        else if (files.gameImage || !tiledFinds)
+            warnings.push_back(what + (tiledFinds ? " is not beside the map" : " is missing") +
+                               ": the game looks for " + inQuotes(t->sourceImage_) +
+                               " beside the map, has no image " + inQuotes(image) +
+                               " of its own and draws nothing from it (put the image beside the map)");
     }
 }
 
@@ -178,8 +267,9 @@ void checkName(const std::string& name, const CCTMXMapInfo& info, std::vector<st
     if (it == maps.end()) {
         warnings.push_back(
             "the game loads no map named " + inQuotes(name) +
-            ": name the file after the map it replaces (scene0 … scene6, scene_hint, sky1 … sky3, "
-            "silhouette, pause, pauseQueryAgain or window, with .tmx)");
+            ": name the file after the map it replaces (scene0 … scene6, scene0_pad … scene6_pad, "
+            "scene0_vs_pad, scene_hint, sky1 … sky3, silhouette, pause, pauseQueryAgain or window, "
+            "with .tmx)");
         return;
     }
     if (it->coverW <= 0) return;
@@ -292,9 +382,11 @@ MapCheck checkMap(const std::string& name, const std::string& xml, const MapFile
     }
     // Warnings too for a map that reads in part, so one run names every change.
     if (!c.reads() && c.info->layers_.empty() && c.info->tilesets_.empty()) return c;
+    // The lines that change most of the picture first.
     checkMapElement(xml, c.warnings);
-    checkLayers(*c.info, c.warnings);
     checkTilesets(*c.info, files, c.warnings);
+    checkLayers(*c.info, c.warnings);
+    checkFeatures(xml, c.warnings);
     checkName(name, *c.info, c.warnings);
     return c;
 }
@@ -320,7 +412,7 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, 
     text << in.rdbuf();
     fs::path p(path);
     std::string name = p.filename().string();
-    if (p.extension() == ".tmx") name = p.stem().string();
+    if (p.extension() == ".tmx" || p.extension() == ".tmj" || p.extension() == ".json") name = p.stem().string();
     const fs::path dir = p.parent_path();
 
     MapFiles files;

@@ -37,7 +37,10 @@ std::string data(const std::vector<uint32_t>& gids, const std::string& format, i
         bytes = deflated(raw, format == "gzip" ? 15 + 16 : 15);
         comp = format;
     } else if (format == "zstd") {
-        comp = "zstd";  // any bytes: the reader never looks at them
+        bytes = zstd(raw);
+        comp = "zstd";
+    } else if (format == "lzma") {
+        comp = "lzma";  // no such Tiled format: any bytes
     }
     return "<data encoding=\"base64\"" + (comp.empty() ? "" : " compression=\"" + comp + "\"") + ">\n   " +
            base64(bytes) + "\n  </data>";
@@ -52,6 +55,8 @@ struct MapCase {
         "<image source=\"floor.png\" width=\"64\" height=\"64\"/></tileset>";
     std::vector<uint32_t> gids;  // empty: every tile gid 1
     std::string mapAttrs;
+    std::string layerAttrs;
+    std::string more;  // elements after the layer
 
     MapCase& size(int width, int height) {
         w = width, h = height;
@@ -73,16 +78,26 @@ struct MapCase {
         mapAttrs = a;
         return *this;
     }
+    MapCase& withLayerAttrs(const std::string& a) {
+        layerAttrs = a;
+        return *this;
+    }
+    MapCase& then(const std::string& elements) {
+        more = elements;
+        return *this;
+    }
 
     std::string xml() const {
         std::vector<uint32_t> g = gids;
         if (g.empty()) g.assign(size_t(w * h), 1);
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" "
-               "renderorder=\"right-down\" width=\"" +
+        const std::string orientation =
+            mapAttrs.find("orientation=") == std::string::npos ? " orientation=\"orthogonal\"" : "";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\"" + orientation +
+               " renderorder=\"right-down\" width=\"" +
                std::to_string(w) + "\" height=\"" + std::to_string(h) +
                "\" tilewidth=\"16\" tileheight=\"16\"" + mapAttrs + ">\n " + tilesets +
                "\n <layer id=\"1\" name=\"floor\" width=\"" + std::to_string(w) + "\" height=\"" +
-               std::to_string(h) + "\">\n  " + data(g, format, w) + "\n </layer>\n</map>\n";
+               std::to_string(h) + "\"" + layerAttrs + ">\n  " + data(g, format, w) + "\n </layer>\n" + more + "</map>\n";
     }
 };
 
@@ -118,18 +133,60 @@ TEST_F(CheckMapTest, EachThingTiledShowsOtherwiseIsOneWarning) {
         std::vector<const char*> says;  // parts of the one warning; none: no warning at all
     } cases[] = {
         {"a map as the game's own", "scene0", MapCase(), {}},
-        {"CSV, Tiled's default",
-         "scene0",
-         MapCase().stored("csv"),
-         {"layer \"floor\" is stored as CSV: the game reads it",
-          "Map → Map Properties → Tile Layer Format → Base64 (gzip compressed)"}},
-        {"zlib", "scene0", MapCase().stored("zlib"), {"Base64 (zlib compressed): the game reads it"}},
-        {"uncompressed", "scene0", MapCase().stored("raw"), {"Base64 (uncompressed): the game reads it"}},
-        {"XML tiles", "scene0", MapCase().stored("xml"), {"XML (one element per tile): the game reads it"}},
-        {"zstd",
-         "scene0",
-         MapCase().stored("zstd"),
-         {"Base64 (zstd compressed), which the game cannot read: it draws the layer empty", "Base64 (gzip"}},
+        // Formats that draw just as Tiled shows them say nothing.
+        {"CSV, Tiled's default", "scene0", MapCase().stored("csv"), {}},
+        {"zlib", "scene0", MapCase().stored("zlib"), {}},
+        {"zstd", "scene0", MapCase().stored("zstd"), {}},
+        {"uncompressed", "scene0", MapCase().stored("raw"), {}},
+        {"XML tiles", "scene0", MapCase().stored("xml"), {}},
+        {"a tablet arena", "scene3_pad", MapCase().size(4, 4), {}},
+        {"a transparent colour", "scene0",
+         MapCase().withTilesets("<tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<image source=\"floor.png\" trans=\"ff00ff\" width=\"64\" height=\"64\"/>"
+                                "</tileset>"),
+         {}},
+        {"a hidden image layer", "scene0",
+         MapCase().then("<imagelayer id=\"2\" name=\"sketch\" visible=\"0\"><image source=\"sketch.png\"/>"
+                        "</imagelayer>"),
+         {}},
+        {"a visible image layer", "scene0",
+         MapCase().then("<imagelayer id=\"2\" name=\"sketch\"><image source=\"sketch.png\"/></imagelayer>"),
+         {"image layer \"sketch\": the game draws no image layers"}},
+        {"a hidden group holding an offset layer", "scene0",
+         MapCase().then("<group id=\"3\" name=\"old\" visible=\"0\"><layer id=\"4\" name=\"x\" width=\"1\" "
+                        "height=\"1\" offsetx=\"5\"><data encoding=\"csv\">1</data></layer></group>"),
+         {}},
+        {"layer offsets, in a group too", "scene0",
+         MapCase().withLayerAttrs(" offsetx=\"4\" offsety=\"-2\"")
+             .then("<group id=\"3\" name=\"top\"><layer id=\"4\" name=\"deco\" width=\"1\" height=\"1\" "
+                   "offsety=\"8\"><data encoding=\"csv\">1</data></layer></group>"),
+         {"layers \"floor\", \"deco\" drawn at an offset: the game draws every layer in place"}},
+        {"a tint", "scene0", MapCase().withLayerAttrs(" tintcolor=\"#ff0000\""), {"layer \"floor\" tinted"}},
+        {"parallax", "scene0", MapCase().withLayerAttrs(" parallaxx=\"0.5\""),
+         {"layer \"floor\" with a parallax factor"}},
+        {"a translucent group", "scene0",
+         MapCase().then("<group id=\"3\" name=\"glass\" opacity=\"0.5\"></group>"),
+         {"group \"glass\" partly transparent"}},
+        {"a tile offset", "scene0",
+         MapCase().withTilesets("<tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<tileoffset x=\"0\" y=\"4\"/><image source=\"floor.png\" width=\"64\" "
+                                "height=\"64\"/></tileset>"),
+         {"tileset \"floor\" drawn with a tile offset"}},
+        {"an animated tile", "scene0",
+         MapCase().withTilesets("<tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<image source=\"floor.png\" width=\"64\" height=\"64\"/><tile id=\"0\">"
+                                "<animation><frame tileid=\"0\" duration=\"100\"/><frame tileid=\"1\" "
+                                "duration=\"100\"/></animation></tile></tileset>"),
+         {"tileset \"floor\" with animated tiles"}},
+        {"a collection of images", "scene0",
+         MapCase().withTilesets(embedded +
+                                "<tileset firstgid=\"17\" name=\"props\" tilewidth=\"32\" tileheight=\"32\" "
+                                "columns=\"0\"><grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>"
+                                "<tile id=\"0\"><image width=\"32\" height=\"32\" source=\"lamp.png\"/></tile>"
+                                "</tileset>"),
+         {"tileset \"props\" is a collection of images: the game draws nothing from it"}},
+        {"an isometric map", "scene0", MapCase().withMapAttrs(" orientation=\"isometric\""),
+         {"the map is isometric: the game draws every map orthogonal"}},
         {"an external tileset beside an embedded one",
          "scene0",
          MapCase().withTilesets(embedded + "<tileset firstgid=\"17\" source=\"walls.tsx\"/>"),
@@ -151,8 +208,7 @@ TEST_F(CheckMapTest, EachThingTiledShowsOtherwiseIsOneWarning) {
          MapCase(),
          {"smaller than the screen \"scene_hint\" must cover: at least 203 × 409"}},
         {"a window frame may be small", "window", MapCase().size(4, 4), {}},
-        {"a name the game does not load", "scene7", MapCase(), {"the game loads no map named \"scene7\""}},
-        {"an infinite map", "scene0", MapCase().withMapAttrs(" infinite=\"1\""), {"the map is infinite"}},
+        {"a name the game does not load", "scene7", MapCase(), {"the game loads no map named \"scene7\"", "scene0_pad"}},
     };
     for (const auto& c : cases) {
         MapCheck r = checkMap(c.name, c.map.xml(), filesBeside({"floor.png", "walls.png"}));
@@ -177,7 +233,26 @@ TEST_F(CheckMapTest, AMissingTilesetImageSaysWhetherTheGameHasOneOfThatName) {
     EXPECT_NE(shipped.warnings[0].find("the game draws it from its own image \"floor\""), std::string::npos);
     MapCheck none = checkMap("scene0", xml, filesBeside({}));
     ASSERT_EQ(none.warnings.size(), 1u);
-    EXPECT_NE(none.warnings[0].find("the game has no image \"floor\" either"), std::string::npos);
+    EXPECT_NE(none.warnings[0].find("is missing: the game looks for \"floor.png\" beside the map, has no image "
+                                    "\"floor\" of its own"),
+              std::string::npos)
+        << none.warnings[0];
+    // Tiled's Save As into another folder writes a path out of it: the game
+    // takes the file of that name beside the map, or its own image.
+    const std::string away =
+        MapCase()
+            .withTilesets("<tileset firstgid=\"1\" name=\"floor\" tilewidth=\"16\" tileheight=\"16\">"
+                          "<image source=\"../../usr/share/jovarin/floor.png\" width=\"64\" height=\"64\"/>"
+                          "</tileset>")
+            .xml();
+    MapCheck saved = checkMap("scene0", away, filesBeside({"../../usr/share/jovarin/floor.png"}, {"floor"}));
+    EXPECT_TRUE(saved.reads());
+    EXPECT_TRUE(saved.warnings.empty()) << saved.warnings.front();
+    EXPECT_EQ(saved.info->tilesets_[0]->sourceImage_, "floor.png");
+    MapCheck lost = checkMap("scene0", away, filesBeside({"../../usr/share/jovarin/floor.png"}));
+    ASSERT_EQ(lost.warnings.size(), 1u);
+    EXPECT_NE(lost.warnings[0].find("is not beside the map: the game looks for \"floor.png\""), std::string::npos)
+        << lost.warnings[0];
 }
 
 TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
@@ -191,6 +266,16 @@ TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
          MapCase().withTilesets("<tileset firstgid=\"1\" source=\"floor.tsx\"/>").xml(),
          "no tileset is embedded"},
         {"no tileset", MapCase().withTilesets("").xml(), "no tileset"},
+        // One line that says what is wrong, not one per layer that follows.
+        {"an infinite map", MapCase().withMapAttrs(" infinite=\"1\"").stored("csv").xml(), "the map is infinite"},
+        {"a compression Tiled does not write", MapCase().stored("lzma").xml(),
+         "the compression \"lzma\" is not one the game reads"},
+        {"a Tiled JSON map", "{ \"type\": \"map\", \"version\": \"1.8\" }", "File → Save As…"},
+        {"the layers together past the limit",
+         "<map version=\"1.0\" width=\"1000\" height=\"1000\" tilewidth=\"16\" tileheight=\"16\">" +
+             MapCase().tilesets + "<layer name=\"a\" width=\"1000\" height=\"1000\"/>"
+             "<layer name=\"b\" width=\"1000\" height=\"1000\"/></map>",
+         "more than 1048576 tiles together"},
         {"CSV of the wrong length",
          "<map version=\"1.0\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">" +
              MapCase().tilesets +
@@ -212,15 +297,15 @@ TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
 
 TEST_F(CheckMapTest, EveryFormatTiledWritesGivesTheSameGrid) {
     const std::vector<uint32_t> gids = grid(13, 24, {{0, 3}, {14, 0}, {311, 9}, {100, 0x80000002u}});
-    for (const char* format : {"gzip", "zlib", "raw", "csv", "xml"}) {
+    for (const char* format : {"gzip", "zlib", "zstd", "raw", "csv", "xml"}) {
         auto info = CCTMXMapInfo::formatWithXML("scene0", MapCase().stored(format).withGids(gids).xml());
         ASSERT_TRUE(info->ok()) << format << ": " << info->errors().front();
         ASSERT_EQ(info->layers_.size(), 1u) << format;
         EXPECT_EQ(info->layers_[0]->tiles_, gids) << format;
     }
-    auto zstd = CCTMXMapInfo::formatWithXML("scene0", MapCase().stored("zstd").xml());
-    EXPECT_TRUE(zstd->ok());
-    EXPECT_EQ(zstd->layers_[0]->tiles_, std::vector<uint32_t>(13 * 24, 0));
+    auto unknown = CCTMXMapInfo::formatWithXML("scene0", MapCase().stored("lzma").xml(), true);
+    EXPECT_FALSE(unknown->ok());
+    EXPECT_EQ(unknown->layers_[0]->tiles_, std::vector<uint32_t>(13 * 24, 0));
 }
 
 }  // namespace

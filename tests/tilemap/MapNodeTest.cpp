@@ -116,16 +116,69 @@ TEST_F(MapNodes, MissingMapIsAnEmptyNode) {
     EXPECT_EQ(map->contentSize(), CGSizeZero);
 }
 
-TEST_F(MapNodes, TilesetImageCannotLeaveTheAssetFolder) {
-    for (const char* src : {"/etc/passwd.png", "../secret.png", "a/../../b.png"}) {
+TEST_F(MapNodes, TilesetImageIsLookedUpByItsFileNameAlone) {
+    // Whatever path the map writes, the game asks for the file of that name
+    // beside the map or among its own images, never outside them.
+    for (auto [src, file] : {std::pair{"/etc/passwd.png", "passwd.png"},
+                             {"../secret.png", "secret.png"},
+                             {"a/../../b.png", "b.png"},
+                             {"..\\..\\c.png", "c.png"}}) {
         auto info = CCTMXMapInfo::formatWithXML(
             "m",
             std::string(
                 "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
                 "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"") +
                 src + "\"/></tileset></map>");
-        EXPECT_TRUE(info->tilesets_.empty()) << src;
+        ASSERT_EQ(info->tilesets_.size(), 1u) << src;
+        EXPECT_EQ(info->tilesets_[0]->sourceImage_, file) << src;
+        EXPECT_EQ(info->tilesets_[0]->imagePath_, src);
     }
+    auto none = CCTMXMapInfo::formatWithXML(
+        "m", "<map version=\"1.0\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\"><tileset "
+             "firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image source=\"a/..\"/></tileset></map>",
+        true);
+    EXPECT_TRUE(none->tilesets_.empty());
+}
+
+// What Tiled writes around the tile layers: an image layer (on top, even)
+// neither draws nor becomes the tileset's image, a hidden group hides its
+// layers, a collection's pictures make no sheet, and the transparent colour
+// draws clear.
+TEST_F(MapNodes, ImageLayersHiddenGroupsCollectionsAndTheTransparentColour) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / "jv_map_nodes";
+    std::vector<uint8_t> px(48 * 32 * 4, 200);
+    for (size_t i = 0; i < 16 * 4; i += 4) px[i] = 255, px[i + 1] = 0, px[i + 2] = 255, px[i + 3] = 255;
+    host::writePng((dir / "keyed.png").string(), 48, 32, px);
+    const std::string csv = "<data encoding=\"csv\">1,2,3,4,5,6</data>";
+    auto info = CCTMXMapInfo::formatWithXML(
+        "m",
+        "<map version=\"1.8\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" "
+        "tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" columns=\"3\">"
+        "<image source=\"keyed.png\" trans=\"ff00ff\" width=\"48\" height=\"32\"/></tileset>"
+        "<tileset firstgid=\"7\" name=\"props\" tilewidth=\"16\" tileheight=\"16\" columns=\"0\">"
+        "<tile id=\"0\"><image source=\"tiles.png\" width=\"48\" height=\"32\"/></tile></tileset>"
+        "<layer id=\"1\" name=\"floor\" width=\"3\" height=\"2\">" + csv + "</layer>"
+        "<group id=\"2\" name=\"old\" visible=\"0\"><group id=\"3\" name=\"inner\">"
+        "<layer id=\"4\" name=\"under\" width=\"3\" height=\"2\">" + csv + "</layer></group></group>"
+        "<imagelayer id=\"5\" name=\"sketch\"><image source=\"tiles.png\"/></imagelayer></map>");
+    ASSERT_TRUE(info->ok()) << info->errors().front();
+    ASSERT_EQ(info->layers_.size(), 2u);
+    EXPECT_FALSE(info->layers_[1]->visible_);
+    EXPECT_EQ(info->tilesets_[0]->sourceImage_, "keyed.png");
+    EXPECT_TRUE(info->tilesets_[1]->collection_);
+    EXPECT_EQ(info->tilesets_[1]->sourceImage_, "");
+    auto map = CCTMXTiledMap::alloc();
+    map->initWithMapInfo(info);
+    ASSERT_EQ(map->children()->count(), 1);
+    auto* floor = dynamic_cast<CCTMXLayer*>(map->children()->objectAtIndex(0).get());
+    ASSERT_NE(floor->texture(), nullptr);
+    const auto& drawn = floor->texture()->texture2D()->pixels();
+    ASSERT_EQ(drawn.size(), px.size());
+    EXPECT_EQ(drawn[3], 0);          // the key colour, clear
+    EXPECT_EQ(drawn[16 * 4 + 3], 200);  // the rest as it was
+    // The plain image stays unkeyed for whoever else draws it.
+    auto plain = CCTextureCache::sharedTextureCache()->addImage("keyed.png");
+    EXPECT_EQ(plain->texture2D()->pixels()[3], 255);
 }
 
 // The game's own maps: every one reads, and the arenas cover the screen when

@@ -2,6 +2,9 @@
 
 #include <tinyxml2.h>
 #include <zlib.h>
+#ifdef JOVARIN_HAS_ZSTD
+#include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -86,5 +89,32 @@ size_t gunzip(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
 size_t unzlib(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
     return inflateInto(in, inLength, out, 15);
 }
+
+#ifdef JOVARIN_HAS_ZSTD
+size_t unzstd(const uint8_t* in, size_t inLength, std::vector<uint8_t>& out) {
+    if (!in || inLength == 0 || out.empty()) return 0;
+    ZSTD_DStream* zs = ZSTD_createDStream();
+    if (!zs) return 0;
+    ZSTD_inBuffer src{in, inLength, 0};
+    ZSTD_outBuffer dst{out.data(), out.size(), 0};
+    size_t rc = 1;
+    // A frame that would decode past out stops with the buffer full and rc > 0.
+    while (rc != 0) {
+        size_t before = dst.pos;
+        rc = ZSTD_decompressStream(zs, &dst, &src);
+        if (ZSTD_isError(rc)) break;
+        if (rc != 0 && (dst.pos == dst.size || (dst.pos == before && src.pos == src.size))) {
+            rc = 1;
+            break;
+        }
+    }
+    ZSTD_freeDStream(zs);
+    return rc == 0 ? dst.pos : 0;
+}
+bool zstdAvailable() { return true; }
+#else
+size_t unzstd(const uint8_t*, size_t, std::vector<uint8_t>&) { return 0; }
+bool zstdAvailable() { return false; }
+#endif
 
 }  // namespace host

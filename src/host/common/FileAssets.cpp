@@ -1,8 +1,13 @@
 #include "host/common/FileAssets.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,14 +29,56 @@ std::optional<std::string> FileAssets::safeRelative(const std::string& name) {
     return name;
 }
 
-std::optional<std::string> FileAssets::readFile(const std::string& relative) {
+std::optional<std::string> FileAssets::readFile(const std::string& relative, size_t limit) {
+    return readChecked(relative, limit).bytes;
+}
+
+FileRead FileAssets::readChecked(const std::string& relative, size_t limit) const {
+    FileRead r;
     auto safe = safeRelative(relative);
-    if (!safe) return std::nullopt;
-    std::ifstream in(root_ + "/" + *safe, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    if (!safe) return r;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    int fd = ::open((root_ + "/" + *safe).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) r.why = std::string("cannot be read: ") + std::strerror(errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        ::close(fd);
+        return r;
+    }
+    auto tooLarge = [&](unsigned long long size) {
+        r.why = "is too large (" + std::to_string(size) + " bytes; the limit is " + std::to_string(limit) + ")";
+    };
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        tooLarge(static_cast<unsigned long long>(st.st_size));
+        ::close(fd);
+        return r;
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.why = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > limit) {  // grew while being read
+            tooLarge(out.size());
+            ::close(fd);
+            return r;
+        }
+    }
+    ::close(fd);
+    r.bytes = std::move(out);
+    return r;
 }
 
 void FileAssets::warnOnce(const std::string& name, const std::string& why) {
@@ -46,9 +93,10 @@ ImageRef FileAssets::loadImage(const std::string& name) {
         warnOnce(name, "refused: the name leaves the asset folder");
         return nullptr;
     }
-    auto bytes = readFile(name + ".png");
+    FileRead file = readChecked(name + ".png", kMaxImageFileBytes);
+    auto& bytes = file.bytes;
     if (!bytes) {
-        warnOnce(name, "missing");
+        warnOnce(name, file.why.empty() ? std::string("missing") : name + ".png " + file.why);
         return nullptr;
     }
     int w = 0, h = 0;
@@ -72,8 +120,8 @@ std::optional<std::string> FileAssets::loadText(const std::string& name) {
 
 std::optional<std::string> FileAssets::loadMap(const std::string& name) {
     if (!safeRelative(name)) return std::nullopt;
-    auto t = readFile(name + ".tmx");
-    if (!t) t = readFile(name);
+    auto t = readFile(name + ".tmx", kMaxMapFileBytes);
+    if (!t) t = readFile(name, kMaxMapFileBytes);
     return t;
 }
 
@@ -98,14 +146,34 @@ ImageRef CustomMapAssets::loadImage(const std::string& name) {
     return shipped_.loadImage(name);
 }
 
+namespace {
+
+// Tiled's JSON maps, which the game does not read: said, not ignored.
+const char* const kJsonExtensions[] = {".tmj", ".json"};
+const char* const kJsonRefusal =
+    "is a JSON map, and the game reads TMX maps (in Tiled: File → Save As…, and choose "
+    "\"Tiled map files (*.tmx)\")";
+
+}  // namespace
+
 std::optional<std::string> CustomMapAssets::loadMap(const std::string& name) {
-    if (auto text = files_.loadMap(name)) {
+    FileRead file = files_.readChecked(name + ".tmx", kMaxMapFileBytes);
+    if (auto& text = file.bytes) {
         auto why = check_ ? check_(name, *text) : std::nullopt;
         if (!why) {
             logOnce("map \"" + name + "\": using the player's map from " + dir_);
             return text;
         }
         logOnce("map \"" + name + "\" in " + dir_ + " does not read (" + *why + "): the game uses its own");
+    } else if (!file.why.empty()) {
+        logOnce("map \"" + name + "\" in " + dir_ + ": " + name + ".tmx " + file.why + ": the game uses its own");
+    } else if (FileAssets::safeRelative(name)) {
+        for (const char* ext : kJsonExtensions) {
+            std::error_code ec;
+            if (std::filesystem::exists(dir_ + "/" + name + ext, ec))
+                logOnce("map \"" + name + "\" in " + dir_ + ": " + name + ext + " " + kJsonRefusal +
+                        ": the game uses its own");
+        }
     }
     return shipped_.loadMap(name);
 }
@@ -120,14 +188,21 @@ std::vector<CustomMapAssets::Entry> CustomMapAssets::survey() const {
     std::vector<Entry> entries;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec)) {
-        if (e.path().extension() != ".tmx") continue;
+        const std::string ext = e.path().extension().string();
+        bool json = std::any_of(std::begin(kJsonExtensions), std::end(kJsonExtensions),
+                                [&](const char* j) { return ext == j; });
+        if (ext != ".tmx" && !json) continue;
         Entry entry{e.path().stem().string(), false, {}};
         entry.replaces = shipped_.loadMap(entry.name).has_value();
-        auto text = files_.readFile(entry.name + ".tmx");
-        if (!text)
-            entry.refusal = "cannot be read";
-        else if (auto why = check_ ? check_(entry.name, *text) : std::nullopt)
-            entry.refusal = *why;
+        if (json) {
+            entry.refusal = e.path().filename().string() + " " + kJsonRefusal;
+        } else {
+            FileRead file = files_.readChecked(entry.name + ".tmx", kMaxMapFileBytes);
+            if (!file.bytes)
+                entry.refusal = file.why.empty() ? std::string("cannot be read") : entry.name + ".tmx " + file.why;
+            else if (auto why = check_ ? check_(entry.name, *file.bytes) : std::nullopt)
+                entry.refusal = *why;
+        }
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });

@@ -2,6 +2,7 @@
 // absolute paths, no "..", no backslashes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,17 @@
 #include "host/Host.h"
 
 namespace host {
+
+// The most bytes a map or an image file may hold; a larger one is refused
+// unread, as is anything but a regular file (a FIFO, a device).
+inline constexpr size_t kMaxMapFileBytes = 8u << 20;
+inline constexpr size_t kMaxImageFileBytes = 16u << 20;
+
+// A file read, or why not: why is empty when the file does not exist.
+struct FileRead {
+    std::optional<std::string> bytes;
+    std::string why;
+};
 
 class FileAssets : public Assets {
 public:
@@ -24,7 +36,9 @@ public:
 
     // A safe relative path for name, or nullopt.
     static std::optional<std::string> safeRelative(const std::string& name);
-    std::optional<std::string> readFile(const std::string& relative);
+    std::optional<std::string> readFile(const std::string& relative, size_t limit = SIZE_MAX);
+    // The same, saying why a file that is there cannot be used.
+    FileRead readChecked(const std::string& relative, size_t limit) const;
 
 private:
     void warnOnce(const std::string& name, const std::string& why);

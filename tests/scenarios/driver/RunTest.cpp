@@ -233,10 +233,10 @@ TEST(CheckMap, WarningsExitZeroUnlessStrictAndAMapThatDoesNotReadExitsOne) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"floor\" size 15x24 visible yes opacity 255 tiles 360"), std::string::npos)
         << r.out;
-    // The CSV layer and the tileset image Tiled would not find beside the map.
+    // The tileset image Tiled would not find beside the map; the CSV layer
+    // draws as in Tiled and says nothing.
     auto warnings = linesWith(r.err, map + ": warning: ");
-    ASSERT_EQ(warnings.size(), 2u) << r.err;
-    EXPECT_NE(r.err.find("Tile Layer Format → Base64 (gzip compressed)"), std::string::npos);
+    ASSERT_EQ(warnings.size(), 1u) << r.err;
     EXPECT_NE(r.err.find("the game draws it from its own image \"house\""), std::string::npos);
     EXPECT_EQ(jovarin("--check-map " + map + " --strict").code, 1);
 
@@ -263,4 +263,36 @@ TEST(CustomMaps, TheMapsFolderIsUsedAndABrokenMapFallsBackWithOneLogLine) {
     ASSERT_EQ(said.size(), 1u) << broken.err;
     EXPECT_NE(said[0].find("does not read (malformed XML"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("the game uses its own"), std::string::npos) << said[0];
+}
+
+// Files in the maps folder that are not maps the game can use: each is said
+// in one line with its reason, and none stalls or swells the game.
+TEST(CustomMaps, FilesThatAreNotUsableMapsAreRefusedWithTheirReason) {
+    std::string dir = tempPath("odd_maps");
+    const std::string run = "--headless --maps " + dir + " --start-stage 1 --frames 20 --verbose";
+    struct Case {
+        const char* what;
+        std::string make;  // shell commands run in the folder
+        const char* says;
+    } cases[] = {
+        {"a FIFO", "mkfifo scene0.tmx", "scene0.tmx is not a regular file"},
+        {"a link to a device", "ln -s /dev/zero scene0.tmx", "scene0.tmx is not a regular file"},
+        {"a file past the size limit", "truncate -s 9M scene0.tmx", "scene0.tmx is too large (9437184 bytes"},
+        {"a looped link", "ln -s scene0.tmx scene0.tmx", "scene0.tmx cannot be read: Too many levels"},
+        {"an unreadable file", "echo '<map/>' > scene0.tmx && chmod 000 scene0.tmx && [ \"$(id -u)\" != 0 ]",
+         "scene0.tmx cannot be read: Permission denied"},
+        {"a Tiled JSON map", "echo '{\"type\":\"map\"}' > scene0.tmj", "scene0.tmj is a JSON map"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+        // Root reads any file whatever its mode: that case needs a user.
+        if (std::system(("cd " + dir + " && " + c.make).c_str()) != 0) continue;
+        Result r = jovarin(run);
+        EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+        auto said = linesWith(r.err, "map \"scene0\" in " + dir);
+        ASSERT_EQ(said.size(), 1u) << c.what << ": " << r.err;
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << c.what << ": " << said[0];
+        EXPECT_NE(said[0].find("the game uses its own"), std::string::npos) << c.what << ": " << said[0];
+    }
+    EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
