@@ -11,7 +11,8 @@ JOVARIN_PACKAGES=(
   fonts-unifont unifont
   libx11-dev
   xvfb xauth openbox x11-utils
-  dpkg-dev desktop-file-utils appstream groff-base
+  dpkg-dev desktop-file-utils appstream groff-base lintian
+  tiled python3
 )
 
 jovarin_missing_packages() {
