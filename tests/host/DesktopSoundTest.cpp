@@ -135,3 +135,67 @@ TEST_F(DesktopSound, ACueAtItsInstanceLimitStopsItsOldestPlayback) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The installed game's sounds: each WAVE encoded as the package encodes it,
+// the .wav gone, and the player decodes the .ogg to the same sound.
+TEST_F(DesktopSound, OggVorbisBesideTheCueSheetPlaysWhereTheWaveIsNot) {
+    const std::string wav = root + "/audio/hum.wav", ogg = root + "/audio/hum.ogg";
+    if (std::system(("oggenc -Q -q 1 -s 1 -o " + ogg + " " + wav).c_str()) != 0)
+        GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    host::WavData source, decoded;
+    std::string why;
+    ASSERT_TRUE(host::decodeWav(slurp(wav), source, why)) << why;
+    ASSERT_TRUE(host::decodeOgg(slurp(ogg), decoded, why)) << why;
+    EXPECT_EQ(decoded.channels, 1);
+    EXPECT_EQ(decoded.sampleRate, 44100);
+    EXPECT_EQ(decoded.bitsPerSample, 16);
+    ASSERT_EQ(decoded.samples.size(), source.samples.size());  // not a sample more or less
+    // Lossy, but the same tone: the error is small beside the signal.
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i + 1 < source.samples.size(); i += 2) {
+        double a = int16_t(source.samples[i] | source.samples[i + 1] << 8);
+        double b = int16_t(decoded.samples[i] | decoded.samples[i + 1] << 8);
+        signal += a * a;
+        noise += (a - b) * (a - b);
+    }
+    EXPECT_LT(noise, signal / 20);
+
+    const std::string bytes = slurp(ogg);
+    struct Bad {
+        const char* what;
+        std::string bytes;
+        size_t limit;
+        const char* says;  // null: may decode what is there, but must not crash
+    } bad[] = {{"empty", "", 64u << 20, "not an Ogg Vorbis file"},
+               {"a WAVE", slurp(wav), 64u << 20, "not an Ogg Vorbis file"},
+               {"longer than the limit", bytes, 1000, "longer than 1000 bytes"},
+               {"cut in half", bytes.substr(0, bytes.size() / 2), 64u << 20, nullptr}};
+    for (const auto& b : bad) {
+        host::WavData out;
+        std::string reason;
+        bool ok = host::decodeOgg(b.bytes, out, reason, b.limit);
+        if (!b.says) {
+            EXPECT_LT(out.samples.size(), source.samples.size()) << b.what;
+            continue;
+        }
+        EXPECT_FALSE(ok) << b.what;
+        EXPECT_NE(reason.find(b.says), std::string::npos) << b.what << ": " << reason;
+    }
+
+    fs::remove(wav);
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    ASSERT_EQ(log.lines.size(), 1u) << log.lines.back();  // only the broken file
+    auto player = sound->createPlayer(0);
+    player->setCue("hum");
+    uint64_t id = player->start();
+    EXPECT_EQ(player->status(id), PlaybackStatus::Playing);
+}

@@ -5,6 +5,9 @@
 #endif
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef JOVARIN_HAS_VORBISFILE
+#include <vorbis/vorbisfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,88 @@ uint16_t le16(const std::string& b, size_t at) {
 constexpr size_t kSources = 32;
 
 }  // namespace
+
+#ifdef JOVARIN_HAS_VORBISFILE
+namespace {
+
+struct OggMemory {
+    const std::string* bytes;
+    size_t at = 0;
+};
+
+size_t oggRead(void* ptr, size_t size, size_t count, void* source) {
+    auto& m = *static_cast<OggMemory*>(source);
+    size_t want = size * count, left = m.bytes->size() - m.at;
+    size_t n = std::min(want, left);
+    std::memcpy(ptr, m.bytes->data() + m.at, n);
+    m.at += n;
+    return size ? n / size : 0;
+}
+
+int oggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto& m = *static_cast<OggMemory*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m.at)
+                                                                    : static_cast<ogg_int64_t>(m.bytes->size());
+    ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(m.bytes->size())) return -1;
+    m.at = static_cast<size_t>(to);
+    return 0;
+}
+
+long oggTell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->at); }
+
+}  // namespace
+
+bool decodeOgg(const std::string& bytes, WavData& out, std::string& error, size_t maxBytes) {
+    out = WavData{};
+    OggMemory mem{&bytes};
+    OggVorbis_File vf;
+    ov_callbacks cb{oggRead, oggSeek, nullptr, oggTell};
+    if (ov_open_callbacks(&mem, &vf, nullptr, 0, cb) != 0) {
+        error = "not an Ogg Vorbis file";
+        return false;
+    }
+    vorbis_info* vi = ov_info(&vf, -1);
+    if (!vi || vi->channels < 1 || vi->channels > 2 || vi->rate < 1000 || vi->rate > 192000) {
+        error = "an Ogg Vorbis file of neither one nor two channels or of an odd rate";
+        ov_clear(&vf);
+        return false;
+    }
+    out.channels = vi->channels;
+    out.sampleRate = static_cast<int>(vi->rate);
+    out.bitsPerSample = 16;
+    char buf[8192];
+    int section = 0;
+    for (;;) {
+        long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
+        if (n == 0) break;
+        if (n < 0 || ov_info(&vf, -1)->channels != out.channels) {
+            error = "a damaged Ogg Vorbis stream";
+            ov_clear(&vf);
+            return false;
+        }
+        if (out.samples.size() + static_cast<size_t>(n) > maxBytes) {
+            error = "an Ogg Vorbis stream longer than " + std::to_string(maxBytes) + " bytes of sound";
+            ov_clear(&vf);
+            return false;
+        }
+        out.samples.insert(out.samples.end(), buf, buf + n);
+    }
+    ov_clear(&vf);
+    if (out.samples.empty()) {
+        error = "an Ogg Vorbis file with no sound";
+        return false;
+    }
+    return true;
+}
+#else
+// The browser decodes its Ogg files into WAVE before the player loads them.
+bool decodeOgg(const std::string&, WavData& out, std::string& error, size_t) {
+    out = WavData{};
+    error = "this build reads no Ogg Vorbis";
+    return false;
+}
+#endif
 
 bool decodeWav(const std::string& b, WavData& out, std::string& error) {
     out = WavData{};
@@ -372,7 +457,18 @@ bool OpenAlSound::loadCueSheet(const std::string& name) {
         auto bytes = files.readFile(dir + c.file);
         WavData wav;
         std::string why = "missing";
-        if (!bytes || !decodeWav(*bytes, wav, why)) {
+        bool ok = bytes && decodeWav(*bytes, wav, why);
+        // The installed game ships each sound as Ogg Vorbis under the cue's
+        // name with .ogg for .wav.
+        const std::string ogg = c.file.size() > 4 && c.file.compare(c.file.size() - 4, 4, ".wav") == 0
+                                    ? c.file.substr(0, c.file.size() - 4) + ".ogg"
+                                    : std::string();
+        if (!bytes && !ogg.empty()) {
+            auto packed = files.readFile(dir + ogg);
+            ok = packed && decodeOgg(*packed, wav, why);
+            if (packed) bytes = std::move(packed);
+        }
+        if (!bytes || !ok) {
             if (s.log) s.log->log("sound: cue \"" + c.info.name + "\" (" + c.file + "): " + why);
             continue;
         }

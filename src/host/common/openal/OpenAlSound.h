@@ -22,6 +22,10 @@ struct WavData {
 // Reads PCM WAVE (8 or 16 bit, mono or stereo, any rate, extra chunks
 // skipped); false with a reason for anything else or a truncated file.
 bool decodeWav(const std::string& bytes, WavData& out, std::string& error);
+// Reads Ogg Vorbis into 16-bit PCM (the installed game ships its sounds so);
+// false with a reason for anything else, a damaged stream or one that would
+// decode past maxBytes.
+bool decodeOgg(const std::string& bytes, WavData& out, std::string& error, size_t maxBytes = 64u << 20);
 
 // Pitch in cents as a playback-rate factor.
 float pitchFactor(float cents);
