@@ -2,11 +2,13 @@
 # Checks a built Debian package as a player's machine would get it: unpacked
 # into a temporary root, the installed binary plays on the installed assets
 # alone (from the package's prefix and from a moved one), the desktop entry,
-# metainfo and man page validate, and every version agrees.
-# Usage: tests/package/check_package.sh DIR/jovarin_<version>_<arch>.deb
+# metainfo and man page validate, every version agrees, lintian finds no error
+# or warning, and a second build of the same tree is the same file.
+# Usage: tests/package/check_package.sh DIR/jovarin_<version>_<arch>.deb [SECOND.deb]
 # (the screenshots the metainfo names are expected in DIR/screenshots).
 set -euo pipefail
 deb=$(realpath "$1")
+again=${2:-}
 shots=$(dirname "$deb")/screenshots
 failures=0
 fail() {
@@ -37,7 +39,7 @@ trap 'rm -rf "$tmp"' EXIT
 dpkg -x "$deb" "$tmp/root"
 usr=$tmp/root/usr
 
-got=$("$usr/bin/jovarin" --version)
+got=$("$usr/games/jovarin" --version)
 [ "$got" = "jovarin $version" ] && pass "--version: $got" || fail "--version says '$got', the package $version"
 
 # The desktop entry: valid, its command installed, its icon at every size.
@@ -45,7 +47,7 @@ desktop=$(ls "$usr"/share/applications/*.desktop)
 desktop-file-validate "$desktop" && pass "desktop-file-validate $(basename "$desktop")" ||
   fail "desktop-file-validate $(basename "$desktop")"
 exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$usr/bin/$exec_cmd" ] || fail "the desktop entry runs '$exec_cmd', not in usr/bin"
+[ -x "$usr/games/$exec_cmd" ] || fail "the desktop entry runs '$exec_cmd', not in usr/games"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 before=$failures
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -75,7 +77,7 @@ if [ -f "$man" ]; then
   before=$failures
   warnings=$(zcat "$man" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the man page has roff warnings: $warnings"
-  for flag in $("$usr/bin/jovarin" --help | grep -o '^  --[a-z0-9-]*'); do
+  for flag in $("$usr/games/jovarin" --help | grep -o '^  --[a-z0-9-]*'); do
     zcat "$man" | grep -qF -- "${flag//-/\\-}" || fail "the man page lacks $flag"
   done
   [ "$failures" = "$before" ] && pass "man page"
@@ -83,11 +85,54 @@ else
   fail "no man page at usr/share/man/man6/jovarin.6.gz"
 fi
 
+# Lintian, pedantic: no error and no warning (the infos left are explained in
+# the README).
+if command -v lintian >/dev/null; then
+  lintian -EvI --pedantic "$deb" >"$tmp/lintian.log" 2>&1 || true
+  if grep -qE '^(E|W): ' "$tmp/lintian.log"; then
+    grep -E '^(E|W): ' "$tmp/lintian.log" >&2
+    fail "lintian finds errors or warnings"
+  else
+    pass "lintian: $(grep -cE '^[IPX]: ' "$tmp/lintian.log") infos, no error or warning"
+  fi
+else
+  fail "lintian is not installed"
+fi
+
+# Reproducible: the same tree built again gives the same bytes.
+if [ -n "$again" ]; then
+  cmp -s "$deb" "$again" && pass "a second build is byte-identical" ||
+    fail "a second build differs: $(cmp "$deb" "$again" 2>&1 | head -n1)"
+fi
+
+# What the package holds: the sounds as Ogg Vorbis only, one for each WAVE
+# the cue sheet names, the docs, and the texts of the desktop files in the
+# game's eight languages.
+share=$usr/share/jovarin
+before=$failures
+[ -z "$(find "$share" -name '*.wav')" ] || fail "WAVE files in the package: $(find "$share" -name '*.wav' | head -n3)"
+while read -r file; do
+  [ -s "$share/${file%.wav}.ogg" ] || fail "no ${file%.wav}.ogg for the cue sheet's $file"
+done < <(awk '{for (i = 1; i <= NF; i++) if ($i ~ /\.wav$/) print $i}' "$share/CueSheet_0.cues")
+[ "$failures" = "$before" ] && pass "sounds: $(find "$share" -name '*.ogg' | wc -l) Ogg Vorbis files"
+size=$(dpkg-deb -f "$deb" Installed-Size)
+[ "$size" -lt 6000 ] && pass "installed size $size KB" || fail "installed size $size KB, over 6 MB"
+for f in copyright changelog.gz maps.md; do
+  [ -s "$usr/share/doc/jovarin/$f" ] || fail "no /usr/share/doc/jovarin/$f"
+done
+before=$failures
+for l in ja zh_CN zh_TW es fr de it; do
+  grep -q "^Comment\[$l\]=" "$desktop" || fail "the desktop entry has no Comment[$l]"
+  grep -q "<summary xml:lang=\"$l\">" "$metainfo" || fail "the metainfo has no summary in $l"
+done
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo's licence is not MIT"
+[ "$failures" = "$before" ] && pass "desktop entry and metainfo in eight languages"
+
 # The game on the installed assets only, from the package's prefix and from a
 # moved one; any asset it cannot load is a line in the verbose log.
 play() {
   local prefix=$1 before=$failures
-  "$prefix/bin/jovarin" --headless --frames 300 --autoplay --verbose \
+  "$prefix/games/jovarin" --headless --frames 300 --autoplay --verbose \
     --state-json "$tmp/state.json" 2>"$tmp/play.log" || { fail "$prefix: exit $?"; return; }
   grep -qxF "jovarin: assets from $prefix/share/jovarin" "$tmp/play.log" ||
     fail "$prefix: $(grep 'assets from' "$tmp/play.log" || echo 'no asset folder named')"
