@@ -115,6 +115,14 @@ while read -r file; do
   [ -s "$share/${file%.wav}.ogg" ] || fail "no ${file%.wav}.ogg for the cue sheet's $file"
 done < <(awk '{for (i = 1; i <= NF; i++) if ($i ~ /\.wav$/) print $i}' "$share/CueSheet_0.cues")
 [ "$failures" = "$before" ] && pass "sounds: $(find "$share" -name '*.ogg' | wc -l) Ogg Vorbis files"
+# In a window (a virtual display, OpenAL's null device) the installed game
+# loads every sound from its Ogg file: a cue it cannot load is a log line.
+if command -v xvfb-run >/dev/null; then
+  ALSOFT_DRIVERS=null timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$usr/games/jovarin" \
+    --frames 60 --verbose --data "$tmp/window-data" >"$tmp/window.log" 2>&1 || fail "the window run exits $?"
+  if grep -E '^sound: ' "$tmp/window.log" >&2; then fail "the installed sounds do not all load"; else
+    pass "a window run loads every sound"; fi
+fi
 size=$(dpkg-deb -f "$deb" Installed-Size)
 [ "$size" -lt 6000 ] && pass "installed size $size KB" || fail "installed size $size KB, over 6 MB"
 for f in copyright changelog.gz maps.md; do
