@@ -149,7 +149,7 @@ TEST_F(MapNodes, TilesetImageIsLookedUpByItsFileNameAlone) {
 // layers, a collection's pictures make no sheet, and the transparent colour
 // draws clear.
 TEST_F(MapNodes, ImageLayersHiddenGroupsCollectionsAndTheTransparentColour) {
-    auto dir = std::filesystem::path(::testing::TempDir()) / "jv_map_nodes";
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("jv_map_nodes_" + std::to_string(::getpid()));
     std::vector<uint8_t> px(48 * 32 * 4, 200);
     for (size_t i = 0; i < 16 * 4; i += 4) px[i] = 255, px[i + 1] = 0, px[i + 2] = 255, px[i + 3] = 255;
     host::writePng((dir / "keyed.png").string(), 48, 32, px);
