@@ -243,8 +243,8 @@ struct Reader {
                              true);
             totalTiles += w * h;
             if (totalTiles > kTMXMaxTotalTiles)
-                return error("the layers hold more than " + std::to_string(kTMXMaxTotalTiles) +
-                                 " tiles together",
+                return error("the map's layers hold more than " + std::to_string(kTMXMaxTotalTiles) +
+                                 " tiles in all",
                              true);
             l->name_ = lname ? lname : "";
             l->setLayerSize(CGSize(static_cast<float>(w), static_cast<float>(h)));

@@ -28,9 +28,11 @@ enum TMXProperty {
 enum TMXOrientation { CCTMXOrientationOrtho = 0, CCTMXOrientationHex = 1, CCTMXOrientationIso = 2 };
 
 // Largest map or layer the reader accepts, in tiles, and the most tiles all
-// the layers of one map may hold together (each tile drawn costs memory).
+// the layers of one map may hold together: each tile drawn costs about 250
+// bytes, so this keeps a map under about 70 MB (the game's own hold at most
+// a few thousand).
 inline constexpr int64_t kTMXMaxTiles = 1048576;
-inline constexpr int64_t kTMXMaxTotalTiles = 1048576;
+inline constexpr int64_t kTMXMaxTotalTiles = 262144;
 
 using StringMap = std::map<std::string, std::string>;
 

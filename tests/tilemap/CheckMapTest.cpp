@@ -271,11 +271,12 @@ TEST_F(CheckMapTest, MapsThatDoNotReadAreRefusedQuietly) {
         {"a compression Tiled does not write", MapCase().stored("lzma").xml(),
          "the compression \"lzma\" is not one the game reads"},
         {"a Tiled JSON map", "{ \"type\": \"map\", \"version\": \"1.8\" }", "File → Save As…"},
+        // Each layer within its limit, but not all of them together.
         {"the layers together past the limit",
-         "<map version=\"1.0\" width=\"1000\" height=\"1000\" tilewidth=\"16\" tileheight=\"16\">" +
-             MapCase().tilesets + "<layer name=\"a\" width=\"1000\" height=\"1000\"/>"
-             "<layer name=\"b\" width=\"1000\" height=\"1000\"/></map>",
-         "more than 1048576 tiles together"},
+         "<map version=\"1.0\" width=\"400\" height=\"400\" tilewidth=\"16\" tileheight=\"16\">" +
+             MapCase().tilesets + "<layer name=\"a\" width=\"400\" height=\"400\"/>"
+             "<layer name=\"b\" width=\"400\" height=\"400\"/></map>",
+         "the map's layers hold more than 262144 tiles in all"},
         {"CSV of the wrong length",
          "<map version=\"1.0\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">" +
              MapCase().tilesets +
