@@ -143,6 +143,19 @@ void CustomMapAssets::logOnce(const std::string& line) {
 
 ImageRef CustomMapAssets::loadImage(const std::string& name) {
     if (ImageRef own = files_.loadImage(name)) return own;
+    // An image of that name in the folder that cannot be used is said, not
+    // taken for a missing one.
+    if (FileAssets::safeRelative(name)) {
+        FileRead file = files_.readChecked(name + ".png", kMaxImageFileBytes);
+        std::string why = file.why;
+        if (file.bytes) {
+            int w = 0, h = 0;
+            std::vector<uint8_t> px;
+            if (!decodePng(*file.bytes, w, h, px, why)) why = "is not a readable PNG (" + why + ")";
+        }
+        if (!why.empty())
+            logOnce("image \"" + name + "\" in " + dir_ + ": " + name + ".png " + why + ": the game uses its own");
+    }
     return shipped_.loadImage(name);
 }
 

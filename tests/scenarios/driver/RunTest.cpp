@@ -296,3 +296,30 @@ TEST(CustomMaps, FilesThatAreNotUsableMapsAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
+
+// A tileset image in the maps folder that cannot be used says why, and the
+// game draws the image of that name from its own assets.
+TEST(CustomMaps, AnUnusableTilesetImageSaysWhy) {
+    std::string dir = tempPath("odd_images");
+    const std::string run = "--headless --maps " + dir + " --start-stage 1 --frames 20 --verbose";
+    struct Case {
+        const char* what;
+        std::string make;
+        const char* says;
+    } cases[] = {
+        {"not a PNG", "echo 'no picture' > house.png", "house.png is not a readable PNG"},
+        {"past the size limit", "truncate -s 17M house.png", "house.png is too large (17825792 bytes"},
+        {"a FIFO", "mkfifo house.png", "house.png is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && " + c.make).c_str()), 0);
+        spit(dir + "/scene0.tmx", csvArena());
+        Result r = jovarin(run);
+        EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+        auto said = linesWith(r.err, "image \"house\" in " + dir);
+        ASSERT_EQ(said.size(), 1u) << c.what << ": " << r.err;
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << c.what << ": " << said[0];
+        EXPECT_TRUE(linesWith(r.err, "\"house\": missing").empty()) << c.what << ": " << r.err;
+    }
+    EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
