@@ -459,10 +459,11 @@ struct Reader {
                               " bytes, the layer needs " + std::to_string(out.size()),
                           false);
             } else if (method == "gzip" || method == "zlib") {
-                // The padding after the stream is ignored: inflate stops at its end.
+                // Only the bytes the base64 held: a stream cut short must not be
+                // completed by the zeros after them.
                 got = method == "gzip"
-                          ? ZipUtils::InflateMemory(info.currentString.data(), info.currentString.size(), out)
-                          : host::unzlib(info.currentString.data(), info.currentString.size(), out);
+                          ? ZipUtils::InflateMemory(info.currentString.data(), decoded, out)
+                          : host::unzlib(info.currentString.data(), decoded, out);
                 if (got == 0) {
                     CCLOG("failed to decompress embedded data object in TMX file.");
                     error("layer \"" + layer.name_ + "\": the " + method +
@@ -470,7 +471,7 @@ struct Reader {
                           false);
                 }
             } else if (method == "zstd") {
-                got = host::unzstd(info.currentString.data(), info.currentString.size(), out);
+                got = host::unzstd(info.currentString.data(), decoded, out);
                 if (!host::zstdAvailable())
                     error("layer \"" + layer.name_ +
                               "\": this build reads no Zstandard layers (in Tiled: Map → Map Properties → "

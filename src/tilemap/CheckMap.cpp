@@ -234,10 +234,10 @@ void checkTilesets(const CCTMXMapInfo& info, const MapFiles& files, std::vector<
             continue;
         }
         if (t->collection_ || t->sourceImage_.empty()) {
-            warnings.push_back(
-                "tileset " + inQuotes(t->name_) +
-                " is a collection of images: the game draws nothing from it; make it a tileset Based on "
-                "Tileset Image, one image of equal tiles");
+            warnings.push_back("tileset " + inQuotes(t->name_) +
+                               (t->collection_ ? " is a collection of images" : " has no image") +
+                               ": the game draws nothing from it; make it a tileset Based on Tileset Image, "
+                               "one image of equal tiles");
             continue;
         }
         if (!files.besideMap) continue;

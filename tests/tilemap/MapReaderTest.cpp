@@ -157,6 +157,20 @@ TEST_F(MapReader, GzipBombIsRefusedWithinTheLayerSize) {
     EXPECT_FALSE(m->ok());
     ASSERT_EQ(m->layers_.size(), 1u);
     EXPECT_EQ(m->layers_[0]->tiles_, std::vector<uint32_t>(6, 0));
+    // The same through Zstandard, and a zstd frame cut short.
+    std::string zbomb = xml;
+    const std::string gz = "compression=\"gzip\">\n   " + base64(gzip(bomb));
+    zbomb.replace(zbomb.find(gz), gz.size(), "compression=\"zstd\">\n   " + base64(zstd(bomb)));
+    auto z = CCTMXMapInfo::formatWithXML("bomb", zbomb);
+    EXPECT_FALSE(z->ok());
+    EXPECT_EQ(z->layers_[0]->tiles_, std::vector<uint32_t>(6, 0));
+    std::string cut = zstd(bytesOf({1, 2, 3, 4, 5, 6}));
+    std::string zcut = zbomb;
+    const std::string zb = base64(zstd(bomb));
+    zcut.replace(zcut.find(zb), zb.size(), base64(cut.substr(0, cut.size() - 3)));
+    auto c = CCTMXMapInfo::formatWithXML("cut", zcut);
+    EXPECT_FALSE(c->ok());
+    EXPECT_NE(c->errors().front().find("zstd data is corrupt, truncated"), std::string::npos) << c->errors().front();
 }
 
 TEST_F(MapReader, OrientationsAndMissingAsset) {
