@@ -94,6 +94,7 @@ feature transparent-colour 0 '' 's#<image source="house.png"#<image source="hous
 feature offset 1 'drawn at an offset' 's#<layer name="floor"#<layer name="floor" offsetx="4" offsety="4"#'
 feature tint 1 'tinted' 's#<layer name="floor"#<layer name="floor" tintcolor="\#ff0000"#'
 feature parallax 1 'parallax factor' 's#<layer name="floor"#<layer name="floor" parallaxx="0.5"#'
+feature infinite 1 'the map is infinite' 's#<map version="1.0"#<map version="1.0" infinite="1"#'
 feature isometric 1 'the game draws every map orthogonal' 's#orientation="orthogonal"#orientation="isometric"#'
 feature tile-offset 1 'drawn with a tile offset' 's#<image source="house.png"#<tileoffset x="0" y="4"/><image source="house.png"#'
 feature collection 1 'is a collection of images' 's#</map>#<tileset firstgid="900" name="props" tilewidth="16" tileheight="16" tilecount="1" columns="0"><grid orientation="orthogonal" width="1" height="1"/><tile id="0"><image width="171" height="137" source="house.png"/></tile></tileset></map>#'
