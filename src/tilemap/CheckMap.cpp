@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -325,7 +326,17 @@ void printMap(const std::string& name, const CCTMXMapInfo& info, std::ostream& o
             continue;
         }
         out << "  \"" << t->name_ << "\" firstgid " << t->firstGid_ << " tile " << sz(t->tileSize_)
-            << " spacing " << t->spacing_ << " margin " << t->margin_ << " image " << t->sourceImage_ << "\n";
+            << " spacing " << t->spacing_ << " margin " << t->margin_;
+        if (t->collection_)
+            out << " a collection of images";
+        else
+            out << " image " << t->sourceImage_;
+        if (t->hasTransparentColor_) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%06x", t->transparentColor_ & 0xFFFFFFu);
+            out << " transparent " << hex;
+        }
+        out << "\n";
     }
     out << "layers " << info.layers_.size() << "\n";
     for (const auto& l : info.layers_) {

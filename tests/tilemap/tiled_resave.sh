@@ -91,6 +91,10 @@ feature image-layer-on-top 1 'image layer "sketch": the game draws no image laye
 feature hidden-image-layer 0 '' "s#</map>#${img/name=\"sketch\"/name=\"sketch\" visible=\"0\"}</map>#"
 feature hidden-group 0 '' 's#<layer name="furniture"#<group name="old" visible="0"><layer name="furniture"#; s#</map>#</group></map>#'
 feature transparent-colour 0 '' 's#<image source="house.png"#<image source="house.png" trans="ff00ff"#'
+grep -q 'image house.png transparent ff00ff' <("$bin" --check-map "$work/featout-transparent-colour/scene0.tmx" 2>&1) ||
+  bad "the transparent colour Tiled kept is not read"
+layers "$work/featout-hidden-group/scene0.tmx" | grep -q '"furniture" size 15x24 visible no' ||
+  bad "the layer of the hidden group Tiled wrote is not hidden"
 feature offset 1 'drawn at an offset' 's#<layer name="floor"#<layer name="floor" offsetx="4" offsety="4"#'
 feature tint 1 'tinted' 's#<layer name="floor"#<layer name="floor" tintcolor="\#ff0000"#'
 feature parallax 1 'parallax factor' 's#<layer name="floor"#<layer name="floor" parallaxx="0.5"#'
