@@ -2,6 +2,7 @@
 // through these interfaces; a backend (headless, desktop, later web) implements them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +103,11 @@ public:
     virtual const std::vector<uint8_t>& pixels() const = 0;
 };
 using ImageRef = std::shared_ptr<Image>;
+
+// The most bytes a map file may hold and a tileset image: a larger one is
+// refused unread, as is anything but a regular file (a FIFO, a device).
+inline constexpr size_t kMaxMapFileBytes = 8u << 20;
+inline constexpr size_t kMaxImageFileBytes = 16u << 20;
 
 class Assets {
 public:

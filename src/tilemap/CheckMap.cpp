@@ -414,6 +414,16 @@ int checkMapFile(const std::string& path, std::ostream& out, std::ostream& err, 
         err << path << ": cannot open: it is a folder\n";
         return 2;
     }
+    // Checked before opening, so that a FIFO or a device is not read.
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        err << path << ": cannot open: it is not a regular file\n";
+        return 2;
+    }
+    if (auto size = fs::file_size(path, ec); !ec && size > host::kMaxMapFileBytes) {
+        err << path << ": the file is too large (" << size << " bytes; the limit is " << host::kMaxMapFileBytes
+            << ")\n";
+        return 1;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err << path << ": cannot open: " << std::strerror(errno) << "\n";

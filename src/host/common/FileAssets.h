@@ -14,11 +14,6 @@
 
 namespace host {
 
-// The most bytes a map or an image file may hold; a larger one is refused
-// unread, as is anything but a regular file (a FIFO, a device).
-inline constexpr size_t kMaxMapFileBytes = 8u << 20;
-inline constexpr size_t kMaxImageFileBytes = 16u << 20;
-
 // A file read, or why not: why is empty when the file does not exist.
 struct FileRead {
     std::optional<std::string> bytes;

@@ -244,6 +244,23 @@ TEST(CheckMap, WarningsExitZeroUnlessStrictAndAMapThatDoesNotReadExitsOne) {
     r = jovarin("--check-map " + map);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("malformed XML"), std::string::npos) << r.err;
+
+    // Files that are no map are refused unread: no waiting on a FIFO, no
+    // reading a device or a file past the limit.
+    struct Odd {
+        const char* make;
+        int code;
+        const char* says;
+    } odd[] = {{"mkfifo", 2, "it is not a regular file"},
+               {"ln -s /dev/zero", 2, "it is not a regular file"},
+               {"truncate -s 9M", 1, "the file is too large (9437184 bytes"}};
+    for (const auto& o : odd) {
+        ASSERT_EQ(std::system(("rm -f " + map + " && " + o.make + " " + map).c_str()), 0) << o.make;
+        r = jovarin("--check-map " + map);
+        EXPECT_EQ(r.code, o.code) << o.make << ": " << r.err;
+        EXPECT_NE(r.err.find(o.says), std::string::npos) << o.make << ": " << r.err;
+    }
+    EXPECT_EQ(std::system(("rm -f " + map).c_str()), 0);
 }
 
 TEST(CustomMaps, TheMapsFolderIsUsedAndABrokenMapFallsBackWithOneLogLine) {
