@@ -107,8 +107,23 @@ mkdir -p "$work/json" && cp "$assets"/*.png "$work/json/"
 if resave "$assets/scene0.tmx" "$work/json/scene0.tmj"; then
   check "$work/json/scene0.tmj" 1 'File → Save As…'
 fi
-# Tilesets embedded by the editor on export.
-if resave "$assets/scene3.tmx" "$work/embed/scene3.tmx" --embed-tilesets; then check "$work/embed/scene3.tmx" 0; fi
+# A tileset kept in a .tsx file, as Tiled makes by default: refused, and read
+# once the editor embeds it on export into another folder.
+d="$work/tsx"; mkdir -p "$d"; cp "$assets"/*.png "$d/"
+python3 - "$assets/scene3.tmx" "$d" <<'PY'
+import re, sys
+src, d = sys.argv[1:]
+xml = open(src, encoding="utf-8").read()
+m = re.search(r'<tileset firstgid="1"([^>]*)>(.*?)</tileset>', xml, re.S)
+open(d + "/house.tsx", "w").write('<?xml version="1.0" encoding="UTF-8"?>\n<tileset version="1.8"%s>%s</tileset>\n'
+                                  % (m.group(1), m.group(2)))
+open(d + "/scene3.tmx", "w").write(xml[:m.start()] + '<tileset firstgid="1" source="house.tsx"/>' + xml[m.end():])
+PY
+if resave "$d/scene3.tmx" "$work/tsxout/scene3.tmx"; then check "$work/tsxout/scene3.tmx" 1 "no tileset is embedded"; fi
+if resave "$d/scene3.tmx" "$work/embed/scene3.tmx" --embed-tilesets; then
+  check "$work/embed/scene3.tmx" 0
+  [ "$(layers "$work/embed/scene3.tmx")" = "$(layers "$assets/scene3.tmx")" ] || bad "scene3 embedded reads other tiles"
+fi
 
 [ "$fail" = 0 ] && echo "all maps re-saved by $(tiled --version 2>/dev/null | head -n1) read as Tiled shows them"
 exit "$fail"
