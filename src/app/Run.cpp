@@ -1,5 +1,7 @@
 #include "app/Run.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -177,6 +179,9 @@ bool checkPaths(const Options& o) {
     if (!o.data.empty() && std::filesystem::exists(o.data, ec) && !std::filesystem::is_directory(o.data, ec))
         return badPath("--data", o.data, "not a folder");
     if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
+    // Closed at start (its number holds a stand-in that takes no writes).
+    if (o.stateJson == "-" && (fcntl(1, F_GETFL) & O_ACCMODE) == O_RDONLY)
+        return badPath("--state-json", "-", "standard output is closed");
     for (const Screenshot& s : o.screenshots) {
         std::filesystem::path parent = std::filesystem::path(s.file).parent_path();
         if (parent.empty()) parent = ".";

@@ -67,6 +67,47 @@ TEST(CommandLinePaths, ABadPathFailsWithOneLineNamingItAndWhy) {
     }
 }
 
+// Standard output gone: a reader that left, or a descriptor closed at start.
+// The run says so naming the output and fails; nothing it prints lands in
+// another file that took the descriptor's number.
+TEST(CommandLinePaths, ABrokenOrClosedStandardOutputFailsNamingIt) {
+    const std::string bin = JOVARIN_BINARY, err = tempPath(".err"), code = tempPath(".code"),
+                      rec = tempPath(".rec");
+    struct Case {
+        std::string command;  // runs the game with stderr into err and its exit code into code
+        int code;
+        std::string said;
+    } cases[] = {
+        {"(" + bin + " --headless --frames 900 --state-every 1 --state-json - 2>" + err + "; echo $? >" + code +
+             ") | head -c 1 >/dev/null",
+         1, "--state-json - (standard output): could not be written: Broken pipe"},
+        {bin + " --headless --frames 30 --state-json - --record " + rec + " >&- 2>" + err + "; echo $? >" + code, 2,
+         "--state-json -: standard output is closed"},
+        {bin + " --help >&- 2>" + err + "; echo $? >" + code, 1, "standard output: could not be written"},
+        {bin + " --headless --autoplay --frames 90 --record " + rec + " >&- 2>" + err + "; echo $? >" + code, 0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::remove(rec.c_str());
+        ASSERT_EQ(std::system(("sh -c '" + c.command + "'").c_str()), 0);
+        EXPECT_EQ(std::atoi(slurp(code).c_str()), c.code);
+        const std::string said = slurp(err);
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        // A recording holds the run's input only, and replays.
+        const std::string recorded = slurp(rec);
+        EXPECT_EQ(recorded.find('{'), std::string::npos) << recorded.substr(0, 200);
+        if (!recorded.empty()) {
+            EXPECT_EQ(jovarin("--headless --frames 90 --script " + rec).code, 0);
+        }
+    }
+}
+
 TEST(CommandLinePaths, CheckMapPrintsTheObjectsOwnProperties) {
     const std::string path = tempPath(".tmx");
     std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
