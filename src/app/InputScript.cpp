@@ -1,7 +1,14 @@
 #include "app/InputScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -27,6 +34,18 @@ bool toFloat(const std::string& s, float& v) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v) && std::fabs(v) < 1e6f;
 }
 
+// A token as an error line shows it: its start only, and no control bytes.
+std::string shown(const std::string& token) {
+    constexpr size_t kShown = 24;
+    std::string out;
+    for (size_t i = 0; i < token.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (token.size() > kShown) out += "... (" + std::to_string(token.size()) + " characters)";
+    return out;
+}
+
 }  // namespace
 
 bool parseScriptLine(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
@@ -42,7 +61,7 @@ bool parseScriptLine(const std::string& text, std::vector<InputEvent>& out, std:
         return false;
     };
     InputEvent e;
-    if (!toU64(w[0], e.frame)) return bad("the frame must be a whole number, got \"" + w[0] + "\"");
+    if (!toU64(w[0], e.frame)) return bad("the frame must be a whole number, got \"" + shown(w[0]) + "\"");
     if (w.size() < 2) return bad("missing event (down, move, up or tap)");
     const std::string& k = w[1];
     if (k == "tap") {
@@ -64,7 +83,7 @@ bool parseScriptLine(const std::string& text, std::vector<InputEvent>& out, std:
     else if (k == "up")
         e.kind = InputEvent::Kind::Up;
     else
-        return bad("unknown event \"" + k + "\" (down, move, up or tap)");
+        return bad("unknown event \"" + shown(k) + "\" (down, move, up or tap)");
     if (w.size() != 5) return bad(k + " takes FINGER X Y");
     if (!toInt(w[2], e.finger)) return bad("the finger must be a number from 0 to 15");
     if (!toFloat(w[3], e.x) || !toFloat(w[4], e.y)) return bad("bad coordinates");
@@ -89,86 +108,262 @@ std::optional<std::vector<InputEvent>> parseScript(const std::string& text, Scri
     return out;
 }
 
-bool ScriptFile::open(const std::string& path, ScriptError& error) {
-    error = {};
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error.message = "is a folder, not a script";
-        return false;
-    }
-    // The check: every line reads, and whether their frames only go up.
-    std::ifstream check(path);
-    if (!check) {
-        error.message = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    std::string line;
-    std::vector<InputEvent> events;
-    uint64_t lastFrame = 0;
-    bool inOrder = true;
-    for (int lineNo = 1; std::getline(check, line); ++lineNo) {
-        events.clear();
-        if (!parseScriptLine(line, events, error.message)) {
-            error.line = lineNo;
-            return false;
+namespace {
+
+// Reads a descriptor line by line, each line cut at kMaxLine.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+    // One line (without its newline); false at the end. tooLong: the line
+    // went past the limit (what follows is not read).
+    bool next(std::string& line, bool& tooLong, int& readError) {
+        line.clear();
+        tooLong = false;
+        for (;;) {
+            if (pos_ == len_) {
+                if (eof_) return !line.empty();
+                ssize_t n;
+                do n = ::read(fd_, buf_, sizeof buf_);
+                while (n < 0 && errno == EINTR);
+                if (n < 0) {
+                    readError = errno;
+                    return false;
+                }
+                if (n == 0) {
+                    eof_ = true;
+                    continue;
+                }
+                if (copy_ >= 0 && !copyOut(static_cast<size_t>(n))) {
+                    readError = errno ? errno : EIO;
+                    return false;
+                }
+                bytes_ += static_cast<uint64_t>(n);
+                pos_ = 0;
+                len_ = static_cast<size_t>(n);
+            }
+            const char* start = buf_ + pos_;
+            const void* nl = std::memchr(start, '\n', len_ - pos_);
+            const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : len_ - pos_;
+            line.append(start, take);
+            pos_ += take + (nl ? 1 : 0);
+            consumed_ += take + (nl ? 1 : 0);
+            if (line.size() > ScriptFile::kMaxLine) {
+                tooLong = true;
+                return true;
+            }
+            if (nl) return true;
         }
-        if (events.empty()) continue;
-        if (events.front().frame < lastFrame) inOrder = false;
-        lastFrame = events.front().frame;
     }
-    if (check.bad()) {
-        error.message = "cannot be read";
-        return false;
-    }
-    if (!inOrder) {
-        // Out of order (written by hand): sorted in memory, as small as such scripts are.
-        check.close();
-        std::ifstream all(path);
-        std::vector<InputEvent> sorted;
-        while (std::getline(all, line)) parseScriptLine(line, sorted, error.message);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
-        for (const InputEvent& e : sorted) pending_.emplace(std::make_pair(e.frame, order_++), e);
-        atEnd_ = true;
+    uint64_t consumed() const { return consumed_; }  // offset of the next line
+    uint64_t bytesRead() const { return bytes_; }
+    void copyTo(int fd) { copy_ = fd; }
+
+private:
+    bool copyOut(size_t n) {
+        for (size_t done = 0; done < n;) {
+            ssize_t w = ::write(copy_, buf_ + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += static_cast<size_t>(w);
+        }
         return true;
     }
-    in_.open(path);
-    if (!in_) {
-        error.message = std::strerror(errno);
+    int fd_, copy_ = -1;
+    char buf_[65536];
+    size_t pos_ = 0, len_ = 0;
+    bool eof_ = false;
+    uint64_t consumed_ = 0, bytes_ = 0;
+};
+
+// An unnamed file for a copy of a script that cannot be read twice.
+int temporaryFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::string name = dir + "/jovarin-script-XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+}  // namespace
+
+ScriptFile::~ScriptFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ScriptFile::open(const std::string& path, ScriptError& error) {
+    error = {};
+    auto fail = [&](const std::string& why, int line = 0) {
+        error.message = why;
+        error.line = line;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
         return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a script");
+    // Opened once: a pipe or a FIFO gives its lines only once.
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct stat st {};
+    const bool regular = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && static_cast<uint64_t>(st.st_size) > kMaxBytes) {
+        ::close(in);
+        return fail("is larger than the 1 GiB a script may have");
     }
+    int copy = -1;
+    if (!regular) {
+        copy = temporaryFile();
+        if (copy < 0) {
+            ::close(in);
+            return fail(std::string("cannot be copied for reading: ") + std::strerror(errno));
+        }
+    }
+    // The check: every line reads, and where the frames go back a new stretch starts.
+    struct Run {
+        uint64_t at, line;
+        bool taps;
+    };
+    std::vector<Run> runs;
+    {
+        LineReader reader(in);
+        if (copy >= 0) reader.copyTo(copy);
+        std::string line;
+        std::vector<InputEvent> events;
+        uint64_t lastFrame = 0;
+        bool tooLong = false;
+        int readError = 0;
+        for (uint64_t lineNo = 1;; ++lineNo) {
+            const uint64_t at = reader.consumed();
+            if (!reader.next(line, tooLong, readError)) break;
+            const int shownLine = static_cast<int>(std::min<uint64_t>(lineNo, INT32_MAX));
+            if (tooLong) {
+                ::close(in);
+                if (copy >= 0) ::close(copy);
+                return fail("the line is longer than " + std::to_string(kMaxLine) + " characters", shownLine);
+            }
+            if (reader.bytesRead() > kMaxBytes) {
+                ::close(in);
+                if (copy >= 0) ::close(copy);
+                return fail("is larger than the 1 GiB a script may have");
+            }
+            events.clear();
+            if (!parseScriptLine(line, events, error.message)) {
+                ::close(in);
+                if (copy >= 0) ::close(copy);
+                error.line = shownLine;
+                return false;
+            }
+            if (events.empty()) continue;
+            if (runs.empty() || events.front().frame < lastFrame) {
+                if (runs.size() == kMaxRuns) {
+                    ::close(in);
+                    if (copy >= 0) ::close(copy);
+                    return fail("its lines go back in frames more than " + std::to_string(kMaxRuns) +
+                                    " times; sort it by frame (sort -s -n -k1,1)",
+                                shownLine);
+                }
+                runs.push_back({at, lineNo, false});
+            }
+            runs.back().taps = runs.back().taps || events.size() == 2;
+            lastFrame = events.front().frame;
+        }
+        if (readError) {
+            ::close(in);
+            if (copy >= 0) ::close(copy);
+            return fail(std::string("cannot be read: ") + std::strerror(readError));
+        }
+        if (regular) fd_ = in;
+        else {
+            ::close(in);
+            fd_ = copy;
+        }
+        const uint64_t end = reader.consumed();
+        // Each stretch gives its lines' events and, beside them, its taps' ups.
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const uint64_t stop = r + 1 < runs.size() ? runs[r + 1].at : end;
+            for (bool ups : {false, true}) {
+                if (ups && !runs[r].taps) continue;
+                Cursor c;
+                c.at = runs[r].at;
+                c.end = stop;
+                c.line = runs[r].line;
+                c.ups = ups;
+                cursors_.push_back(std::move(c));
+            }
+        }
+    }
+    chunk_ = std::clamp<size_t>((size_t(4) << 20) / std::max<size_t>(cursors_.size(), 1), 512, 65536);
+    for (size_t i = 0; i < cursors_.size(); ++i)
+        if (advance(cursors_[i]))
+            heap_.emplace_back(cursors_[i].next.frame, cursors_[i].nextLine, cursors_[i].ups ? 1 : 0, i);
+    std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
     return true;
 }
 
-bool ScriptFile::readLine() {
-    std::string line, why;
-    while (!atEnd_) {
-        if (!std::getline(in_, line)) {
-            atEnd_ = true;
-            in_.close();
-            return false;
+// The next line of a cursor's stretch, read from the file in chunks.
+bool ScriptFile::nextLine(Cursor& c, std::string& line) {
+    for (;;) {
+        const size_t nl = c.buf.find('\n', c.pos);
+        if (nl != std::string::npos) {
+            line.assign(c.buf, c.pos, nl - c.pos);
+            c.pos = nl + 1;
+            return true;
         }
+        if (c.at >= c.end) {
+            if (c.pos >= c.buf.size()) return false;
+            line.assign(c.buf, c.pos, std::string::npos);  // a last line without its newline
+            c.pos = c.buf.size();
+            return true;
+        }
+        c.buf.erase(0, c.pos);
+        c.pos = 0;
+        if (c.buf.capacity() > 2 * (chunk_ + kMaxLine)) c.buf.shrink_to_fit();
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk_, c.end - c.at));
+        const size_t had = c.buf.size();
+        c.buf.resize(had + want);
+        ssize_t n;
+        do n = ::pread(fd_, c.buf.data() + had, want, static_cast<off_t>(c.at));
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {  // the file changed under the game: its stretch ends here
+            c.buf.resize(had);
+            c.at = c.end;
+            continue;
+        }
+        c.buf.resize(had + static_cast<size_t>(n));
+        c.at += static_cast<uint64_t>(n);
+    }
+}
+
+bool ScriptFile::advance(Cursor& c) {
+    std::string line, why;
+    while (nextLine(c, line)) {
+        const uint64_t lineNo = c.line++;
         scratch_.clear();
-        parseScriptLine(line, scratch_, why);  // checked at open
-        if (scratch_.empty()) continue;
-        for (const InputEvent& e : scratch_) pending_.emplace(std::make_pair(e.frame, order_++), e);
-        lastLineFrame_ = scratch_.front().frame;
-        readAny_ = true;
+        if (!parseScriptLine(line, scratch_, why) || scratch_.empty()) continue;  // checked at open
+        if (c.ups && scratch_.size() < 2) continue;
+        c.next = scratch_[c.ups ? 1 : 0];
+        c.nextLine = lineNo;
+        c.has = true;
         return true;
     }
+    c.has = false;
+    c.buf = std::string();
     return false;
 }
 
 std::vector<InputEvent> ScriptFile::eventsAt(uint64_t frame) {
-    // Lines come in frame order: read until one lies past this frame (its
-    // events wait in pending_, beside the ups of taps).
-    while (!atEnd_ && (!readAny_ || lastLineFrame_ <= frame)) {
-        if (!readLine()) break;
-    }
     std::vector<InputEvent> out;
-    while (!pending_.empty() && pending_.begin()->first.first <= frame) {
-        out.push_back(pending_.begin()->second);
-        pending_.erase(pending_.begin());
+    while (!heap_.empty() && std::get<0>(heap_.front()) <= frame) {
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+        const size_t i = std::get<3>(heap_.back());
+        heap_.pop_back();
+        Cursor& c = cursors_[i];
+        out.push_back(c.next);
+        if (advance(c)) {
+            heap_.emplace_back(c.next.frame, c.nextLine, c.ups ? 1 : 0, i);
+            std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+        }
     }
     return out;
 }
