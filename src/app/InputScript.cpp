@@ -1,9 +1,5 @@
 #include "app/InputScript.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -110,32 +106,23 @@ std::optional<std::vector<InputEvent>> parseScript(const std::string& text, Scri
 
 namespace {
 
-// Reads a descriptor line by line, each line cut at kMaxLine.
+// Reads the first pass of a file line by line, each line cut at kMaxLine.
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // One line (without its newline); false at the end. tooLong: the line
-    // went past the limit (what follows is not read).
-    bool next(std::string& line, bool& tooLong, int& readError) {
+    explicit LineReader(host::ReplayableFile& f) : f_(f) {}
+    // One line (without its newline); false at the end or on an error (then
+    // error says why). tooLong: the line went past the limit.
+    bool next(std::string& line, bool& tooLong, std::string& error) {
         line.clear();
         tooLong = false;
         for (;;) {
             if (pos_ == len_) {
                 if (eof_) return !line.empty();
-                ssize_t n;
-                do n = ::read(fd_, buf_, sizeof buf_);
-                while (n < 0 && errno == EINTR);
-                if (n < 0) {
-                    readError = errno;
-                    return false;
-                }
+                const long n = f_.read(buf_, sizeof buf_, error);
+                if (n < 0) return false;
                 if (n == 0) {
                     eof_ = true;
                     continue;
-                }
-                if (copy_ >= 0 && !copyOut(static_cast<size_t>(n))) {
-                    readError = errno ? errno : EIO;
-                    return false;
                 }
                 bytes_ += static_cast<uint64_t>(n);
                 pos_ = 0;
@@ -156,141 +143,81 @@ public:
     }
     uint64_t consumed() const { return consumed_; }  // offset of the next line
     uint64_t bytesRead() const { return bytes_; }
-    void copyTo(int fd) { copy_ = fd; }
 
 private:
-    bool copyOut(size_t n) {
-        for (size_t done = 0; done < n;) {
-            ssize_t w = ::write(copy_, buf_ + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += static_cast<size_t>(w);
-        }
-        return true;
-    }
-    int fd_, copy_ = -1;
+    host::ReplayableFile& f_;
     char buf_[65536];
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false;
     uint64_t consumed_ = 0, bytes_ = 0;
 };
 
-// An unnamed file for a copy of a script that cannot be read twice.
-int temporaryFile() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    std::string name = dir + "/jovarin-script-XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd >= 0) ::unlink(name.c_str());
-    return fd;
-}
-
 }  // namespace
 
-ScriptFile::~ScriptFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+ScriptFile::~ScriptFile() = default;
 
 bool ScriptFile::open(const std::string& path, ScriptError& error) {
     error = {};
-    auto fail = [&](const std::string& why, int line = 0) {
+    auto fail = [&](const std::string& why, uint64_t line = 0) {
         error.message = why;
-        error.line = line;
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        error.line = static_cast<int>(std::min<uint64_t>(line, INT32_MAX));
+        file_.reset();
+        cursors_.clear();
+        heap_.clear();
         return false;
     };
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a script");
     // Opened once: a pipe or a FIFO gives its lines only once.
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
-    struct stat st {};
-    const bool regular = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && static_cast<uint64_t>(st.st_size) > kMaxBytes) {
-        ::close(in);
-        return fail("is larger than the 1 GiB a script may have");
-    }
-    int copy = -1;
-    if (!regular) {
-        copy = temporaryFile();
-        if (copy < 0) {
-            ::close(in);
-            return fail(std::string("cannot be copied for reading: ") + std::strerror(errno));
-        }
-    }
+    file_ = std::make_unique<host::ReplayableFile>();
+    std::string why;
+    if (!file_->open(path, why)) return fail(why);
+    const std::string tooLarge = "is larger than the 1 GiB a script may have";
+    if (file_->size() > kMaxBytes) return fail(tooLarge);
     // The check: every line reads, and where the frames go back a new stretch starts.
     struct Run {
         uint64_t at, line;
         bool taps;
     };
     std::vector<Run> runs;
-    {
-        LineReader reader(in);
-        if (copy >= 0) reader.copyTo(copy);
-        std::string line;
-        std::vector<InputEvent> events;
-        uint64_t lastFrame = 0;
-        bool tooLong = false;
-        int readError = 0;
-        for (uint64_t lineNo = 1;; ++lineNo) {
-            const uint64_t at = reader.consumed();
-            if (!reader.next(line, tooLong, readError)) break;
-            const int shownLine = static_cast<int>(std::min<uint64_t>(lineNo, INT32_MAX));
-            if (tooLong) {
-                ::close(in);
-                if (copy >= 0) ::close(copy);
-                return fail("the line is longer than " + std::to_string(kMaxLine) + " characters", shownLine);
-            }
-            if (reader.bytesRead() > kMaxBytes) {
-                ::close(in);
-                if (copy >= 0) ::close(copy);
-                return fail("is larger than the 1 GiB a script may have");
-            }
-            events.clear();
-            if (!parseScriptLine(line, events, error.message)) {
-                ::close(in);
-                if (copy >= 0) ::close(copy);
-                error.line = shownLine;
-                return false;
-            }
-            if (events.empty()) continue;
-            if (runs.empty() || events.front().frame < lastFrame) {
-                if (runs.size() == kMaxRuns) {
-                    ::close(in);
-                    if (copy >= 0) ::close(copy);
-                    return fail("its lines go back in frames more than " + std::to_string(kMaxRuns) +
-                                    " times; sort it by frame (sort -s -n -k1,1)",
-                                shownLine);
-                }
-                runs.push_back({at, lineNo, false});
-            }
-            runs.back().taps = runs.back().taps || events.size() == 2;
-            lastFrame = events.front().frame;
+    LineReader reader(*file_);
+    std::string line;
+    std::vector<InputEvent> events;
+    uint64_t lastFrame = 0;
+    bool tooLong = false;
+    for (uint64_t lineNo = 1;; ++lineNo) {
+        const uint64_t at = reader.consumed();
+        if (!reader.next(line, tooLong, why)) {
+            if (!why.empty()) return fail(why);
+            break;
         }
-        if (readError) {
-            ::close(in);
-            if (copy >= 0) ::close(copy);
-            return fail(std::string("cannot be read: ") + std::strerror(readError));
+        if (tooLong) return fail("the line is longer than " + std::to_string(kMaxLine) + " characters", lineNo);
+        if (reader.bytesRead() > kMaxBytes) return fail(tooLarge);
+        events.clear();
+        if (!parseScriptLine(line, events, why)) return fail(why, lineNo);
+        if (events.empty()) continue;
+        if (runs.empty() || events.front().frame < lastFrame) {
+            if (runs.size() == kMaxRuns)
+                return fail("its lines go back in frames more than " + std::to_string(kMaxRuns) +
+                                " times; sort it by frame (sort -s -n -k1,1)",
+                            lineNo);
+            runs.push_back({at, lineNo, false});
         }
-        if (regular) fd_ = in;
-        else {
-            ::close(in);
-            fd_ = copy;
-        }
-        const uint64_t end = reader.consumed();
-        // Each stretch gives its lines' events and, beside them, its taps' ups.
-        for (size_t r = 0; r < runs.size(); ++r) {
-            const uint64_t stop = r + 1 < runs.size() ? runs[r + 1].at : end;
-            for (bool ups : {false, true}) {
-                if (ups && !runs[r].taps) continue;
-                Cursor c;
-                c.at = runs[r].at;
-                c.end = stop;
-                c.line = runs[r].line;
-                c.ups = ups;
-                cursors_.push_back(std::move(c));
-            }
+        runs.back().taps = runs.back().taps || events.size() == 2;
+        lastFrame = events.front().frame;
+    }
+    const uint64_t end = reader.consumed();
+    // Each stretch gives its lines' events and, beside them, its taps' ups.
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const uint64_t stop = r + 1 < runs.size() ? runs[r + 1].at : end;
+        for (bool ups : {false, true}) {
+            if (ups && !runs[r].taps) continue;
+            Cursor c;
+            c.at = runs[r].at;
+            c.end = stop;
+            c.line = runs[r].line;
+            c.ups = ups;
+            cursors_.push_back(std::move(c));
         }
     }
     chunk_ = std::clamp<size_t>((size_t(4) << 20) / std::max<size_t>(cursors_.size(), 1), 512, 65536);
@@ -322,9 +249,7 @@ bool ScriptFile::nextLine(Cursor& c, std::string& line) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk_, c.end - c.at));
         const size_t had = c.buf.size();
         c.buf.resize(had + want);
-        ssize_t n;
-        do n = ::pread(fd_, c.buf.data() + had, want, static_cast<off_t>(c.at));
-        while (n < 0 && errno == EINTR);
+        const long n = file_->readAt(c.buf.data() + had, want, c.at);
         if (n <= 0) {  // the file changed under the game: its stretch ends here
             c.buf.resize(had);
             c.at = c.end;

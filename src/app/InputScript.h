@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/common/ReplayableFile.h"
 
 namespace app {
 
@@ -75,7 +76,7 @@ private:
     bool advance(Cursor& c);
     bool nextLine(Cursor& c, std::string& line);
 
-    int fd_ = -1;
+    std::unique_ptr<host::ReplayableFile> file_;
     size_t chunk_ = 65536;
     std::vector<Cursor> cursors_;
     // (frame, line, 0 for a line's event / 1 for a tap's up, cursor), smallest first

@@ -1,7 +1,5 @@
 #include "app/Run.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "game/JV.h"
 #include "host/common/FileAssets.h"
 #include "host/common/SqliteStore.h"
+#include "host/common/StdStreams.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
 #include "host/headless/ScriptedAds.h"
@@ -180,7 +179,7 @@ bool checkPaths(const Options& o) {
         return badPath("--data", o.data, "not a folder");
     if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
     // Closed at start (its number holds a stand-in that takes no writes).
-    if (o.stateJson == "-" && (fcntl(1, F_GETFL) & O_ACCMODE) == O_RDONLY)
+    if (o.stateJson == "-" && !host::standardOutputWritable())
         return badPath("--state-json", "-", "standard output is closed");
     for (const Screenshot& s : o.screenshots) {
         std::filesystem::path parent = std::filesystem::path(s.file).parent_path();
