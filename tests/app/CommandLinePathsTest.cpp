@@ -2,6 +2,7 @@
 // and why (exit 2); a file that could not be written by the end fails the run
 // (exit 1).
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,6 +107,44 @@ TEST(CommandLinePaths, ABrokenOrClosedStandardOutputFailsNamingIt) {
             EXPECT_EQ(jovarin("--headless --frames 90 --script " + rec).code, 0);
         }
     }
+}
+
+// A windowed start with no home folder in the environment keeps nothing in
+// the folder it started in: it uses the account's home and says so, or, for
+// an account without one, refuses to start. (No display: the run ends at the
+// window, before any file is made.)
+TEST(CommandLinePaths, WithoutAHomeFolderNothingIsKeptInTheCurrentFolder) {
+    const std::string cwd = tempPath(".cwd"), err = tempPath(".err"), code = tempPath(".code");
+    std::filesystem::remove_all(cwd);
+    std::filesystem::create_directories(cwd);
+    std::filesystem::permissions(cwd, std::filesystem::perms::all);
+    const struct passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const std::string mine = std::string(me->pw_dir) + "/.local/share/jovarin";
+    struct Case {
+        std::string env;
+        bool asNobody;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"-u HOME -u XDG_DATA_HOME", false, 1, "HOME is not set; using the account's home folder: the records in " + mine},
+        {"HOME= XDG_DATA_HOME=", false, 1, "the player's maps from " + mine + "/maps"},
+        {"HOME=relative/home XDG_DATA_HOME=relative", false, 1, "the records in " + mine},
+        {"-u HOME -u XDG_DATA_HOME", true, 2, "no home folder to keep the records in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + (c.asNobody ? " as nobody" : ""));
+        if (c.asNobody && geteuid() != 0) continue;  // only root can become an account without a home
+        const std::string as = c.asNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        const std::string run = "cd " + cwd + " && env -u DISPLAY -u WAYLAND_DISPLAY " + c.env + " " + as +
+                                JOVARIN_BINARY + " --frames 2 2>" + err + "; echo $? >" + code;
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        EXPECT_EQ(std::atoi(slurp(code).c_str()), c.code);
+        const std::string said = slurp(err);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_TRUE(std::filesystem::is_empty(cwd)) << "something was made in the current folder";
+    }
+    std::filesystem::remove_all(cwd);
 }
 
 TEST(CommandLinePaths, CheckMapPrintsTheObjectsOwnProperties) {
