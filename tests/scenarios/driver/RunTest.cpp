@@ -132,7 +132,9 @@ TEST(Run, AScriptFromAPipeOrAFifoPlaysAsFromAFile) {
     ASSERT_NE(fromFile.out.find("\"scene\":\"FieldScene\""), std::string::npos);
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string bin = JOVARIN_BINARY, out = tempPath("out"), err = tempPath("err");
+    // A run that waits for good on a FIFO counts as hung.
+    const std::string bin = "timeout -k 10 " + std::to_string(kRunLimitSeconds) + " " + JOVARIN_BINARY,
+                      out = tempPath("out"), err = tempPath("err");
     const std::string ways[] = {
         "cat " + script + " | " + bin + " " + args + "/dev/stdin",
         "(cat " + script + " > " + fifo + " &) ; " + bin + " " + args + fifo,
