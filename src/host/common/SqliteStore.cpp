@@ -292,8 +292,9 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
     setAsideForeignFiles();
     std::string error;
     Open result = openFile(error);
+    std::error_code gone;
     if (result == Open::Ok) {
-        unmarkWriting();  // an interrupted save's journal has been played back
+        if (inheritedMarker_) fs::remove(path_ + ".saving", gone);  // its journal has been played back
         if (!probeWrite(error)) cannotWrite(error);
         return;
     }
@@ -304,9 +305,8 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
     }
     // Damaged, or not ours: keep what still reads in a fresh file that takes its place.
     closeDb();
-    Values kept = salvage(path_);
-    marked_ = true;
-    unmarkWriting();
+    Values kept = salvage(path_);  // plays back the journal of an interrupted save first
+    if (inheritedMarker_) fs::remove(path_ + ".saving", gone);
     std::string why;
     if (!replaceWithSalvage(kept, why)) {
         values_ = std::move(kept);
@@ -436,7 +436,7 @@ void SqliteStore::setAsideForeignFiles() {
         names += (names.empty() ? "" : ", ") + fs::path(p).filename().string() + " -> " + target;
     }
     if (!vouched) fs::remove(marker, ec);
-    marked_ = vouched;
+    inheritedMarker_ = vouched;
     // Left by a salvage that was cut short: the damaged file is still in place.
     for (const char* suffix : {"", "-journal"}) fs::remove(path_ + ".salvage" + suffix, ec);
     if (names.empty()) return;

@@ -102,6 +102,7 @@ private:
     bool announced_ = false;   // the standard-error line was printed
     bool shared_ = false;      // another game owns the store
     bool marked_ = false;      // the marker of a write in progress is on disk
+    bool inheritedMarker_ = false;  // left by a write a kill cut short, vouching for its journal
     bool locked_ = false;
     std::pair<unsigned long, unsigned long> lockId_{};
     std::vector<std::string> foreign_;
