@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -77,43 +78,66 @@ protected:
     Rows played;
 };
 
-TEST_F(StoreRuns, AKillAtAnyWriteOfASalvageLosesNoRecord) {
+// A start on a store that must be salvaged, and one on a sound store (whose
+// saves mark each write so the journal of a killed one is played back).
+TEST_F(StoreRuns, AKillAtAnyWriteOfASalvageOrASaveLosesNoRecord) {
     if (shell("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const fs::path damaged = base / "damaged", work = base / "work";
     // Another program's table in the file: the next start salvages it.
-    const fs::path fixture = base / "damaged", work = base / "work";
-    copyFolder(base / "played", fixture);
+    copyFolder(base / "played", damaged);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((fixture / "save.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((damaged / "save.db").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE intruder(x)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    // What the records are after a start that nothing interrupts.
-    copyFolder(fixture, work);
-    ASSERT_EQ(shell(game("--frames 1 --data " + work.string())), 0);
-    const Rows clean = rowsOf((work / "save.db").string());
-    for (const auto& [key, value] : played) ASSERT_TRUE(clean.count(key)) << key;
-
-    int kills = 0;
-    for (const char* call : {"pwrite64", "fdatasync", "fsync", "unlink", "rename", "link"}) {
-        for (int n = 1; n < 300; ++n) {
-            SCOPED_TRACE(std::string("killed at ") + call + " " + std::to_string(n));
-            copyFolder(fixture, work);
-            const std::string strace = std::string("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=") +
-                                       call + " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n) + " ";
-            const int code = shell(strace + game("--frames 1 --data " + work.string()));
-            const bool killed = code == 128 + SIGKILL || code == SIGKILL;
-            ASSERT_TRUE(killed || code == 0) << code;
-            { host::SqliteStore next(work.string()); }  // the next start
-            const Rows now = rowsOf((work / "save.db").string());
-            for (const auto& [key, value] : played) {
-                auto it = now.find(key);
-                ASSERT_NE(it, now.end()) << key << " lost";
-                EXPECT_TRUE(it->second == value || it->second == clean.at(key)) << key << " = " << it->second;
+    // After a salvage and one frame, each record is as it was or as the
+    // clean run made it; after several saves, any save's state may stand,
+    // but no record goes backwards.
+    struct Case {
+        const char* name;
+        fs::path fixture;
+        const char* run;
+        bool exact;
+    } cases[] = {
+        {"salvage", damaged, "--frames 1", true},
+        {"saves", base / "played", "--autoplay --seed 2 --frames 1200", false},
+    };
+    const std::regex record("^(hiscore|maxCombo|rescuedCount|beatEnemies|survivaledScenes|gameOverCount).*");
+    auto number = [](const std::string& v) { return std::stoll(v.substr(v.find(':') + 1)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the records are after a run that nothing interrupts.
+        copyFolder(c.fixture, work);
+        ASSERT_EQ(shell(game(std::string(c.run) + " --data " + work.string())), 0);
+        const Rows clean = rowsOf((work / "save.db").string());
+        for (const auto& [key, value] : played) ASSERT_TRUE(clean.count(key)) << key;
+        int kills = 0;
+        for (const char* call : {"pwrite64", "fdatasync", "fsync", "unlink", "rename", "link"}) {
+            for (int n = 1; n < 300; ++n) {
+                SCOPED_TRACE(std::string("killed at ") + call + " " + std::to_string(n));
+                copyFolder(c.fixture, work);
+                const std::string strace =
+                    std::string("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=") + call +
+                    " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n) + " ";
+                const int code = shell(strace + game(std::string(c.run) + " --data " + work.string()));
+                const bool killed = code == 128 + SIGKILL || code == SIGKILL;
+                ASSERT_TRUE(killed || code == 0) << code;
+                { host::SqliteStore next(work.string()); }  // the next start
+                const Rows now = rowsOf((work / "save.db").string());
+                for (const auto& [key, value] : played) {
+                    auto it = now.find(key);
+                    ASSERT_NE(it, now.end()) << key << " lost";
+                    if (c.exact) {
+                        EXPECT_TRUE(it->second == value || it->second == clean.at(key)) << key << " = " << it->second;
+                    } else if (std::regex_match(key, record) && value.rfind("integer:", 0) == 0) {
+                        EXPECT_GE(number(it->second), number(value)) << key << " went back";
+                    }
+                }
+                if (!killed) break;
+                ++kills;
             }
-            if (!killed) break;
-            ++kills;
         }
+        EXPECT_GT(kills, 30);
     }
-    EXPECT_GT(kills, 20);
 }
 
 TEST_F(StoreRuns, ASecondGameOnTheStoreSaysSoAndNeverOverwritesTheFirstOnesRecords) {
