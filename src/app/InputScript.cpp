@@ -118,7 +118,7 @@ public:
         for (;;) {
             if (pos_ == len_) {
                 if (eof_) return !line.empty();
-                const long n = f_.read(buf_, sizeof buf_, error);
+                const long n = f_.read(buf_.data(), buf_.size(), error);
                 if (n < 0) return false;
                 if (n == 0) {
                     eof_ = true;
@@ -128,7 +128,7 @@ public:
                 pos_ = 0;
                 len_ = static_cast<size_t>(n);
             }
-            const char* start = buf_ + pos_;
+            const char* start = buf_.data() + pos_;
             const void* nl = std::memchr(start, '\n', len_ - pos_);
             const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : len_ - pos_;
             line.append(start, take);
@@ -146,7 +146,7 @@ public:
 
 private:
     host::ReplayableFile& f_;
-    char buf_[65536];
+    std::vector<char> buf_ = std::vector<char>(65536);  // on the heap: small stacks (the browser's) stay clear
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false;
     uint64_t consumed_ = 0, bytes_ = 0;
