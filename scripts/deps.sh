@@ -13,6 +13,7 @@ JOVARIN_PACKAGES=(
   xvfb xauth openbox x11-utils
   dpkg-dev desktop-file-utils appstream groff-base lintian
   tiled python3
+  strace
 )
 
 jovarin_missing_packages() {
