@@ -28,6 +28,9 @@ public:
         Language language = Language::English;
         AdsMode ads = AdsMode::House;
         std::string canvas = "#canvas";
+        // Watching, not playing (the bot, a replay): the store lives in
+        // memory and the player's own records in IndexedDB stay as they are.
+        bool sandbox = false;
     };
 
     explicit WebHost(const Options& opt);
@@ -67,8 +70,11 @@ public:
     // The player's maps folder the page drops maps into, for the page's list
     // of them (window.jovarin.maps()).
     void setCustomMaps(const CustomMapAssets* maps);
+    // The checker's warnings for a map of that folder, by name (the app's).
+    void setMapWarnings(std::function<std::vector<std::string>(const std::string& name)> warnings);
     // Each map file of that folder as JSON: name, whether it replaces one of
-    // the game's maps, and why it does not read (empty when it does).
+    // the game's maps, why it does not read (empty when it does) and the
+    // checker's warnings.
     std::string customMapsJson() const;
     // The images the active draw objects use, with their quad counts, as JSON
     // (window.jovarin.drawn()).
