@@ -64,7 +64,7 @@ std::optional<std::string> mapOverBudget(const std::string& xml) {
     if (!doc.root) return std::nullopt;  // the reader says what is wrong with it
     uint64_t mapW = std::min<uint64_t>(sizeAttribute(*doc.root, "width", 0), 1u << 24);
     uint64_t mapH = std::min<uint64_t>(sizeAttribute(*doc.root, "height", 0), 1u << 24);
-    uint64_t layers = 0, tiles = mapW * mapH;
+    uint64_t layers = 0, tiles = 0;
     countLayers(*doc.root, mapW, mapH, layers, tiles);
     if (layers > kMapLayerBudget)
         return "it has " + std::to_string(layers) + " layers; the page takes maps of up to " +
