@@ -369,12 +369,14 @@ test("the replay link in the page's bar replays the run, and the page's controls
 async function storedRecords(ctx) {
   const { page } = await open("?autoplay=1&seed=3", ctx);
   await atFrame(page, 2);
-  const files = await page.evaluate(() => {
+  // Each file's SHA-256, so a difference reads in a line.
+  const files = await page.evaluate(async () => {
     const out = {};
     for (const n of FS.readdir("/save")) {
       const path = `/save/${n}`;
       if (n === "." || n === ".." || FS.isDir(FS.stat(path).mode)) continue;
-      out[n] = Array.from(FS.readFile(path)).join(",");
+      const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", FS.readFile(path)));
+      out[n] = Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
     }
     return out;
   });
