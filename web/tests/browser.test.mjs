@@ -160,6 +160,9 @@ test("a tap on the title opens the mode menu and starts the audio", async () => 
   await inScene(page, "SelectScene");
   assert.ok((await state(page)).texts.some((t) => t.text === "STORY MODE"));
   await until(page, "a running audio context", () => window.jovarin.audioState() === "running", null, 10000);
+  // The loading screen went with the start, its bar full.
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("loading").hidden,
+                                              parseFloat(document.querySelector("#progress div").style.width)]), [true, 100]);
   await ctx.close();
 });
 
@@ -598,6 +601,28 @@ test("a dropped file that does not read or would not fit is refused and not stor
   assert.match(after, /scene1: replaces the game's scene1/);
   const left = await page.evaluate(() => FS.readdir("/save/maps").filter((n) => !n.startsWith(".")).sort());
   assert.deepEqual(left, ["nothere.tmx", "scene1.tmx"]);
+  await ctx.close();
+});
+
+test("when the game stops on an error, the player's map it used is set aside and a tap starts afresh", async () => {
+  const { ctx, page } = await open("?seed=1");
+  await atFrame(page, 5);
+  await drop(page, [["scene0.tmx", ownArena()], ["mine.png", null], ["scene1.tmx", ownArena()]]);
+  await until(page, "the maps stored", () => window.jovarin.maps().length === 2);
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  await page.goto(base + "?seed=1&start-stage=1");
+  assert.equal((await arenaImages(page)).mine, 15 * 24);
+  // What the game's frame does when it throws (out of memory, mostly).
+  await page.evaluate(() => Module.jovarinFailed("std::bad_alloc"));
+  const stoppedText = await noticeText(page);
+  assert.match(stoppedText, /stopped unexpectedly/);
+  await Promise.all([page.waitForNavigation(), page.click("#notice")]);
+  const drawn = await arenaImages(page);
+  assert.ok(drawn.house > 0 && drawn.mine === undefined, JSON.stringify(drawn));
+  await page.click("#maps summary");
+  const panel = await mapsPanel(page);
+  assert.match(panel, /scene0\.tmx set aside \(the game ran out of memory with it\)/);
+  assert.match(panel, /scene1: replaces the game's scene1/, "the other map went aside too");
   await ctx.close();
 });
 
