@@ -2,8 +2,6 @@
 
 #ifdef JOVARIN_HAS_WEB
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -248,72 +246,56 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
 
 }  // namespace app
 
-// The page asks these before it starts the game, so a link or address
-// parameter the game would refuse starts a normal visit instead.
+// What the page asks before it starts the game, so a link or address
+// parameter the game would refuse starts a normal visit instead, and a
+// dropped map is checked before it is stored.
+namespace {
 
-// 0 when the flag (with its value, or a switch when value is null) parses.
-extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_arg_refused(const char* flag, const char* value) {
-    std::vector<std::string> args{flag ? flag : ""};
-    if (value) args.emplace_back(value);
-    return app::parseCommandLine(args).exitCode >= 0 ? 1 : 0;
-}
-
-// A replay link's fragment: 0 when it plays here, 1 when another version of
-// the game made it, 2 when it is damaged.
-extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_link_refused(const char* fragment) {
-    std::string f = fragment ? fragment : "";
-    std::string error;
-    auto link = app::readReplayLink(f, error);
-    if (link) {
-        app::ScriptError err;
-        return app::parseScript(link->script, err) ? 0 : 2;
-    }
-    // The version the link names, if any.
-    for (size_t at = 0; (at = f.find("v=", at)) != std::string::npos; at += 2) {
-        if (at > 0 && f[at - 1] != '#' && f[at - 1] != '&') continue;
-        std::string v = f.substr(at + 2, f.find('&', at) - at - 2);
-        return v != JOVARIN_VERSION ? 1 : 2;
-    }
-    return 2;
-}
-
-// A map file the player dropped (staged at path), before it is stored: the
-// reason it is refused ("" when it is not) and the checker's warnings, its
-// files looked for beside it and in the maps folder.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_check_map(const char* name, const char* path,
-                                                                   const char* mapsFolder) {
-    static std::string json;
-    std::string n = name ? name : "", p = path ? path : "";
-    std::string xml = app::readFile(p);
-    auto refusal = app::pageMapRefusal(n, xml);
-    json = "{\"refusal\":";
-    app::appendJson(json, refusal.value_or(""));
-    json += ",\"warnings\":[";
-    if (!refusal) {
-        std::vector<std::string> folders{std::filesystem::path(p).parent_path().string()};
-        if (mapsFolder) folders.emplace_back(mapsFolder);
-        host::Assets* shipped = app::game().shipped;
-        if (!shipped && host::installed()) shipped = host::current().assets;
-        bool first = true;
-        for (const auto& w : app::mapWarnings(n, xml, folders, shipped)) {
-            if (!first) json += ',';
-            first = false;
-            app::appendJson(json, w);
+const bool kPageChecks = [] {
+    host::PageChecks& c = host::pageChecks();
+    c.argRefused = [](const std::string& flag, const char* value) {
+        std::vector<std::string> args{flag};
+        if (value) args.emplace_back(value);
+        return app::parseCommandLine(args).exitCode >= 0;
+    };
+    c.linkRefused = [](const std::string& f) {
+        std::string error;
+        auto link = app::readReplayLink(f, error);
+        if (link) {
+            app::ScriptError err;
+            return app::parseScript(link->script, err) ? 0 : 2;
         }
-    }
-    json += "]}";
-    return json.c_str();
-}
+        // The version the link names, if any.
+        for (size_t at = 0; (at = f.find("v=", at)) != std::string::npos; at += 2) {
+            if (at > 0 && f[at - 1] != '#' && f[at - 1] != '&') continue;
+            std::string v = f.substr(at + 2, f.find('&', at) - at - 2);
+            return v != JOVARIN_VERSION ? 1 : 2;
+        }
+        return 2;
+    };
+    c.checkMap = [](const std::string& name, const std::string& path, const std::string& mapsFolder) {
+        std::string xml = app::readFile(path);
+        auto refusal = app::pageMapRefusal(name, xml);
+        std::string json = "{\"refusal\":";
+        app::appendJson(json, refusal.value_or(""));
+        json += ",\"warnings\":[";
+        if (!refusal) {
+            std::vector<std::string> folders{std::filesystem::path(path).parent_path().string()};
+            if (!mapsFolder.empty()) folders.push_back(mapsFolder);
+            host::Assets* shipped = app::game().shipped;
+            bool first = true;
+            for (const auto& w : app::mapWarnings(name, xml, folders, shipped)) {
+                if (!first) json += ',';
+                first = false;
+                app::appendJson(json, w);
+            }
+        }
+        return json + "]}";
+    };
+    c.mapInUse = [] { return app::game().pageMaps ? app::game().pageMaps->inUse : std::string(); };
+    return true;
+}();
 
-// The player's map the game took last, if any: the one set aside when the
-// game fails with it.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_map_in_use() {
-    static std::string name;
-    name = app::game().pageMaps ? app::game().pageMaps->inUse : "";
-    return name.c_str();
-}
-
-// Whether the game is running (its frames are the page's animation frames).
-extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_running() { return host::WebHost::current() ? 1 : 0; }
+}  // namespace
 
 #endif

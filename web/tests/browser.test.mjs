@@ -264,7 +264,8 @@ test("a run's replay link plays it back in a new page", async () => {
 });
 
 // This build's version, as the native binary of the same tree says it.
-const gameVersion = () => execFileSync(process.env.JOVARIN_NATIVE, ["--version"]).toString().trim().split(" ").pop();
+const gameVersion = () => execFileSync(process.env.JOVARIN_NATIVE, ["--version"], { env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0" } })
+  .toString().trim().split(" ").pop();
 const noticeText = (page) => page.evaluate(() => document.getElementById("notice").textContent);
 
 test("a refused link or address parameter starts a normal visit and says why in the player's words", async () => {
