@@ -87,7 +87,7 @@ std::optional<std::string> pageMapRefusal(const std::string& name, const std::st
 // took from the folder: a map that fails during play is the one set aside.
 class PageMaps : public host::Assets {
 public:
-    PageMaps(host::CustomMapAssets& maps) : maps_(maps) {}
+    explicit PageMaps(host::CustomMapAssets& maps) : maps_(maps) {}
     host::ImageRef loadImage(const std::string& name) override { return maps_.loadImage(name); }
     std::optional<std::string> loadText(const std::string& name) override { return maps_.loadText(name); }
     std::optional<std::string> loadMap(const std::string& name) override {
