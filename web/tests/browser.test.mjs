@@ -515,6 +515,9 @@ test("a map dropped on the page replaces its arena, survives a reload and can be
   await drop(page, [["scene0.tmx", ownArena()], ["mine.png", null], ["notes.txt", "hello"]]);
   await until(page, "the maps panel", () => !document.getElementById("maps").hidden);
   assert.match(await mapsPanel(page), /scene0: replaces the game's scene0 the next time it loads/);
+  // The list sits in the page's bar, off the game, even unfolded.
+  const panel = await elementRect(page, "#maps"), picture = await pictureRect(page);
+  assert.ok(panel.h > 0 && !overlaps(panel, picture), `the list ${JSON.stringify(panel)} lies on the game ${JSON.stringify(picture)}`);
   assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /Not stored: notes\.txt \(only \.tmx maps and \.png tilesets\)/);
   const [listed, ...others] = await page.evaluate(() => window.jovarin.maps());
   assert.deepEqual(others, []);
