@@ -522,8 +522,8 @@ test("a map dropped on the page replaces its arena, survives a reload and can be
   const [listed, ...others] = await page.evaluate(() => window.jovarin.maps());
   assert.deepEqual(others, []);
   assert.deepEqual({ ...listed, warnings: undefined }, { name: "scene0", replaces: true, refusal: "", warnings: undefined });
-  // The checker's note on the CSV layer goes with it.
-  assert.match(listed.warnings.join("\n"), /layer "floor" is stored as CSV/);
+  // A CSV layer draws as in Tiled, and its tileset is beside it: the checker has nothing to say.
+  assert.deepEqual(listed.warnings ?? [], []);
   await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
   for (const query of ["?seed=1&start-stage=1", "?seed=1&start-stage=1"]) {  // then a reload
     await page.goto(base + query);
