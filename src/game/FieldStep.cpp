@@ -8,6 +8,7 @@
 #include "game/jvCharaEnemyBig.h"
 #include "game/jvCharaPlayer.h"
 #include "game/jvCombo.h"
+#include "game/jvScreenHelpers.h"
 #include "game/jvEffects.h"
 #include "game/jvFruits.h"
 #include "game/jvHeartHit.h"
@@ -337,8 +338,14 @@ void FieldScene::endOfShot(int i) {
         isNew = true;
     }
     if (combo > 8) {
-        jvCombo::alloc()->initWithText("W" + std::to_string(combo + 1) + "C", mikoto[i]->position(), isNew,
-                                       allSheet.get(), kZBabble, kBabbleTag);
+        const std::string digits = std::to_string(combo + 1);
+        // The burst or its digits and word, whichever is wider, at twice their
+        // size, rising 32 points: kept whole on screen and out of the HUD's row.
+        const float s = JV::screenScale;
+        const float run = float(jvCombo::kTextWidth * int(digits.size()) + jvCombo::kComboWidth);
+        const float halfW = std::max(float(jvCombo::kGizagizaWidth), run) * s;
+        const CGPoint at = jvScreenHelpers::keepInPlay(mikoto[i]->position(), halfW, 16 * s, 32 * s);
+        jvCombo::alloc()->initWithText("W" + digits + "C", at, isNew, allSheet.get(), kZBabble, kBabbleTag);
         bubbleFrame = std::max(bubbleFrame, 2.0f);
         fruitRule(i);
     }

@@ -190,7 +190,7 @@ struct DesktopHost::Impl : public Screen {
     CanvasSize liveCanvas() const {
         int w, h;
         drawableSize(w, h);
-        return startCanvas(w, h);
+        return roundedCanvas(startCanvas(w, h));
     }
     int canvasW() const { return requestedW > 0 ? requestedW : liveCanvas().w; }
     int canvasH() const { return requestedH > 0 ? requestedH : liveCanvas().h; }

@@ -183,9 +183,11 @@ TEST_P(DesktopWindowShapes, ShowTheWholePortraitGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopWindowShapes,
-                         ::testing::Values(Shape{"default", 540, 960, false, 728},
-                                           Shape{"1280x720", 1280, 720, false, 728},
+                         ::testing::Values(Shape{"default", 540, 960, false, 630},
+                                           Shape{"1280x720", 1280, 720, false, 630},
                                            Shape{"540x1170", 540, 1170, false, 728},
+                                           Shape{"540x1260", 540, 1260, false, 728},
+                                           Shape{"720x1600", 720, 1600, false, 728},
                                            Shape{"fullscreen", 540, 960, true, 630}),
                          [](const auto& info) { return std::string(info.param.name); });
 
