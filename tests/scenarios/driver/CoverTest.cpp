@@ -143,7 +143,7 @@ struct Shape {
 
 class CoverShapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(CoverShapes, NoTextIsCoveredOrCutOnTheFieldTheTallyAndTheTotals) {
+TEST_P(CoverShapes, NoTextIsCoveredOrCutOnTheFieldTheTallyTheRescueAndTheTotals) {
     const Shape& shape = GetParam();
     host::HeadlessHost::Options ho;
     ho.assetRoot = app::defaultAssetDir();
@@ -179,8 +179,8 @@ TEST_P(CoverShapes, NoTextIsCoveredOrCutOnTheFieldTheTallyAndTheTotals) {
     {
         app::Driver driver(o, h.host(), {}, nullptr);
         bool fieldChecked = false, tallyChecked = false;
-        int floating = 0;
-        for (uint64_t f = 0; f < 3000 && !tallyChecked; ++f) {
+        int floating = 0, rescueFrames = 0;
+        for (uint64_t f = 0; f < 4000 && !(tallyChecked && rescueFrames >= 20); ++f) {
             for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
             h.runFrame();
             const std::string scene = app::shownSceneName();
@@ -202,7 +202,9 @@ TEST_P(CoverShapes, NoTextIsCoveredOrCutOnTheFieldTheTallyAndTheTotals) {
                 for (int i = 0; i < 3; ++i) h.runFrame();
                 note(faults("the field under two banners"));
             }
-            if (scene == "StageClearScene") {
+            if (scene == "RescueScene" && ++rescueFrames % 4 == 0)
+                note(faults("the rescue, frame " + std::to_string(f)));
+            if (scene == "StageClearScene" && !tallyChecked) {
                 for (int i = 0; i < 30; ++i) h.runFrame();
                 note(faults("the tally"));
                 EXPECT_TRUE(jvFont::visibleTexts().size() > 3);
@@ -214,6 +216,7 @@ TEST_P(CoverShapes, NoTextIsCoveredOrCutOnTheFieldTheTallyAndTheTotals) {
         }
         EXPECT_TRUE(fieldChecked);
         EXPECT_TRUE(tallyChecked) << "the bot never reached the tally";
+        EXPECT_GE(rescueFrames, 20) << "the bot never reached the rescue";
         // The totals, with the high score in the corner.
         CCDirector::sharedDirector()->replaceScene(TotalResultScene::scene());
         for (int i = 0; i < 10; ++i) h.runFrame();
