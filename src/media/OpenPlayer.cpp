@@ -53,12 +53,13 @@ int OpenPlayer::getCategoryOfCue(int id) const {
     return cat >= 0 && cat < kPlayers ? cat : 0;
 }
 
-void OpenPlayer::play(int id, float pitch, bool) {
+void OpenPlayer::play(int id, float pitch, bool, float pan) {
     if (players_.empty()) return;
     const CueRecord* c = cueById(id);
     host::SoundPlayer& p = *players_[static_cast<size_t>(getCategoryOfCue(id))];
     p.setCue(c ? c->name : std::string());
     p.setPitch(pitch * 100);
+    p.setPan(pan);
     uint64_t pb = p.start();
     playbacks_.push_back({id, pb});
 }

@@ -38,7 +38,8 @@ public:
 
     int getIdOfCue(const std::string& cue) const;
     int getCategoryOfCue(int id) const;
-    void play(int id, float pitch = 0, bool loop = false);
+    // pan: where the effect sounds, -1 (left) to 1 (right), 0 the middle.
+    void play(int id, float pitch = 0, bool loop = false, float pan = 0);
     void stop(int id);
     void playBGM(int id);
     void stopBGM();

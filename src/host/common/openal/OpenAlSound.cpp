@@ -223,6 +223,7 @@ public:
 
     void setCue(const std::string& cueName) override { cue_ = cueName; }
     void setPitch(float cents) override { pitch_ = cents; }
+    void setPan(float pan) override { pan_ = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f; }
     void setVolume(float volume) override {
         volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 4.0f) : 1.0f;
     }
@@ -242,6 +243,9 @@ public:
                 alSourcei(sl.source, AL_BUFFER, static_cast<ALint>(buf->second));
                 alSourcei(sl.source, AL_LOOPING, c->info.loop ? AL_TRUE : AL_FALSE);
                 alSourcef(sl.source, AL_PITCH, pitchFactor(pitch_));
+                // On the unit circle in front of the listener: the mixer pans
+                // a mono sound by its direction, at the same distance (gain 1).
+                alSource3f(sl.source, AL_POSITION, pan_, 0, -std::sqrt(1 - pan_ * pan_));
                 const float cueVolume = c->info.volume * c->info.categoryGain;
                 alSourcef(sl.source, AL_GAIN, cueVolume * volume_);
                 alSourcePlay(sl.source);
@@ -282,7 +286,7 @@ private:
     std::shared_ptr<OpenAlSound::State> s_;
     int id_;
     std::string cue_;
-    float pitch_ = 0, volume_ = 1;
+    float pitch_ = 0, volume_ = 1, pan_ = 0;
 };
 
 }  // namespace
@@ -330,6 +334,7 @@ bool OpenAlSound::open() {
         alGenSources(1, &slot.source);
         if (alGetError() != AL_NO_ERROR) break;
         alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(slot.source, AL_ROLLOFF_FACTOR, 0);  // placed by direction only, never farther
         alSource3f(slot.source, AL_POSITION, 0, 0, 0);
         s.slots.push_back(slot);
     }
