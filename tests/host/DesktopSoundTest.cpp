@@ -220,3 +220,22 @@ TEST_F(DesktopSound, APanPlacesTheNextStartToItsSide) {
     EXPECT_GT(runs[2].l, 1.2 * runs[2].r) << "a little left";
     EXPECT_LT(runs[2].l, 4 * runs[2].r) << "only a little";
 }
+
+TEST_F(DesktopSound, AVideoHoldsTheGameSoundsAndPlaysItsJingleOverThem) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    auto fx = sound->createPlayer(0);
+    auto charge = sound->createPlayer(3);
+    charge->setCue("hum");
+    uint64_t hum = charge->start();
+    sound->holdForVideo(true, "hum");
+    EXPECT_TRUE(sound->jinglePlaying());
+    fx->setCue("blip");  // 50 ms, started while the video shows
+    uint64_t blip = fx->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(fx->status(blip), PlaybackStatus::Playing) << "waits instead of playing under the video";
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
+    sound->holdForVideo(false, "hum");
+    EXPECT_FALSE(sound->jinglePlaying());
+    EXPECT_TRUE(waitFor([&] { return fx->status(blip) == PlaybackStatus::PlayEnd; })) << "goes on afterwards";
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
+}

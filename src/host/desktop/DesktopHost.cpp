@@ -256,7 +256,7 @@ struct DesktopHost::Impl : public Screen {
         if (events.focus) events.focus(f);
     }
 
-    void applySound() { sound.setMuted(soundOff || mutedForVideo); }
+    void applySound() { sound.setMuted(soundOff); }
     void toggleSound() {
         soundOff = !soundOff;
         applySound();
@@ -753,10 +753,10 @@ bool DesktopHost::runFrame() {
     m.clock.frames++;
     // The video takes the touches it holds before the game's steps see them.
     m.video->frame(m.touches.current);
-    // The game's sound is silent while the video plays over it.
+    // The game's sounds wait while the video plays its own jingle over them.
     if (m.video->showing() != m.mutedForVideo) {
         m.mutedForVideo = m.video->showing();
-        m.applySound();
+        m.sound.holdForVideo(m.mutedForVideo, kVideoJingle);
     }
     m.callbacks.runAll();
     m.touches.current.clear();

@@ -41,6 +41,8 @@ public:
 
     // The saved-data key of the M key's setting (1: all sound off).
     static constexpr const char* kMutedKey = "desktopSoundOff";
+    // The cue the continue video plays over the waiting game.
+    static constexpr const char* kVideoJingle = "jingle_video";
 
     explicit DesktopHost(const Options& opt);
     ~DesktopHost();

@@ -181,6 +181,7 @@ const ExpectedCue kExpected[] = {
     {"se_damage2", false, false, 0.05, 1.0},    {"se_eat", false, false, 0.05, 1.0},
     {"bgm_main", true, true, 50, 75},           {"bgm_clear", true, true, 3, 15},
     {"bgm_boss", true, true, 20, 90},           {"bgm_rescued", true, true, 20, 90},
+    {"jingle_video", false, true, 3, 15},  // the continue video's, played by the host over it
 };
 
 class BakedAudio : public testing::Test {

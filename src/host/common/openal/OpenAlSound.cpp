@@ -113,6 +113,10 @@ struct OpenAlSound::State {
         uint64_t playback = 0;  // 0: free
     };
     std::vector<Slot> slots;
+    // A video shows: the game's sources wait paused (these), the jingle plays.
+    bool holding = false;
+    std::vector<ALuint> held;
+    int jinglePlayer = 0;  // the id of the player the jingle plays on
     struct Rec {
         int player = 0;
         size_t slot = 0;
@@ -155,7 +159,7 @@ struct OpenAlSound::State {
         Slot& s = slots[r.slot];
         ALint st = AL_STOPPED;
         alGetSourcei(s.source, AL_SOURCE_STATE, &st);
-        if (st != AL_PLAYING && st != AL_INITIAL) {
+        if (st != AL_PLAYING && st != AL_INITIAL && st != AL_PAUSED) {
             r.status = PlaybackStatus::PlayEnd;
             s.playback = 0;
         }
@@ -249,6 +253,11 @@ public:
                 const float cueVolume = c->info.volume * c->info.categoryGain;
                 alSourcef(sl.source, AL_GAIN, cueVolume * volume_);
                 alSourcePlay(sl.source);
+                // Started while a video shows: it waits with the others.
+                if (s_->holding && id_ != s_->jinglePlayer) {
+                    alSourcePause(sl.source);
+                    s_->held.push_back(sl.source);
+                }
                 sl.playback = id;
                 rec.slot = *slot;
                 rec.loop = c->info.loop;
@@ -302,6 +311,40 @@ bool OpenAlSound::available() const { return state_->live(); }
 
 void OpenAlSound::setMuted(bool muted) {
     if (state_->live()) alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+}
+
+void OpenAlSound::holdForVideo(bool hold, const std::string& jingle) {
+    State& s = *state_;
+    if (!s.live() || hold == s.holding) return;
+    s.holding = hold;
+    if (hold) {
+        for (const State::Slot& slot : s.slots) {
+            ALint st = AL_STOPPED;
+            alGetSourcei(slot.source, AL_SOURCE_STATE, &st);
+            if (slot.playback && st == AL_PLAYING) {
+                alSourcePause(slot.source);
+                s.held.push_back(slot.source);
+            }
+        }
+        if (!jingle_) {
+            jingle_ = createPlayer(0);
+            s.jinglePlayer = s.nextPlayer;  // the id the player just took
+        }
+        jingle_->setCue(jingle);
+        jinglePlayback_ = jingle_->start();
+        return;
+    }
+    if (jingle_) jingle_->stopPlayback(jinglePlayback_);
+    for (ALuint source : s.held) {
+        ALint st = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &st);
+        if (st == AL_PAUSED) alSourcePlay(source);
+    }
+    s.held.clear();
+}
+
+bool OpenAlSound::jinglePlaying() const {
+    return jingle_ && jingle_->status(jinglePlayback_) == PlaybackStatus::Playing;
 }
 
 #ifdef JOVARIN_HAS_ALSA
