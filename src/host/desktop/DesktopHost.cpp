@@ -708,6 +708,14 @@ bool DesktopHost::open(std::string& error) {
 #endif
     m.detectWindowManager();
     m.setIcon();
+    if (!m.opt.videoArtImage.empty()) {
+        HouseVideo::Art art = m.opt.videoArt;
+        art.image = m.assets.loadImage(m.opt.videoArtImage);
+        if (art.image && art.image->width() > 0)
+            m.video->setArt(art);
+        else
+            m.system.log("desktop: the video letters in the text font (\"" + m.opt.videoArtImage + "\" is missing)");
+    }
     if (m.opt.fullscreen) m.setFullscreen(true);
 
     PixelFont::shared(&m.system);  // read now rather than as the first label shows
