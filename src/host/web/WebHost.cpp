@@ -151,8 +151,8 @@ struct WebHost::Impl : public Screen {
     // ---- Screen ----
     // The game's screen is the canvas: portrait, whatever the page's shape,
     // worked out as the desktop window does.
-    int width() const override { return requestedW > 0 ? requestedW : startCanvas(drawW, drawH).w; }
-    int height() const override { return requestedH > 0 ? requestedH : startCanvas(drawW, drawH).h; }
+    int width() const override { return requestedW > 0 ? requestedW : roundedCanvas(startCanvas(drawW, drawH)).w; }
+    int height() const override { return requestedH > 0 ? requestedH : roundedCanvas(startCanvas(drawW, drawH)).h; }
     std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
     SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
     void setResolution(int w, int h, bool) override {
