@@ -19,6 +19,7 @@
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
+#include "game/jvFont.h"
 #include "host/common/FileAssets.h"
 #include "host/common/SqliteStore.h"
 #include "host/common/StdStreams.h"
@@ -70,6 +71,22 @@ host::Language languageFromCode(const std::string& code) {
 }
 
 namespace {
+
+#if !defined(JOVARIN_HAS_WEB) && defined(JOVARIN_HAS_DESKTOP)
+// The continue video's lettering: the title logo and the 8 × 8 font.
+host::HouseVideo::Art videoArt() {
+    host::HouseVideo::Art a;
+    a.logoX = JV::rectTitle.origin.x;
+    a.logoY = JV::rectTitle.origin.y;
+    a.logoW = JV::rectTitle.size.width;
+    a.logoH = JV::rectTitle.size.height;
+    a.fontX = JV::texFont.x;
+    a.fontY = JV::texFont.y;
+    a.glyphs = jvFont::kGlyphOrder;
+    a.blankCell = jvFont::kBlankCell;
+    return a;
+}
+#endif
 
 uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -371,6 +388,9 @@ int run(const Options& given, const FrameHooks& hooks) {
     dopt.scale = o.scale == "integer" ? host::ScaleMode::Integer : host::ScaleMode::Sharp;
     // The window's icon is the girl's first frame.
     dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
+    // The continue video letters in the game's logo and font.
+    dopt.videoArtImage = "all_texture";
+    dopt.videoArt = videoArt();
     dopt.assetRoot = assets;
     dopt.seed = o.seed.value_or(clockSeed());
     // No home folder in the environment: the account's, said once, or no start

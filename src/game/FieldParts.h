@@ -19,6 +19,8 @@ constexpr int kZOverlay = 3100;
 constexpr int kScoreTextTag = 1001;
 
 inline void play(int id, float pitch = 0) { JV::sound().play(id, pitch); }
+// An effect sounding a little to the side its cause is on.
+inline void playAt(int id, float x, float pitch = 0) { JV::sound().play(id, pitch, false, JV::panFor(x)); }
 inline void stopSound(int id) { JV::sound().stop(id); }
 inline void playBGM(int id) { JV::sound().playBGM(id); }
 inline void setPitchBGM(float pitch) { JV::sound().setPitchBGM(pitch); }

@@ -291,6 +291,10 @@ void FieldScene::addScore(int step, CGPoint pos) {
     step = std::clamp(step, 0, 9);
     JV::score += scorePoints[size_t(step)];
     updateScoreText();
+    // The floating score (32 × 8 at twice its size, rising 16) stays on screen
+    // and out of the HUD's row.
+    const float s = JV::screenScale;
+    pos = jvScreenHelpers::keepInPlay(pos, 32 * s, 8 * s, 16);
     jvBabbleScore::makeBabbleScoreWithPosition(pos, step, allSheet.get(), kZBabble, kBabbleTag);
     bubbleFrame = std::max(bubbleFrame, 1.0f);
 }
@@ -300,7 +304,13 @@ void FieldScene::updateScoreText() {
     scoreText->changeText(JV::scoreText(JV::score));
     // A longer text is built anew and has to be put back.
     const Ref<CCSprite>& head = scoreText->sprite();
-    if (head && !head->parent()) allSheet->addChild(head, kZBabble, kScoreTextTag);
+    if (head && !head->parent()) {
+        // A text grown by a digit keeps its head's place: right-align it again
+        // so the new digit does not run off the right edge.
+        scoreText->setRighting(CGPoint(JV::screenSize.width - jvScreenHelpers::kScoreRightMargin * JV::screenScale,
+                                       head->position().y));
+        allSheet->addChild(head, kZBabble, kScoreTextTag);
+    }
 }
 
 void FieldScene::showStageText(const std::string& text, float dy) {

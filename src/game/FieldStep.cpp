@@ -8,6 +8,7 @@
 #include "game/jvCharaEnemyBig.h"
 #include "game/jvCharaPlayer.h"
 #include "game/jvCombo.h"
+#include "game/jvScreenHelpers.h"
 #include "game/jvEffects.h"
 #include "game/jvFruits.h"
 #include "game/jvHeartHit.h"
@@ -120,7 +121,7 @@ void FieldScene::beatEnemy(jvCharaEnemy* A) {
         for (const auto& e : enemy) e->enableHiSpeed();
         if (!JV::isSurvivalMode) setPitchBGM(5);
     }
-    play(JV::se_damage1, deadCount);
+    playAt(JV::se_damage1, A->position().x, deadCount);
     deadCount += 0.05f;
 }
 
@@ -145,7 +146,7 @@ void FieldScene::boltTest(int i, jvCharaEnemy* A) {
     jvLightning* bolt = lightningManager[i]->lightning.get();
     if (bolt->isDead || !A->isHitByLightning(bolt)) return;
     A->setDamageFromPosition(bolt->position, lightningManager[i]->getDamage());
-    play(JV::se_hit);
+    playAt(JV::se_hit, A->position().x);
     jvHit::makeHitMarkWithPosition(A->position(), hitSheet.get(), kZBabble, CC::kCCNodeTagInvalid);
     A->hitCheckTiming = JV::kHitCheckTiming;
     ++scoreCombo[i];
@@ -200,7 +201,7 @@ void FieldScene::heartTest(jvCharaEnemy* A) {
     A->setDamageFromPosition(heartHit->position, 1.0f);
     jvHit::makeHitMarkWithPosition(A->position(), hitSheet.get(), kZBabble, CC::kCCNodeTagInvalid);
     A->hitCheckTiming = JV::kHitCheckTiming;
-    play(JV::se_hit);
+    playAt(JV::se_hit, A->position().x);
     ++scoreComboHeart;
     if (isStory()) {
         int n = scoreComboHeart;
@@ -217,7 +218,7 @@ bool FieldScene::hurtPlayer(int i, jvCharaEnemy* A) {
     }
     lightningManager[i]->prepareStopCharge();
     P->setDamageFromPosition(A->position());
-    play(JV::se_damage2);
+    playAt(JV::se_damage2, P->position().x);
     vibrate();
     P->mutekiStart(JV::kPlayerMutekiTime);
 
@@ -282,7 +283,7 @@ void FieldScene::twoPlayerSteps(int i) {
         if (!O->isDead && !bolt->isDead && O->muteki == 0 && O->isHitByLightning(bolt)) {
             // Knocked back as a hit enemy is: its own strength times the bolt's.
             O->setDamageFromPositionWithDamageScale(bolt->position, lightningManager[i]->getDamage());
-            play(JV::se_hit);
+            playAt(JV::se_hit, O->position().x);
             jvHit::makeHitMarkWithPosition(O->position(), hitSheet.get(), kZBabble, CC::kCCNodeTagInvalid);
             O->hitCheckTiming = JV::kHitCheckTiming;
         }
@@ -296,8 +297,8 @@ void FieldScene::twoPlayerSteps(int i) {
         CGPoint p0 = m0->position(), p1 = m1->position();
         m0->setDamageFromPosition(p1);
         m1->setDamageFromPosition(p0);
-        play(JV::se_hit);
         CGPoint mid = ccpMidpoint(p0, p1);
+        playAt(JV::se_hit, mid.x);
         heartHit->startHearting(mid, jvHeartHit::kMaxLifeTime);
         scoreComboHeart = 0;
         bubbleFrame = std::max(bubbleFrame, heartHit->lifeTime / 30);
@@ -315,13 +316,13 @@ void FieldScene::fruitPickup(int i) {
     if (k >= JV::kFruitsCherry && k <= JV::kFruitsPeach) {
         JV::countUp(JV::fruitsCount[size_t(k - 1)]);
         JV::fruitsGetHistory.push_back(k - 1);
-        play(JV::se_eat);
+        playAt(JV::se_eat, P->position().x);
         allSheet->removeChild(picked, true);
         fruits = nullptr;
         if (isStory()) addScore(9, P->position());
     } else {
         openItemSelection();
-        play(JV::se_eat);
+        playAt(JV::se_eat, P->position().x);
         allSheet->removeChild(picked, true);
         fruits = nullptr;
     }
@@ -337,8 +338,14 @@ void FieldScene::endOfShot(int i) {
         isNew = true;
     }
     if (combo > 8) {
-        jvCombo::alloc()->initWithText("W" + std::to_string(combo + 1) + "C", mikoto[i]->position(), isNew,
-                                       allSheet.get(), kZBabble, kBabbleTag);
+        const std::string digits = std::to_string(combo + 1);
+        // The burst or its digits and word, whichever is wider, at twice their
+        // size, rising 32 points: kept whole on screen and out of the HUD's row.
+        const float s = JV::screenScale;
+        const float run = float(jvCombo::kTextWidth * int(digits.size()) + jvCombo::kComboWidth);
+        const float halfW = std::max(float(jvCombo::kGizagizaWidth), run) * s;
+        const CGPoint at = jvScreenHelpers::keepInPlay(mikoto[i]->position(), halfW, 16 * s, 32 * s);
+        jvCombo::alloc()->initWithText("W" + digits + "C", at, isNew, allSheet.get(), kZBabble, kBabbleTag);
         bubbleFrame = std::max(bubbleFrame, 2.0f);
         fruitRule(i);
     }

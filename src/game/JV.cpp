@@ -1,6 +1,7 @@
 #include "game/JV.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/NSLog.h"
 #include "game/jvFormat.h"
@@ -125,6 +126,12 @@ void JV::initScores() {
     // The first reset runs at launch with the host in place: the moment to pick up
     // the translations.
     if (!storyTextTried_) loadStoryText();
+}
+
+float JV::panFor(float x) {
+    const float W = screenSize.width;
+    if (!(W > 0) || !std::isfinite(x)) return 0;
+    return std::clamp(2 * x / W - 1, -1.0f, 1.0f) * kEffectPan;
 }
 
 OpenPlayer& JV::sound() {

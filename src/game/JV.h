@@ -175,6 +175,10 @@ public:
     // The sound player to call: op, or a silent one while there is none (before
     // the launch makes it, and in tests).
     static OpenPlayer& sound();
+    // The pan of an effect caused at x: a little to its side, as arcade
+    // cabinets do (at most kEffectPan at the screen's edges).
+    static constexpr float kEffectPan = 0.15f;
+    static float panFor(float x);
 
     // ---- 7. sound identifiers: cue ids, -1 until the cue sheet is loaded -----------------
     static inline int se_select = -1, se_hit = -1, se_lightning = -1, se_lightning_ball = -1,

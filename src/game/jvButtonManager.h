@@ -7,6 +7,8 @@
 class jvButtonManager : public jvButtonSprite {
 public:
     static Ref<jvButtonSprite> spriteOfExit();
+    // The pause button's x: see spriteOfPause.
+    static float pauseX();
     static Ref<jvButtonSprite> spriteOfPause();
     static Ref<jvButtonSprite> spriteOfAchievement();
     static Ref<jvButtonSprite> spriteOfLeaderBoard();

@@ -45,6 +45,11 @@ public:
     CGSize getSize() const;
     bool isHitByPosition(CGPoint pos) const;
 
+    // The characters of the font's cells in order (8 a row from JV::texFont),
+    // and the blank cell everything else draws.
+    static constexpr const char* kGlyphOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!?.,'";
+    static constexpr int kBlankCell = 41;
+
     static CGRect getCharacterFromASCIIRect(char ascii);
     static Ref<Scene2D::CCSpriteFrame> getCharacterFromASCII(char ascii);
 

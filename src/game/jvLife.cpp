@@ -1,6 +1,10 @@
 #include "game/jvLife.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/JV.h"
+#include "game/jvButtonManager.h"
 #include "game/jvSpriteUtil.h"
 
 using namespace Scene2D;
@@ -14,6 +18,7 @@ jvLife* jvLife::initWithLifeCount(int life, int player) {
     const CGRect rect = firstOfTwo ? JV::rectHeartBlue : JV::rectHeart;
     Ref<CCTexture2D> tex = jvSpriteUtil::allTexture();
 
+    const int perRow = heartsPerRow();
     Ref<CCSprite> previous;
     for (int i = 0; i < life; ++i) {
         Ref<CCSprite> heart = CCSprite::spriteWithTexture(tex, rect);
@@ -23,10 +28,11 @@ jvLife* jvLife::initWithLifeCount(int life, int player) {
             heart->setPosition(CGPoint(kLifePosX * s, y - s * JV::safeTop));
             sprite = heart;
         } else {
-            // A new row every five hearts; the first player's row sits at the
-            // bottom in two-player play, so its rows wrap upwards to stay on screen.
+            // A new row every perRow hearts (each 10 units right of the one
+            // before); the first player's row sits at the bottom in two-player
+            // play, so its rows wrap upwards to stay on screen.
             CGPoint at(18, 8);
-            if (i % 5 == 0) at = firstOfTwo ? CGPoint(-32, 16) : CGPoint(-32, 0);
+            if (i % perRow == 0) at = CGPoint(8 - 10 * float(perRow - 1), firstOfTwo ? 16 : 0);
             heart->setPosition(at);
             previous->addChild(heart);
         }
@@ -34,6 +40,15 @@ jvLife* jvLife::initWithLifeCount(int life, int player) {
         previous = heart;
     }
     return this;
+}
+
+int jvLife::heartsPerRow() {
+    // Five a row, fewer on a screen so narrow that a fifth heart would meet
+    // the pause button (hearts are 20 points apart and 32 wide).
+    const float s = JV::screenScale;
+    const float room = jvButtonManager::pauseX() - JV::rectPause.size.width * s - 4 * s;
+    const int n = int(std::floor((room - (kLifePosX + 16) * s) / (20 * s))) + 1;
+    return std::clamp(n, 3, 5);
 }
 
 void jvLife::decrementLifeCount() {

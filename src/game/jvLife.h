@@ -16,6 +16,9 @@ public:
 
     // life hearts for player 0 or 1; the caller adds `sprite` to its sheet.
     jvLife* initWithLifeCount(int life, int player);
+    // Hearts in one row before the next row starts: five, fewer on a screen
+    // too narrow for five beside the pause button.
+    static int heartsPerRow();
     // Takes the last heart away (nothing when none is left).
     void decrementLifeCount();
     // Removes every heart; the display is empty until the next initWithLifeCount.

@@ -6,7 +6,8 @@
 
 namespace {
 
-void play(int id) { JV::sound().play(id); }
+// The heroine's own sounds come from her side of the screen.
+void play(int id, float x) { JV::sound().play(id, 0, false, JV::panFor(x)); }
 
 void stop(int id) { JV::sound().stop(id); }
 
@@ -69,7 +70,7 @@ void jvLightningManager::moveChara(CGPoint pos) {
 void jvLightningManager::startCharge(CGPoint pos) {
     if (!lightning->isDead || !lightningBall->isDead) return;
     lightningBall->startLightning(pos);
-    play(chargeSound());
+    play(chargeSound(), player ? player->position().x : JV::screenSize.width / 2);
     mode = Charge;
 }
 
@@ -91,7 +92,7 @@ bool jvLightningManager::startLightning(CGPoint pos, CGPoint target) {
     const float energy = lightningBall->getLightningEnergy();
     const bool charged = lightningBall->isCharged;
     if (charged) {
-        play(shotSound());
+        play(shotSound(), player ? player->position().x : JV::screenSize.width / 2);
         lightning->startLightning(pos, target, energy * 5);
         mode = Fire;
     } else {

@@ -11,7 +11,8 @@ using namespace Scene2D;
 namespace {
 CGPoint scoreCorner() {
     const float s = JV::screenScale;
-    return CGPoint(JV::screenSize.width - 4 * s, JV::screenSize.height - 10 * s - s * JV::safeTop);
+    return CGPoint(JV::screenSize.width - jvScreenHelpers::kScoreRightMargin * s,
+                   JV::screenSize.height - 10 * s - s * JV::safeTop);
 }
 
 Ref<jvFont> placeScore(CCNode* obj, const std::string& text, bool gray) {
@@ -22,6 +23,19 @@ Ref<jvFont> placeScore(CCNode* obj, const std::string& text, bool gray) {
     return f;
 }
 }  // namespace
+
+float jvScreenHelpers::hudBottom() {
+    const float s = JV::screenScale;
+    return JV::screenSize.height - s * JV::safeTop - kHudRowHeight * s;
+}
+
+CGPoint jvScreenHelpers::keepInPlay(CGPoint p, float halfW, float halfH, float rise) {
+    const float W = JV::screenSize.width;
+    // A text wider than the screen is centred: both ends show as much as can.
+    p.x = halfW * 2 >= W ? W / 2 : std::clamp(p.x, halfW, W - halfW);
+    p.y = std::clamp(p.y, halfH, std::max(halfH, hudBottom() - halfH - rise));
+    return p;
+}
 
 Ref<jvFont> jvScreenHelpers::showScore(CCNode* obj, int score) {
     return placeScore(obj, JV::scoreText(score), false);

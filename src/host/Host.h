@@ -170,6 +170,9 @@ public:
     virtual void setCue(const std::string& cueName) = 0;
     virtual void setPitch(float cents) = 0;
     virtual void setVolume(float volume) = 0;
+    // Where the next start sounds, from -1 (left) through 0 (the middle) to 1
+    // (right). A player that cannot place a sound ignores it.
+    virtual void setPan(float pan) { (void)pan; }
     virtual uint64_t start() = 0;  // returns a playback id
     virtual void stop() = 0;       // every playback of this player
     virtual void stopPlayback(uint64_t playbackId) = 0;

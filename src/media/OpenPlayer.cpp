@@ -53,14 +53,23 @@ int OpenPlayer::getCategoryOfCue(int id) const {
     return cat >= 0 && cat < kPlayers ? cat : 0;
 }
 
-void OpenPlayer::play(int id, float pitch, bool) {
+void OpenPlayer::play(int id, float pitch, bool, float pan) {
     if (players_.empty()) return;
     const CueRecord* c = cueById(id);
     host::SoundPlayer& p = *players_[static_cast<size_t>(getCategoryOfCue(id))];
     p.setCue(c ? c->name : std::string());
     p.setPitch(pitch * 100);
+    p.setPan(pan);
     uint64_t pb = p.start();
     playbacks_.push_back({id, pb});
+    // Hits (1), bolts (2) and the heroine (6) duck the music; menus and the
+    // charge hums do not.
+    const int category = getCategoryOfCue(id);
+    if (category == 1 || category == 2 || category == 6) {
+        duck_ = kDuckGain;
+        duckHold_ = kDuckHoldFrames;
+        applyBGMVolume();
+    }
 }
 
 void OpenPlayer::stop(int id) {
@@ -85,7 +94,8 @@ void OpenPlayer::playBGM(int id) {
     p.stop();  // the music replaces whatever that player was playing
     p.setCue(c ? c->name : std::string());
     p.setPitch(0);
-    p.setVolume(1);
+    bgmVolume_ = 1;
+    p.setVolume(bgmVolume_ * duck_);
     playbackBGM_ = p.start();
     hasBGM_ = true;
 }
@@ -107,12 +117,25 @@ void OpenPlayer::setPitchBGM(float pitch) {
 
 void OpenPlayer::setVolumeBGM(float volume) {
     if (!bgmPlaying()) return;
-    players_[kCategoryBGM]->setVolume(volume);
+    bgmVolume_ = volume;
+    players_[kCategoryBGM]->setVolume(bgmVolume_ * duck_);
+    players_[kCategoryBGM]->updateAll();
+}
+
+void OpenPlayer::applyBGMVolume() {
+    if (!bgmPlaying()) return;
+    players_[kCategoryBGM]->setVolume(bgmVolume_ * duck_);
     players_[kCategoryBGM]->updateAll();
 }
 
 void OpenPlayer::update() {
     if (players_.empty()) return;
+    if (duckHold_ > 0) {
+        --duckHold_;
+    } else if (duck_ < 1) {
+        duck_ = std::min(1.0f, duck_ + (1 - kDuckGain) / float(kDuckReleaseFrames));
+        applyBGMVolume();
+    }
     std::erase_if(playbacks_, [this](const Playback& pb) {
         auto s = players_[static_cast<size_t>(getCategoryOfCue(pb.id))]->status(pb.playback);
         return s == host::PlaybackStatus::Removed || s == host::PlaybackStatus::PlayEnd;

@@ -38,12 +38,20 @@ public:
 
     int getIdOfCue(const std::string& cue) const;
     int getCategoryOfCue(int id) const;
-    void play(int id, float pitch = 0, bool loop = false);
+    // pan: where the effect sounds, -1 (left) to 1 (right), 0 the middle.
+    void play(int id, float pitch = 0, bool loop = false, float pan = 0);
     void stop(int id);
     void playBGM(int id);
     void stopBGM();
     void setPitchBGM(float pitch);
     void setVolumeBGM(float volume);
+
+    // The music steps back under hits, bolts and the heroine's sounds so they
+    // cut through: down to kDuckGain at once, held kDuckHoldFrames, back up
+    // over kDuckReleaseFrames. The game's own music volume is multiplied by it.
+    static constexpr float kDuckGain = 0.5f;
+    static constexpr int kDuckHoldFrames = 3, kDuckReleaseFrames = 9;
+    float musicDuck() const { return duck_; }
 
     const std::vector<Playback>& playbacks() const { return playbacks_; }
     const std::vector<CueRecord>& cueInfoList() const { return cueInfoList_; }
@@ -55,12 +63,15 @@ private:
     void startUp();
     const CueRecord* cueById(int id) const;
     bool bgmPlaying() const;
+    void applyBGMVolume();
 
     std::vector<CueRecord> cueInfoList_;
     std::vector<std::unique_ptr<host::SoundPlayer>> players_;
     std::vector<Playback> playbacks_;
     uint64_t playbackBGM_ = 0;
     bool hasBGM_ = false;
+    float bgmVolume_ = 1, duck_ = 1;
+    int duckHold_ = 0;
     bool started_ = false;
     std::function<void()> onReady_;
     host::FrameCallbacks::Id frameId_ = 0;

@@ -9,6 +9,7 @@
 #include "foundation/NSLog.h"
 #include "game/JV.h"
 #include "game/jvFont.h"
+#include "game/jvScreenHelpers.h"
 #include "host/Host.h"
 #include "media/OpenPlayer.h"
 #include "records/AchievementDescriptions.h"
@@ -249,7 +250,9 @@ void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac
     else
         achievementY += int32_t(22 * s);
     achievementDisplayedTime = t;
-    const float y = H - float(achievementY) - 22 * s - s * T;
+    // Banners stack down from under the HUD's top row (score, pause button,
+    // hearts), so they never print over the score or a heading's row.
+    const float y = H - float(achievementY) - 22 * s - s * T - jvScreenHelpers::kHudRowHeight * s;
 
     Ref<CCTexture2D> tex = CCTextureCache::sharedTextureCache()->addImage("all_texture");
 
@@ -258,8 +261,7 @@ void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac
     base->setPosition(CGPoint(-5, y));
     base->setOpacity(128);
     base->setScaleX((W + 10) / JV::rectAchievementBase.size.width * s);
-    // The first banner of a stack reaches up to the top edge.
-    base->setScaleY(achievementY == 0 ? ((T + 1) / 11 + 2) * s : 2 * s);
+    base->setScaleY(2 * s);
     base->runAction(bannerLife(base.get(), CCFadeTo::actionWithDuration(1, 0)));
     parent->addChild(base, 2000);
 
@@ -279,7 +281,7 @@ void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     Ref<jvFont> font = jvFont::fontWithText(caps);
     if (const Ref<CCSprite>& head = font->sprite()) {
-        head->setPosition(CGPoint(32 * s, H - float(achievementY) - 14 * s - s * T));
+        head->setPosition(CGPoint(32 * s, y + 8 * s));
         sheet->addChild(head);
         // The head's last call holds the font, so the title stays a live text
         // while it shows.

@@ -36,8 +36,13 @@ void CCLabel::setString(const std::string& string_) {
         hostDraw_ = CCHostDrawLabel::alloc(nullptr, "");
         // A hidden label's text must not show before it is drawn.
         hostDraw_->setActive(visible_);
+        updateColor();
     }
     hostDraw_->setText(string_);
+}
+
+void CCLabel::updateColor() {
+    if (hostDraw_) hostDraw_->SetColor(color_, opacity_);
 }
 
 void CCLabel::setAlignment(int anchor) {

@@ -33,6 +33,8 @@ public:
     // Labels cannot be sheet-rendered.
     void updateTransform() override;
     void setUsesSpriteSheet(bool value) override;
+    // The label's colour and opacity tint its text on the host.
+    void updateColor() override;
 
     // The empty text changes nothing.
     virtual void setString(const std::string& string_);

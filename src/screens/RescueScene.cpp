@@ -78,10 +78,13 @@ RescueScene* RescueScene::init() {
     addChild(lightningBall->sprite, kTopZ);
 
     schedule("moveCharaAll");
-    texts_.push_back(flowkit::addText(allSheet.get(), "CONGRATULATIONS!", CGPoint(a, b + 80 * s), kTopZ));
-    texts_.push_back(flowkit::addText(allSheet.get(), "YOU FINALLY", CGPoint(a, b - 80 * s), kTopZ));
-    texts_.push_back(flowkit::addText(allSheet.get(), "FOUND OUT AND", CGPoint(a, b - 112 * s), kTopZ));
-    texts_.push_back(flowkit::addText(allSheet.get(), "RESCUED HER!", CGPoint(a, b - 144 * s), kTopZ));
+    // The words have a sheet of their own over the figures, the bolt and the
+    // hit marks.
+    textSheet = flowkit::addSheet(this, kTopZ + 1);
+    texts_.push_back(flowkit::addText(textSheet.get(), "CONGRATULATIONS!", CGPoint(a, b + 80 * s), kTopZ));
+    texts_.push_back(flowkit::addText(textSheet.get(), "YOU FINALLY", CGPoint(a, b - 80 * s), kTopZ));
+    texts_.push_back(flowkit::addText(textSheet.get(), "FOUND OUT AND", CGPoint(a, b - 112 * s), kTopZ));
+    texts_.push_back(flowkit::addText(textSheet.get(), "RESCUED HER!", CGPoint(a, b - 144 * s), kTopZ));
     dispForeignTest();
 
     scoreText_ = TitleScene::showScore(allSheet.get(), JV::score);

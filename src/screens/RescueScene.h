@@ -44,6 +44,7 @@ public:
     int hitTiming = 0;
     Ref<Scene2D::CCSpriteSheet> allSheet;
     Ref<Scene2D::CCSpriteSheet> hitSheet;
+    Ref<Scene2D::CCSpriteSheet> textSheet;
     Ref<Scene2D::CCTexture2D> allTexture;
     bool transitionFlag = false;
 

@@ -22,6 +22,8 @@ JV_SELECTOR_TABLE(StageClearScene, CCLayer) { JV_SEL(StageClearScene, moveCharaA
 namespace {
 constexpr int kTextZ = 1900;
 constexpr int kTitleTag = 1000;
+// The heading is drawn over the figures: a giant enemy reaches up to it.
+constexpr int kHeadingZ = kTextZ + 1;
 }  // namespace
 
 Ref<CCScene> StageClearScene::sceneWithScore(int score, int killedCount, const std::vector<int>& killedKinds,
@@ -82,7 +84,7 @@ StageClearScene* StageClearScene::initScore(int score, int killedCount, const st
     scoreText_ = TitleScene::showScore(allSheet_.get(), score);
 
     Ref<jvFont> title = flowkit::addText(allSheet_.get(), jvFormat("SCENE {0} RESULT", {JV::stageNumber + 1}),
-                                         CGPoint(W / 2, H / 2 + 160 * s), kTextZ, kTitleTag);
+                                         CGPoint(W / 2, H / 2 + 160 * s), kHeadingZ, kTitleTag);
     title->setColor(JV::kGrayColor);
     texts_.push_back(title);
 

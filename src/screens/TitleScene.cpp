@@ -1,5 +1,6 @@
 #include "screens/TitleScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actions/CCIntervalAction.h"
@@ -102,15 +103,24 @@ void TitleScene::dispTitle() {
     const float a = std::trunc(W / 2);
     const float b = std::trunc(H / 2) + 64 * s;
 
+    // The logo and its shadow (18 points right of it) are centred together,
+    // and on a screen too narrow for both at twice the art's size (a 9:21
+    // phone) they are drawn smaller, so neither is clipped.
+    const float logoW = JV::rectTitle.size.width * s, shadowOffset = 18 * s, margin = 2 * s;
+    const float logoScale = std::min(2 * s, (W - shadowOffset - 2 * margin) / logoW);
+    const float la = std::trunc(a - shadowOffset / 2);
+
     Ref<CCSprite> shadow = screenkit::atlasSprite(JV::rectTitleShadow);
+    shadow->setScale(logoScale);
     shadow->setColor(ccColor3B{20, 50, 70});
-    shadow->setPosition(CGPoint(a + 28 * s, b - 28 * s));
-    shadow->runAction(CCMoveTo::actionWithDuration(1, CGPoint(a + 18 * s, b - 18 * s)));
+    shadow->setPosition(CGPoint(la + 28 * s, b - 28 * s));
+    shadow->runAction(CCMoveTo::actionWithDuration(1, CGPoint(la + shadowOffset, b - shadowOffset)));
     allSheet_->addChild(shadow);
 
     titleSprite_ = screenkit::atlasSprite(JV::isUra ? JV::rectTitleRam : JV::rectTitle);
-    titleSprite_->setPosition(CGPoint(a + 28 * s, b - 28 * s));
-    titleSprite_->runAction(CCMoveTo::actionWithDuration(1, CGPoint(a, b)));
+    titleSprite_->setScale(logoScale);
+    titleSprite_->setPosition(CGPoint(la + 28 * s, b - 28 * s));
+    titleSprite_->runAction(CCMoveTo::actionWithDuration(1, CGPoint(la, b)));
     allSheet_->addChild(titleSprite_);
 
     tapText_ = jvFont::fontWithText("TAP TO START");

@@ -37,6 +37,35 @@ TEST(CanvasFit, TheStartCanvasIsPortraitWhateverTheWindow) {
     }
 }
 
+TEST(CanvasFit, AWindowReportsMultiplesOf16OfItsOwnShape) {
+    // The game rounds its screen down to multiples of 16 and picks its layout
+    // from the shape left: the canvas is rounded first, keeping its shape.
+    struct Case {
+        int w, h, rw, rh;
+    };
+    const Case cases[] = {
+        {540, 960, 432, 768},    // 9:16 stays 9:16 (540 alone would round to 528, a taller shape)
+        {405, 720, 288, 512},    // the strip of a 1280 × 720 window
+        {540, 1170, 480, 1040},  // 9:19.5
+        {540, 1260, 528, 1232},  // 9:21
+        {720, 1600, 720, 1600},  // 9:20, already multiples of 16
+        {576, 1024, 576, 1024},
+        {10, 20, 10, 20},  // too small to round
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        host::CanvasSize r = host::roundedCanvas({c.w, c.h});
+        EXPECT_EQ(r.w, c.rw);
+        EXPECT_EQ(r.h, c.rh);
+        if (c.w >= 16 && c.h >= 16) {
+            EXPECT_EQ(r.w % 16, 0);
+            EXPECT_EQ(r.h % 16, 0);
+        }
+        EXPECT_LE(r.w, c.w);
+        EXPECT_LE(r.h, c.h);
+    }
+}
+
 TEST(CanvasFit, FitsTheAspectCentred) {
     struct Case {
         int dw, dh, aw, ah;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -143,6 +145,46 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The recording's frames as (left, right) pairs, whatever sample format the
+// writer chose; the header's sizes may be unwritten while the device is open.
+std::vector<std::pair<float, float>> readStereo(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<float, float>> out;
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(b.at(at + size_t(i)));
+        return v;
+    };
+    int format = 0, channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        size_t size = le(at + 4, 4);
+        if (id == "fmt ") {
+            format = int(le(at + 8, 2));
+            channels = int(le(at + 10, 2));
+            bits = int(le(at + 22, 2));
+            if (format == 0xFFFE) format = int(le(at + 32, 2));
+        } else if (id == "data") {
+            if (channels < 2 || (bits != 16 && bits != 32)) return out;
+            const size_t bytes = size_t(bits / 8), frame = bytes * size_t(channels);
+            for (size_t p = at + 8; p + frame <= b.size(); p += frame) {
+                auto sample = [&](size_t q) {
+                    if (bits == 16) return float(int16_t(le(q, 2))) / 32768.0f;
+                    uint32_t u = le(q, 4);
+                    float x;
+                    std::memcpy(&x, &u, 4);
+                    return format == 3 ? x : float(int32_t(u)) / 2147483648.0f;
+                };
+                out.push_back({sample(p), sample(p + bytes)});
+            }
+            return out;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
 }  // namespace
 
 // The installed game's sounds: each WAVE encoded as the package encodes it,
@@ -198,4 +240,62 @@ TEST_F(DesktopSound, OggVorbisBesideTheCueSheetPlaysWhereTheWaveIsNot) {
     player->setCue("hum");
     uint64_t id = player->start();
     EXPECT_EQ(player->status(id), PlaybackStatus::Playing);
+}
+
+TEST_F(DesktopSound, APanPlacesTheNextStartToItsSide) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    auto fx = sound->createPlayer(0);
+    fx->setCue("blip");
+    // Right, then the middle, then a little to the left; the gaps of silence
+    // between them tell the three apart in the recording.
+    for (float pan : {1.0f, 0.0f, -0.15f}) {
+        fx->setPan(pan);
+        uint64_t id = fx->start();
+        ASSERT_TRUE(waitFor([&] { return fx->status(id) == PlaybackStatus::PlayEnd; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    sound.reset();  // closes the device: the writer finishes its file
+    std::vector<std::pair<float, float>> frames = readStereo(confDir + "/mix.wav");
+    ASSERT_GT(frames.size(), 1000u) << "no stereo recording";
+    // Sounding runs (gaps of 40 ms and more split them), with their energy per side.
+    struct Run {
+        double l = 0, r = 0;
+    };
+    std::vector<Run> runs;
+    size_t quiet = 1u << 30;
+    for (const auto& [l, r] : frames) {
+        const bool sounding = std::fabs(l) > 1e-3f || std::fabs(r) > 1e-3f;
+        if (sounding) {
+            if (quiet > 2000) runs.push_back({});
+            runs.back().l += double(l) * l;
+            runs.back().r += double(r) * r;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_GT(runs[0].r, 10 * runs[0].l) << "panned right";
+    EXPECT_NEAR(runs[1].l / runs[1].r, 1.0, 0.05) << "in the middle";
+    EXPECT_GT(runs[2].l, 1.2 * runs[2].r) << "a little left";
+    EXPECT_LT(runs[2].l, 4 * runs[2].r) << "only a little";
+}
+
+TEST_F(DesktopSound, AVideoHoldsTheGameSoundsAndPlaysItsJingleOverThem) {
+    ASSERT_TRUE(sound->loadCueSheet("CueSheet_0"));
+    auto fx = sound->createPlayer(0);
+    auto charge = sound->createPlayer(3);
+    charge->setCue("hum");
+    uint64_t hum = charge->start();
+    sound->holdForVideo(true, "hum");
+    EXPECT_TRUE(sound->jinglePlaying());
+    fx->setCue("blip");  // 50 ms, started while the video shows
+    uint64_t blip = fx->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(fx->status(blip), PlaybackStatus::Playing) << "waits instead of playing under the video";
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
+    sound->holdForVideo(false, "hum");
+    EXPECT_FALSE(sound->jinglePlaying());
+    EXPECT_TRUE(waitFor([&] { return fx->status(blip) == PlaybackStatus::PlayEnd; })) << "goes on afterwards";
+    EXPECT_EQ(charge->status(hum), PlaybackStatus::Playing);
 }

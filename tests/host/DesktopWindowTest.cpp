@@ -375,3 +375,69 @@ TEST_F(DesktopWindowScaling, BetweenWholeMultiplesEveryRowKeepsAnEvenShare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vertical stripes over the whole 360 × 640 screen, `period` columns of a
+// 720-column texture each (one column is half a point, as the scan-line
+// overlay's are), and the shown row through the canvas's middle as whiteness.
+class DesktopWindowColumns : public test_support::DesktopWindowFixture {
+protected:
+    std::vector<float> stripesRow(int width, int height, int period) {
+        openWindow("jv-columns", width, height, host::ScaleMode::Sharp);
+        std::vector<uint8_t> cols;
+        for (int x = 0; x < 720; ++x)
+            for (int c = 0; c < 4; ++c) cols.push_back(c == 3 || (x / period) % 2 == 0 ? 255 : 0);
+        DrawObject* o = h->draw().create("columns", DrawKind::Mesh);
+        o->mesh.positions = {{0, 640, 0}, {360, 640, 0}, {0, 0, 0}, {360, 0, 0}};
+        o->mesh.uvs = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        o->mesh.indices = {0, 1, 3, 2};
+        o->mesh.topology = host::Topology::Quads;
+        o->material.texture = std::make_shared<host::MemoryImage>("columns", 720, 1, cols);
+        o->setOrder(3000);
+        EXPECT_TRUE(h->runFrame());
+        int w, hh;
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(h->readPixels(w, hh, px));
+        canvas = h->presentation().canvas;
+        std::vector<float> row;
+        const int y = hh - canvas.y - canvas.h / 2;
+        for (int x = canvas.x; x < canvas.x + canvas.w; ++x)
+            row.push_back(float(px[(size_t(y) * size_t(w) + size_t(x)) * 4]) / 255.0f);
+        return row;
+    }
+    host::PixelRect canvas;
+};
+
+TEST_F(DesktopWindowColumns, AtTheDefaultWindowHalfPointColumnsEvenOutAndTexelStrokesKeepTheirWidth) {
+    // 540 × 960: 1.5 pixels a point, drawn at 2 and stepped down.
+    std::vector<float> fine = stripesRow(540, 960, 1);
+    ASSERT_EQ(canvas.w, 540);
+    float lo = 1, hi = 0;
+    for (size_t i = 2; i + 2 < fine.size(); ++i) {
+        lo = std::min(lo, fine[i]);
+        hi = std::max(hi, fine[i]);
+    }
+    EXPECT_LT(hi - lo, 0.05f) << "half-point columns beat into bands from " << lo << " to " << hi;
+
+    // The art's texel (two points, 3 pixels here): every white stroke gets
+    // the same 3 pixels' worth, whichever column it starts on.
+    test_support::pinLoadedLibraries();
+    h.reset();
+    std::vector<float> strokes = stripesRow(540, 960, 4);
+    std::vector<float> shares;
+    float acc = 0;
+    for (float v : strokes) {
+        if (v < 0.02f) {
+            if (acc > 0) shares.push_back(acc);
+            acc = 0;
+        } else {
+            acc += v;
+        }
+    }
+    ASSERT_GT(shares.size(), 80u);
+    shares = std::vector<float>(shares.begin() + 1, shares.end() - 1);
+    for (float v : shares) EXPECT_NEAR(v, 3.0f, 0.1f);
+}
+
+}  // namespace

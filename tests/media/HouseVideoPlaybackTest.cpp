@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "host/common/FileAssets.h"
 #include "host/common/HouseVideo.h"
 
 using host::AdResult;
@@ -216,6 +217,60 @@ TEST_F(HouseVideoPlayback, OffAndFailModesAndASecondShowWhileOneShows) {
     EXPECT_EQ(second, std::vector<AdResult>{AdResult::Unknown});
     EXPECT_TRUE(video.showing());  // the first goes on
     EXPECT_TRUE(results.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HouseVideoPlayback, WithTheGamesArtItLettersInItsFontAndShowsItsLogo) {
+    HouseVideo::Art art;
+    art.image = std::make_shared<host::MemoryImage>("atlas", 512, 512, std::vector<uint8_t>(512 * 512 * 4, 255));
+    art.logoX = 320, art.logoY = 256, art.logoW = 160, art.logoH = 64;
+    art.fontX = 288, art.fontY = 128;
+    art.glyphs = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!?.,'";
+    art.blankCell = 41;
+    video.setArt(art);
+    loadAndShow();
+    frame();
+    ASSERT_TRUE(video.showing());
+    // The logo: one quad of the logo's rectangle at two units a texel.
+    const host::DrawObject* title = named("house-video-title");
+    ASSERT_EQ(title->kind, host::DrawKind::Mesh);
+    EXPECT_EQ(title->material.texture, art.image);
+    ASSERT_EQ(title->mesh.positions.size(), 4u);
+    EXPECT_FLOAT_EQ(title->mesh.positions[1].x - title->mesh.positions[0].x, 320);
+    EXPECT_NEAR(title->mesh.uvs[0].x, 320.0 / 512, 1e-3);
+    EXPECT_NEAR(title->mesh.uvs[1].x, 480.0 / 512, 1e-3);
+    // Each word a run of 16-unit glyph cells of the font block, centred; a
+    // character the font has not draws the blank cell; the button's trailing
+    // arrow is not drawn.
+    struct Case {
+        const char* name;
+        size_t glyphs;
+        float cell;
+    };
+    for (const Case& c : {Case{"house-video-line", 17, 16}, Case{"house-video-countdown", 2, 16},
+                          Case{"house-video-skip", 9, 8}}) {
+        SCOPED_TRACE(c.name);
+        const host::DrawObject* o = named(c.name);
+        ASSERT_EQ(o->kind, host::DrawKind::Mesh);
+        ASSERT_EQ(o->mesh.positions.size(), 4 * c.glyphs);
+        EXPECT_FLOAT_EQ(o->mesh.positions[0].x, -c.cell * float(c.glyphs) / 2);
+        EXPECT_FLOAT_EQ(o->mesh.positions[1].x - o->mesh.positions[0].x, c.cell);
+        for (const host::Vec2& uv : o->mesh.uvs) {
+            EXPECT_GE(uv.x * 512, 288 - 0.1);
+            EXPECT_LE(uv.x * 512, 288 + 64 + 0.1);
+            EXPECT_GE((1 - uv.y) * 512, 128 - 0.1);
+            EXPECT_LE((1 - uv.y) * 512, 128 + 48 + 0.1);
+        }
+    }
+    // "W" is cell 32: the fifth row, first column.
+    const host::DrawObject* line = named("house-video-line");
+    EXPECT_NEAR(line->mesh.uvs[0].x * 512, 288, 0.1);
+    EXPECT_NEAR((1 - line->mesh.uvs[3].y) * 512, 128 + 32, 0.1);
+    frames(HouseVideo::kSkipAfterFrames);
+    EXPECT_EQ(named("house-video-skip")->mesh.positions.size(), 4u * 4) << "SKIP, the arrow left out";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct FakeSound : host::SoundSystem {
     };
     std::vector<Call> calls;
     std::map<uint64_t, host::PlaybackStatus> status;
+    std::map<int, float> volumes;  // each category player's last volume
     uint64_t next = 0;
 
     struct Player : host::SoundPlayer {
@@ -27,7 +28,10 @@ struct FakeSound : host::SoundSystem {
         std::vector<uint64_t> mine;
         void setCue(const std::string& c) override { cue = c; }
         void setPitch(float cents) override { pitch = cents; }
-        void setVolume(float v) override { volume = v; }
+        void setVolume(float v) override {
+            volume = v;
+            s->volumes[cat] = v;
+        }
         uint64_t start() override {
             uint64_t id = ++s->next;
             s->status[id] = host::PlaybackStatus::Playing;
@@ -131,6 +135,28 @@ struct FakeAds : host::RewardedVideo {
     void show(const std::string&, std::function<void(host::AdResult)> done) override { done(result); }
     bool isSupported() const override { return true; }
 };
+
+TEST_F(Media, HitsDuckTheMusicWhichComesBackWithTheGameVolumeKept) {
+    auto op = OpenPlayer::create();
+    op->startNow();
+    op->playBGM(9);
+    auto volume = [&] { return sound.volumes[4]; };
+    EXPECT_FLOAT_EQ(volume(), 1);
+    op->play(0);  // a menu blip leaves the music alone
+    EXPECT_FLOAT_EQ(volume(), 1);
+    op->play(1);  // a hit
+    EXPECT_FLOAT_EQ(volume(), OpenPlayer::kDuckGain);
+    op->setVolumeBGM(0.5f);  // the game's own volume is kept under the duck
+    EXPECT_FLOAT_EQ(volume(), 0.5f * OpenPlayer::kDuckGain);
+    for (int i = 0; i < OpenPlayer::kDuckHoldFrames; ++i) h.runFrame();
+    EXPECT_FLOAT_EQ(volume(), 0.5f * OpenPlayer::kDuckGain) << "held";
+    float before = volume();
+    h.runFrame();
+    EXPECT_GT(volume(), before) << "coming back";
+    for (int i = 0; i < OpenPlayer::kDuckReleaseFrames; ++i) h.runFrame();
+    EXPECT_FLOAT_EQ(volume(), 0.5f);
+    EXPECT_FLOAT_EQ(op->musicDuck(), 1);
+}
 
 TEST_F(Media, AdsFlagsAndOutcomes) {
     FakeAds service;

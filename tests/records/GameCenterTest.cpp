@@ -172,7 +172,7 @@ TEST_F(GameCenterTest, ClearingSetsEveryProgressBackToZeroAndKeepsTheTexts) {
 
 TEST_F(GameCenterTest, BannersStack22PointsApartWithinThreeSeconds) {
     JV::safeTop = 20;
-    const float H = 640, T = 20;
+    const float H = 640, T = 20, hud = 32;  // banners stack under the HUD's top row
     jvGameCenter::updateAchievementWithIdentifer(JV::NOVICE_RESCUE, 1, layer_);
     clock_ += 0.5;
     jvGameCenter::updateAchievementWithIdentifer(JV::APPRENTICE_RESCUE, 1, layer_);
@@ -183,15 +183,15 @@ TEST_F(GameCenterTest, BannersStack22PointsApartWithinThreeSeconds) {
 
     std::vector<CCSprite*> s = strips();
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_FLOAT_EQ(s[0]->position().y, H - 22 - T);
-    EXPECT_FLOAT_EQ(s[1]->position().y, H - 44 - T);
-    EXPECT_FLOAT_EQ(s[2]->position().y, H - 66 - T);
-    EXPECT_FLOAT_EQ(s[3]->position().y, H - 22 - T);  // a new stack at the top
+    EXPECT_FLOAT_EQ(s[0]->position().y, H - hud - 22 - T);
+    EXPECT_FLOAT_EQ(s[1]->position().y, H - hud - 44 - T);
+    EXPECT_FLOAT_EQ(s[2]->position().y, H - hud - 66 - T);
+    EXPECT_FLOAT_EQ(s[3]->position().y, H - hud - 22 - T);  // a new stack under the HUD
     EXPECT_FLOAT_EQ(s[0]->position().x, -5);
-    // The first strip of a stack reaches up over the safe area, the others are one strip high.
-    EXPECT_FLOAT_EQ(s[0]->scaleY(), (T + 1) / 11 + 2);
+    // Every strip is one strip high: none reaches up into the HUD's row.
+    EXPECT_FLOAT_EQ(s[0]->scaleY(), 2);
     EXPECT_FLOAT_EQ(s[1]->scaleY(), 2);
-    EXPECT_FLOAT_EQ(s[3]->scaleY(), (T + 1) / 11 + 2);
+    EXPECT_FLOAT_EQ(s[3]->scaleY(), 2);
     EXPECT_FLOAT_EQ(s[0]->scaleX(), 370.0f / 160);
     EXPECT_EQ(s[0]->opacity(), 128);
     EXPECT_TRUE(logged("show achievement: BIOLOGIST"));

@@ -60,6 +60,25 @@ TEST_F(Labels, DrawPlacesAndOrdersTheText) {
     EXPECT_TRUE(o->active);
 }
 
+TEST_F(Labels, TheColourAndOpacityTintTheHostText) {
+    // Set before the text exists and after it.
+    Ref<CCLabel> early = CCLabel::labelWithString("", "Helvetica", 16);
+    early->setColor(ccYELLOW);
+    early->setString("100.00%");
+    const host::Color& a = early->drawLabel()->drawObject()->material.color;
+    EXPECT_FLOAT_EQ(a.r, 1);
+    EXPECT_FLOAT_EQ(a.g, 1);
+    EXPECT_FLOAT_EQ(a.b, 0);
+
+    Ref<CCLabel> late = CCLabel::labelWithString("50.00%", "Helvetica", 16);
+    const host::Color& b = late->drawLabel()->drawObject()->material.color;
+    EXPECT_FLOAT_EQ(b.b, 1) << "white until told";
+    late->setColor(ccColor3B{255, 0, 0});
+    late->setOpacity(51);
+    EXPECT_FLOAT_EQ(b.g, 0);
+    EXPECT_NEAR(b.a, 0.2f, 1e-6);
+}
+
 TEST_F(Labels, LeavingTheSceneLosesTheTextUntilItIsSetAgain) {
     Ref<CCLabel> l = CCLabel::labelWithString("story", "Helvetica", 16);
     root_->addChild(l);

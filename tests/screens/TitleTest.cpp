@@ -48,8 +48,9 @@ TEST_F(TitleTest, FirstLaunchShowsTheBootPatternForNinetyFramesThenTheLogo) {
     EXPECT_TRUE(textShown("TAP TO START"));
     EXPECT_TRUE(textShown("HI 0000000000"));
 
-    // The logo slides in from (a + 28, b - 28) to (a, b) in a second.
-    const CGPoint home(180, 384);
+    // The logo slides in to (a, b) in a second, a being the middle less half
+    // the shadow's 18-point offset (the two are centred together).
+    const CGPoint home(171, 384);
     EXPECT_NE(t->titleSprite()->position(), home);
     frames(35);
     EXPECT_EQ(t->titleSprite()->position(), home);

@@ -24,6 +24,11 @@ namespace {
 // then set the mix. The ceiling leaves headroom below full scale.
 const double kTargetRms = std::pow(10.0, -17.0 / 20.0);
 const double kCeiling = std::pow(10.0, -1.0 / 20.0);
+// Music is the bed the effects cut through (the player ducks it under hits):
+// baked 1.5 dB louder than the effects, with 0.5 dB more headroom for its
+// peaks, which sound together with the effects'.
+const double kMusicTargetRms = std::pow(10.0, -15.5 / 20.0);
+const double kMusicCeiling = std::pow(10.0, -1.5 / 20.0);
 double dB(double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; }
 
 std::vector<float> renderCue(const Cue& cue, const fs::path& source) {
@@ -119,13 +124,17 @@ int main(int argc, char** argv) {
             std::vector<float> sound = renderCue(cue, sourceOf(cue, sourceDir));
             if (sound.empty()) throw SourceError(cue.name, 0, "renders to silence");
             const Level level = measureLevel(sound, kSampleRate);
-            const double gain = balanceGain(level, kTargetRms, kCeiling);
+            const bool music = sourceOf(cue, sourceDir).extension() == ".song";
+            const double gain = music ? balanceGain(level, kMusicTargetRms, kMusicCeiling)
+                                      : balanceGain(level, kTargetRms, kCeiling);
             writeWav(outDir / "audio" / (cue.name + ".wav"), toPcm16(sound, gain), kSampleRate);
             if (verbose)
                 std::printf("%-22s %7.2f s  rms %6.1f dB  peak %6.1f dB  gain %+5.1f dB%s\n",
                             cue.name.c_str(), double(sound.size()) / kSampleRate, dB(level.gatedRms * gain),
                             dB(level.peak * gain), dB(gain),
-                            level.gatedRms * gain < kTargetRms * 0.99 ? "  (held down by its peak)" : "");
+                            level.gatedRms * gain < (music ? kMusicTargetRms : kTargetRms) * 0.99
+                                ? "  (held down by its peak)"
+                                : "");
         }
         writeText(outDir / (list.sheet + ".cues"), formatCueSheet(list));
     } catch (const std::exception& e) {

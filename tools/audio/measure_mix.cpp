@@ -1,10 +1,16 @@
 // Measures recordings of the game's sound and the music's loop points.
 //   jovarin_measure_mix mix FILE.wav [--skip SECONDS] [--music FILE.wav --music-gain G]
+//   jovarin_measure_mix over EFFECTS.wav MUSIC.wav [--skip SECONDS]
 //   jovarin_measure_mix seam FILE.wav...
 // mix: peak (dBFS, samples and 50 ms blocks over full scale), integrated
 // loudness (ITU-R BS.1770: K-weighting, 400 ms blocks, absolute and relative
 // gates) and the spread of the 3 s short-term loudness; with --music, the
-// loudness of that music file at the given gain, for the balance.
+// loudness of that music file at the given gain, for the balance. Also the
+// true peak (dBTP, 4 times oversampled) and the stereo spread: the side
+// signal's power against the mid's, in dB (-200 for dual mono).
+// over: the same play recorded twice, effects alone and music alone: how far
+// the effects sit over or under the music (LU) and the share of the effects'
+// sounding 100 ms windows louder than the music's median 100 ms window.
 // seam: the longest run of silence (1 ms blocks under -50 dBFS) across each
 // file's loop point, the last second followed by the first.
 // Output is "key value" lines; the exit code is 1 for an unreadable file.
@@ -164,6 +170,45 @@ std::vector<std::vector<double>> weigh(const Audio& a) {
     return w;
 }
 
+// The highest magnitude between samples too: each sample gap interpolated at
+// its quarters by a Hann-windowed sinc of 32 taps.
+double truePeak(const Audio& a) {
+    constexpr int kHalf = 16, kPhases = 4;
+    double taps[kPhases][2 * kHalf];
+    for (int p = 0; p < kPhases; ++p)
+        for (int k = 0; k < 2 * kHalf; ++k) {
+            const double t = double(k - kHalf + 1) - double(p) / kPhases;  // distance from the point
+            const double sinc = t == 0 ? 1 : std::sin(kPi * t) / (kPi * t);
+            const double w = 0.5 + 0.5 * std::cos(kPi * t / kHalf);
+            taps[p][k] = sinc * w;
+        }
+    double peak = 0;
+    for (const auto& c : a.ch) {
+        const size_t n = c.size();
+        for (size_t i = 0; i < n; ++i) {
+            peak = std::max(peak, std::fabs(c[i]));
+            if (i + kHalf >= n || i + 1 < size_t(kHalf)) continue;
+            for (int p = 1; p < kPhases; ++p) {
+                double v = 0;
+                for (int k = 0; k < 2 * kHalf; ++k) v += taps[p][k] * c[i + 1 + size_t(k) - kHalf];
+                peak = std::max(peak, std::fabs(v));
+            }
+        }
+    }
+    return peak;
+}
+
+double stereoSpreadDb(const Audio& a) {
+    if (a.channels < 2) return -200;
+    double side = 0, mid = 0;
+    for (size_t i = 0; i < a.frames(); ++i) {
+        const double l = a.ch[0][i], r = a.ch[1][i];
+        side += (l - r) * (l - r);
+        mid += (l + r) * (l + r);
+    }
+    return side > 0 && mid > 0 ? 10 * std::log10(side / mid) : -200;
+}
+
 Audio skipped(Audio a, double seconds) {
     const size_t n = std::min(a.frames(), static_cast<size_t>(seconds * a.rate));
     for (auto& c : a.ch) c.erase(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n));
@@ -223,6 +268,8 @@ int mix(int argc, char** argv) {
     std::printf("samples_over_full_scale %zu\n", over);
     std::printf("sounding_blocks_over_full_scale_percent %.2f\n",
                 sounding ? 100.0 * double(overBlocks) / double(sounding) : 0.0);
+    std::printf("true_peak_dbtp %.2f\n", dB(truePeak(a)));
+    std::printf("stereo_spread_db %.2f\n", stereoSpreadDb(a));
     std::printf("integrated_lufs %.2f\n", integrated(momentary));
     std::printf("short_term_lufs_p10 %.2f\n", percentile(0.1));
     std::printf("short_term_lufs_p50 %.2f\n", percentile(0.5));
@@ -235,6 +282,43 @@ int mix(int argc, char** argv) {
             for (double& v : c) v *= musicGain;
         std::printf("music_alone_lufs %.2f\n", integrated(blockPowers(weigh(m), m.rate, 0.4, 0.1)));
     }
+    return 0;
+}
+
+int over(int argc, char** argv) {
+    std::vector<std::string> files;
+    double skip = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--skip" && i + 1 < argc)
+            skip = std::stod(argv[++i]);
+        else
+            files.push_back(arg);
+    }
+    if (files.size() != 2) throw std::runtime_error("over needs the effects and the music recordings");
+    const Audio fx = skipped(readWav(files[0]), skip), music = skipped(readWav(files[1]), skip);
+    const auto fxWeighted = weigh(fx), musicWeighted = weigh(music);
+    std::vector<double> fxWindows = blockPowers(fxWeighted, fx.rate, 0.1, 0.1);
+    std::vector<double> musicWindows = blockPowers(musicWeighted, music.rate, 0.1, 0.1);
+    std::vector<double> sortedMusic;
+    for (double p : musicWindows)
+        if (lufs(p) > -70) sortedMusic.push_back(p);
+    std::sort(sortedMusic.begin(), sortedMusic.end());
+    const double median = sortedMusic.empty() ? 0 : sortedMusic[sortedMusic.size() / 2];
+    size_t sounding = 0, above = 0;
+    for (double p : fxWindows) {
+        if (lufs(p) <= -70) continue;
+        ++sounding;
+        above += p > median;
+    }
+    const double fxLufs = integrated(blockPowers(fxWeighted, fx.rate, 0.4, 0.1));
+    const double musicLufs = integrated(blockPowers(musicWeighted, music.rate, 0.4, 0.1));
+    std::printf("effects_lufs %.2f\n", fxLufs);
+    std::printf("music_lufs %.2f\n", musicLufs);
+    std::printf("effects_over_music_lu %.2f\n", fxLufs - musicLufs);
+    std::printf("music_median_window_lufs %.2f\n", lufs(median));
+    std::printf("effects_windows_over_music_median_percent %.1f\n",
+                sounding ? 100.0 * double(above) / double(sounding) : 0.0);
     return 0;
 }
 
@@ -266,8 +350,10 @@ int main(int argc, char** argv) {
     try {
         if (argc >= 3 && std::string(argv[1]) == "mix") return mix(argc, argv);
         if (argc >= 3 && std::string(argv[1]) == "seam") return seam(argc, argv);
+        if (argc >= 4 && std::string(argv[1]) == "over") return over(argc, argv);
         std::fprintf(stderr,
                      "usage: jovarin_measure_mix mix FILE.wav [--skip S] [--music FILE.wav --music-gain G]\n"
+                     "       jovarin_measure_mix over EFFECTS.wav MUSIC.wav [--skip S]\n"
                      "       jovarin_measure_mix seam FILE.wav...\n");
         return 2;
     } catch (const std::exception& e) {

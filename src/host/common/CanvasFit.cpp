@@ -13,6 +13,27 @@ CanvasSize startCanvas(int drawableW, int drawableH) {
     return {r.w, r.h};
 }
 
+CanvasSize roundedCanvas(CanvasSize c) {
+    constexpr int kStep = 16;
+    if (c.w < kStep || c.h < kStep) return c;
+    const double aspect = double(c.w) / double(c.h);
+    CanvasSize best{c.w / kStep * kStep, c.h / kStep * kStep};
+    double bestError = std::fabs(double(best.w) / double(best.h) - aspect);
+    for (int h = c.h / kStep * kStep; h >= kStep && bestError > 1e-9; h -= kStep) {
+        // The two widths in steps of 16 either side of the shape, both within the canvas.
+        const int lo = int(std::floor(aspect * h / kStep)) * kStep;
+        for (int w : {lo, lo + kStep}) {
+            if (w < kStep || w > c.w) continue;
+            const double e = std::fabs(double(w) / double(h) - aspect);
+            if (e < bestError - 1e-12) {
+                best = {w, h};
+                bestError = e;
+            }
+        }
+    }
+    return best;
+}
+
 PixelRect fitAspect(int drawableW, int drawableH, double aspectW, double aspectH) {
     PixelRect r;
     if (drawableW <= 0 || drawableH <= 0) return r;

@@ -30,6 +30,14 @@ struct CanvasSize {
 // down to 9:21.
 CanvasSize startCanvas(int drawableW, int drawableH);
 
+// The screen a window reports to the game for a start canvas of w × h: the
+// game rounds its screen down to multiples of 16 and picks its layout from the
+// shape that leaves, so a window reports a rectangle that is already made of
+// multiples of 16 and has the shape nearest to the canvas's (the largest such,
+// within the canvas). A 9:16 window then keeps the 9:16 layout (540 × 960
+// would round to 528 × 960, a taller shape) and its even texels.
+CanvasSize roundedCanvas(CanvasSize canvas);
+
 // The largest rectangle of aspect aspectW : aspectH centred in the drawable.
 PixelRect fitAspect(int drawableW, int drawableH, double aspectW, double aspectH);
 

@@ -204,7 +204,14 @@ void HouseVideo::begin() {
         return o;
     };
     auto text = [&](const char* name, int queue) {
-        DrawObject* o = world_.create(name, DrawKind::Text);
+        // With the game's art the text is a mesh of its font's glyphs; the
+        // string stays in the text style either way.
+        DrawObject* o = world_.create(name, art_.image ? DrawKind::Mesh : DrawKind::Text);
+        if (art_.image) {
+            o->material.shader = "Unlit/Scene2D";
+            o->material.texture = art_.image;
+            o->mesh.topology = Topology::Triangles;
+        }
         o->text.font = "LanaPixel_NoKorean";
         o->text.alignment = 4;
         o->setOrder(queue);
@@ -319,6 +326,39 @@ float HouseVideo::logicalH() const {
 void HouseVideo::toLogical(const Touch& t, float& x, float& y) const {
     x = t.x * logicalW() / static_cast<float>(std::max(screen_.width(), 1));
     y = t.y * logicalH() / static_cast<float>(std::max(screen_.height(), 1));
+}
+
+namespace {
+// A textured quad centred on the origin, w × h logical units, showing the
+// image's rectangle (x, y, rw, rh) in pixels from its top-left.
+void texturedQuad(Mesh& m, const Image& img, float cx, float cy, float w, float h, float x, float y, float rw,
+                  float rh) {
+    const float iw = static_cast<float>(std::max(img.width(), 1)), ih = static_cast<float>(std::max(img.height(), 1));
+    constexpr float kInset = 0.01f;  // never sample a neighbouring cell
+    const float u0 = (x + kInset) / iw, u1 = (x + rw - kInset) / iw;
+    const float vTop = 1 - (y + kInset) / ih, vBottom = 1 - (y + rh - kInset) / ih;
+    const uint32_t i = static_cast<uint32_t>(m.positions.size());
+    const float x0 = cx - w / 2, x1 = cx + w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
+    m.positions.insert(m.positions.end(), {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+    m.uvs.insert(m.uvs.end(), {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}});
+    for (int k = 0; k < 4; ++k) m.colors.push_back({1, 1, 1, 1});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(i + k);
+}
+}  // namespace
+
+void HouseVideo::glyphs(DrawObject& o, float unit) const {
+    o.mesh.clear();
+    std::string shown;
+    for (char c : o.text.text)
+        if (static_cast<unsigned char>(c) < 128) shown += c;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    const float cell = 8 * unit, left = -cell * static_cast<float>(shown.size()) / 2;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const size_t at = art_.glyphs.find(shown[k]);
+        const int i = at == std::string::npos ? art_.blankCell : static_cast<int>(at);
+        texturedQuad(o.mesh, *art_.image, left + cell * (static_cast<float>(k) + 0.5f), 0, cell, cell,
+                     art_.fontX + 8 * static_cast<float>(i % 8), art_.fontY + 8 * static_cast<float>(i / 8), 8, 8);
+    }
 }
 
 HouseVideo::Box HouseVideo::skipBox() const {
@@ -492,6 +532,18 @@ void HouseVideo::drawFrame() {
         int wait = (kSkipAfterFrames - f + kFramesPerSecond - 1) / kFramesPerSecond;
         skip_->text.text = "SKIP IN " + std::to_string(wait);
         skip_->material.color = kSilver;
+    }
+    if (art_.image) {
+        // The game's logo for the title, at the art's two units a texel (less
+        // only on a screen too narrow for it), and its font for the words.
+        title_->mesh.clear();
+        const float logoScale = std::min(texel, (W - 8 * s) / std::max(art_.logoW, 1.0f));
+        texturedQuad(title_->mesh, *art_.image, 0, 0, art_.logoW * logoScale, art_.logoH * logoScale, art_.logoX,
+                     art_.logoY, art_.logoW, art_.logoH);
+        title_->material.color = kWhite;
+        glyphs(*line_, texel);
+        glyphs(*count_, texel);
+        glyphs(*skip_, s);  // half size: the button is small
     }
 }
 

@@ -65,11 +65,28 @@ public:
     // Where the skip button is (shown or not) in the current logical size.
     Box skipBox() const;
 
+    // The game's own art for the video's lettering: its logo and its 8 × 8
+    // font, cut from one image (rectangles in its pixels from the top-left).
+    // Without it the video letters in the host's text font.
+    struct Art {
+        ImageRef image;
+        float logoX = 0, logoY = 0, logoW = 0, logoH = 0;
+        float fontX = 0, fontY = 0;  // the first glyph cell; cells run 8 a row
+        std::string glyphs;          // the character of each cell, in order
+        int blankCell = 0;           // drawn for characters the font has not
+    };
+    void setArt(Art art) { art_ = std::move(art); }
+    bool hasArt() const { return art_.image != nullptr; }
+
     // Ends a video showing without an answer and gives its draw objects back
     // (the window is closing). Pending answers are dropped.
     void close();
 
 private:
+    // The text of o (ASCII, trailing blanks dropped) as glyph quads of the
+    // art's font, centred on o's origin, `unit` logical units a font pixel.
+    void glyphs(DrawObject& o, float unit) const;
+    Art art_;
     struct Pending {
         uint64_t due;
         std::function<void()> fn;

@@ -193,7 +193,7 @@ struct DesktopHost::Impl : public Screen {
     CanvasSize liveCanvas() const {
         int w, h;
         drawableSize(w, h);
-        return startCanvas(w, h);
+        return roundedCanvas(startCanvas(w, h));
     }
     int canvasW() const { return requestedW > 0 ? requestedW : liveCanvas().w; }
     int canvasH() const { return requestedH > 0 ? requestedH : liveCanvas().h; }
@@ -259,7 +259,7 @@ struct DesktopHost::Impl : public Screen {
         if (events.focus) events.focus(f);
     }
 
-    void applySound() { sound.setMuted(soundOff || mutedForVideo); }
+    void applySound() { sound.setMuted(soundOff); }
     void toggleSound() {
         soundOff = !soundOff;
         applySound();
@@ -731,6 +731,14 @@ bool DesktopHost::open(std::string& error) {
 #endif
     m.detectWindowManager();
     m.setIcon();
+    if (!m.opt.videoArtImage.empty()) {
+        HouseVideo::Art art = m.opt.videoArt;
+        art.image = m.assets.loadImage(m.opt.videoArtImage);
+        if (art.image && art.image->width() > 0)
+            m.video->setArt(art);
+        else
+            m.system.log("desktop: the video letters in the text font (\"" + m.opt.videoArtImage + "\" is missing)");
+    }
     if (m.opt.fullscreen) m.setFullscreen(true);
 
     PixelFont::shared(&m.system);  // read now rather than as the first label shows
@@ -776,10 +784,10 @@ bool DesktopHost::runFrame() {
     m.clock.frames++;
     // The video takes the touches it holds before the game's steps see them.
     m.video->frame(m.touches.current);
-    // The game's sound is silent while the video plays over it.
+    // The game's sounds wait while the video plays its own jingle over them.
     if (m.video->showing() != m.mutedForVideo) {
         m.mutedForVideo = m.video->showing();
-        m.applySound();
+        m.sound.holdForVideo(m.mutedForVideo, kVideoJingle);
     }
     m.callbacks.runAll();
     m.touches.current.clear();

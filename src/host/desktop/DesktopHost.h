@@ -13,6 +13,7 @@
 #include "host/Host.h"
 #include "host/common/AdsMode.h"
 #include "host/common/CanvasFit.h"
+#include "host/common/HouseVideo.h"
 
 namespace host {
 
@@ -37,10 +38,16 @@ public:
             std::string image;
             int x = 0, y = 0, w = 0, h = 0;
         } icon;
+        // The continue video's lettering: the game's logo and font in this
+        // image asset (no image: the host's text font).
+        std::string videoArtImage;
+        HouseVideo::Art videoArt;
     };
 
     // The saved-data key of the M key's setting (1: all sound off).
     static constexpr const char* kMutedKey = "desktopSoundOff";
+    // The cue the continue video plays over the waiting game.
+    static constexpr const char* kVideoJingle = "jingle_video";
 
     explicit DesktopHost(const Options& opt);
     ~DesktopHost();

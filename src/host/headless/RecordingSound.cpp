@@ -38,6 +38,10 @@ public:
         volume_ = volume;
         record(RecordingSound::Call::SetVolume);
     }
+    void setPan(float pan) override {
+        pan_ = pan;
+        record(RecordingSound::Call::SetPan);
+    }
     uint64_t start() override {
         RecordingSound::Playback p;
         p.id = ++s_->nextId;
@@ -45,6 +49,7 @@ public:
         p.cue = cue_;
         p.pitch = pitch_;
         p.volume = volume_;
+        p.pan = pan_;
         const CueInfo* info = s_->cue(cue_);
         p.loop = info && info->loop;
         p.gain = info ? info->volume * info->categoryGain : 1.0f;
@@ -90,12 +95,12 @@ public:
 
 private:
     void record(RecordingSound::Call call, uint64_t playback = 0, bool loop = false) {
-        s_->events.push_back({call, category_, cue_, pitch_, volume_, loop, playback});
+        s_->events.push_back({call, category_, cue_, pitch_, volume_, loop, playback, pan_});
     }
     std::shared_ptr<RecordingSound::State> s_;
     int category_;
     std::string cue_;
-    float pitch_ = 0, volume_ = 1;
+    float pitch_ = 0, volume_ = 1, pan_ = 0;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace host {
 
 class RecordingSound : public SoundSystem {
 public:
-    enum class Call { SetCue, SetPitch, SetVolume, Start, Stop, StopPlayback, UpdateAll };
+    enum class Call { SetCue, SetPitch, SetVolume, SetPan, Start, Stop, StopPlayback, UpdateAll };
 
     struct Event {
         Call call;
@@ -26,13 +26,14 @@ public:
         float volume = 1;       // the player's volume
         bool loop = false;      // the cue's loop setting (Start)
         uint64_t playback = 0;  // Start: the new playback; StopPlayback: the one asked for
+        float pan = 0;          // the player's pan for its next start
     };
 
     struct Playback {
         uint64_t id = 0;
         int player = 0;
         std::string cue;
-        float pitch = 0, volume = 1;
+        float pitch = 0, volume = 1, pan = 0;
         float gain = 1;  // the cue's volume times its category's gain
         bool loop = false;
         PlaybackStatus status = PlaybackStatus::Playing;

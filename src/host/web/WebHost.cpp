@@ -121,7 +121,8 @@ constexpr double kTabletAspect = 0.725;
 CanvasSize pageCanvas(int drawableW, int drawableH) {
     if (drawableW > 0 && drawableW <= drawableH && double(drawableW) / double(drawableH) > kTabletAspect)
         return {drawableW, drawableH};
-    return startCanvas(drawableW, drawableH);
+    // Multiples of 16 of the canvas's own shape, as a desktop window reports.
+    return roundedCanvas(startCanvas(drawableW, drawableH));
 }
 
 }  // namespace

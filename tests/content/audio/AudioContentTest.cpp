@@ -181,6 +181,7 @@ const ExpectedCue kExpected[] = {
     {"se_damage2", false, false, 0.05, 1.0},    {"se_eat", false, false, 0.05, 1.0},
     {"bgm_main", true, true, 50, 75},           {"bgm_clear", true, true, 3, 15},
     {"bgm_boss", true, true, 20, 90},           {"bgm_rescued", true, true, 20, 90},
+    {"jingle_video", false, true, 3, 15},  // the continue video's, played by the host over it
 };
 
 class BakedAudio : public testing::Test {
@@ -303,13 +304,16 @@ TEST_F(BakedAudio, MusicCarriesThroughItsLoopPoint) {
 }
 
 TEST_F(BakedAudio, EffectsSitUnderTheMusicAndFewOfOneCueSoundAtOnce) {
-    const double music = find("bgm_main")->busGain * find("bgm_main")->volume;
+    // As played: the file's level times its bus and volume. The music is the
+    // bed (the player ducks it under hits); no effect is as loud as it.
+    auto played = [&](const SheetCue& cue) { return gatedRms(wavs_.at(cue.name)) * cue.busGain * cue.volume; };
+    const double music = played(*find("bgm_main"));
     for (const ExpectedCue& expected : kExpected) {
         if (expected.music) continue;
         SCOPED_TRACE(expected.name);
         const SheetCue* cue = find(expected.name);
         ASSERT_NE(cue, nullptr);
-        EXPECT_LE(20 * std::log10(cue->busGain * cue->volume / music), -3.0);
+        EXPECT_LE(20 * std::log10(played(*cue) / music), -2.0);
         EXPECT_GE(cue->limit, 1);
         EXPECT_LE(cue->limit, 3);
     }

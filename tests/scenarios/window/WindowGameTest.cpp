@@ -154,7 +154,8 @@ struct Shape {
     const char* name;
     int w, h;
     bool fullscreen;
-    float hiY;  // the high-score line: the same on every monitor
+    float hiY;       // the high-score line: the same on every monitor
+    float logicalW;  // the layout's width: 360 for every 9:16 window
 };
 
 class DesktopWindowShapes : public DesktopWindowGame, public ::testing::WithParamInterface<Shape> {};
@@ -181,14 +182,17 @@ TEST_P(DesktopWindowShapes, ShowTheWholePortraitGame) {
     const jvFont::ScreenText* hi = text("HI ");
     ASSERT_TRUE(hi);
     EXPECT_NEAR(hi->y, s.hiY, 0.5);
+    EXPECT_EQ(JV::screenSize.width, s.logicalW);
     expectCenteredCanvas(s.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopWindowShapes,
-                         ::testing::Values(Shape{"default", 540, 960, false, 728},
-                                           Shape{"1280x720", 1280, 720, false, 728},
-                                           Shape{"540x1170", 540, 1170, false, 728},
-                                           Shape{"fullscreen", 540, 960, true, 630}),
+                         ::testing::Values(Shape{"default", 540, 960, false, 630, 360},
+                                           Shape{"1280x720", 1280, 720, false, 630, 360},
+                                           Shape{"540x1170", 540, 1170, false, 728, 340},
+                                           Shape{"540x1260", 540, 1260, false, 728, 316},
+                                           Shape{"720x1600", 720, 1600, false, 728, 332},
+                                           Shape{"fullscreen", 540, 960, true, 630, 360}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopWindowGame, F11FillsTheScreenAndGivesTheWindowBack) {

@@ -707,10 +707,18 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
         // against the finest detail (one texel per off-screen pixel) in broad
         // light and dark bands; four taps average it. Gentler steps keep the
         // single tap, which blends at most one pixel row between two texel rows.
-        if (double(tw) >= kBoxStep * box.w || double(th) >= kBoxStep * box.h) {
+        // Any smaller step across (1.5 canvas pixels a point at 540 wide) also
+        // averages two taps one off-screen pixel apart: the scan-line
+        // overlay's half-point columns then even out into their tint instead of
+        // beating into faint vertical bands; the rows keep the single tap.
+        const bool boxAcross = double(tw) >= kBoxStep * box.w, boxDown = double(th) >= kBoxStep * box.h;
+        const bool stepAcross = tw > box.w + 1;
+        if (boxAcross || boxDown || stepAcross) {
             gl.UseProgram(downscale_);
             gl.Uniform1i(downTex_, 0);
-            gl.Uniform2f(downStep_, 0.25f / float(box.w), 0.25f / float(box.h));
+            const float across = boxAcross || boxDown ? 0.25f / float(box.w) : 0.5f / float(tw);
+            const float down = boxAcross || boxDown ? 0.25f / float(box.h) : 0.0f;
+            gl.Uniform2f(downStep_, across, down);
             gl.Uniform4f(downProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
         } else {
             gl.Uniform4f(uProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);

@@ -198,6 +198,10 @@ struct OpenAlSound::State {
         uint64_t playback = 0;  // 0: free
     };
     std::vector<Slot> slots;
+    // A video shows: the game's sources wait paused (these), the jingle plays.
+    bool holding = false;
+    std::vector<ALuint> held;
+    int jinglePlayer = 0;  // the id of the player the jingle plays on
     struct Rec {
         int player = 0;
         size_t slot = 0;
@@ -240,7 +244,7 @@ struct OpenAlSound::State {
         Slot& s = slots[r.slot];
         ALint st = AL_STOPPED;
         alGetSourcei(s.source, AL_SOURCE_STATE, &st);
-        if (st != AL_PLAYING && st != AL_INITIAL) {
+        if (st != AL_PLAYING && st != AL_INITIAL && st != AL_PAUSED) {
             r.status = PlaybackStatus::PlayEnd;
             s.playback = 0;
         }
@@ -308,6 +312,7 @@ public:
 
     void setCue(const std::string& cueName) override { cue_ = cueName; }
     void setPitch(float cents) override { pitch_ = cents; }
+    void setPan(float pan) override { pan_ = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f; }
     void setVolume(float volume) override {
         volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 4.0f) : 1.0f;
     }
@@ -327,9 +332,17 @@ public:
                 alSourcei(sl.source, AL_BUFFER, static_cast<ALint>(buf->second));
                 alSourcei(sl.source, AL_LOOPING, c->info.loop ? AL_TRUE : AL_FALSE);
                 alSourcef(sl.source, AL_PITCH, pitchFactor(pitch_));
+                // On the unit circle in front of the listener: the mixer pans
+                // a mono sound by its direction, at the same distance (gain 1).
+                alSource3f(sl.source, AL_POSITION, pan_, 0, -std::sqrt(1 - pan_ * pan_));
                 const float cueVolume = c->info.volume * c->info.categoryGain;
                 alSourcef(sl.source, AL_GAIN, cueVolume * volume_);
                 alSourcePlay(sl.source);
+                // Started while a video shows: it waits with the others.
+                if (s_->holding && id_ != s_->jinglePlayer) {
+                    alSourcePause(sl.source);
+                    s_->held.push_back(sl.source);
+                }
                 sl.playback = id;
                 rec.slot = *slot;
                 rec.loop = c->info.loop;
@@ -367,7 +380,7 @@ private:
     std::shared_ptr<OpenAlSound::State> s_;
     int id_;
     std::string cue_;
-    float pitch_ = 0, volume_ = 1;
+    float pitch_ = 0, volume_ = 1, pan_ = 0;
 };
 
 }  // namespace
@@ -383,6 +396,40 @@ bool OpenAlSound::available() const { return state_->live(); }
 
 void OpenAlSound::setMuted(bool muted) {
     if (state_->live()) alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+}
+
+void OpenAlSound::holdForVideo(bool hold, const std::string& jingle) {
+    State& s = *state_;
+    if (!s.live() || hold == s.holding) return;
+    s.holding = hold;
+    if (hold) {
+        for (const State::Slot& slot : s.slots) {
+            ALint st = AL_STOPPED;
+            alGetSourcei(slot.source, AL_SOURCE_STATE, &st);
+            if (slot.playback && st == AL_PLAYING) {
+                alSourcePause(slot.source);
+                s.held.push_back(slot.source);
+            }
+        }
+        if (!jingle_) {
+            jingle_ = createPlayer(0);
+            s.jinglePlayer = s.nextPlayer;  // the id the player just took
+        }
+        jingle_->setCue(jingle);
+        jinglePlayback_ = jingle_->start();
+        return;
+    }
+    if (jingle_) jingle_->stopPlayback(jinglePlayback_);
+    for (ALuint source : s.held) {
+        ALint st = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &st);
+        if (st == AL_PAUSED) alSourcePlay(source);
+    }
+    s.held.clear();
+}
+
+bool OpenAlSound::jinglePlaying() const {
+    return jingle_ && jingle_->status(jinglePlayback_) == PlaybackStatus::Playing;
 }
 
 #ifdef JOVARIN_HAS_ALSA
@@ -415,6 +462,7 @@ bool OpenAlSound::open() {
         alGenSources(1, &slot.source);
         if (alGetError() != AL_NO_ERROR) break;
         alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(slot.source, AL_ROLLOFF_FACTOR, 0);  // placed by direction only, never farther
         alSource3f(slot.source, AL_POSITION, 0, 0, 0);
         s.slots.push_back(slot);
     }

@@ -42,6 +42,11 @@ public:
     bool available() const;
     // Silences every playback (they keep running) or gives the sound back.
     void setMuted(bool muted);
+    // While a video shows: every playback (and every one started meanwhile)
+    // waits paused and the cue `jingle` plays over the video; afterwards the
+    // jingle stops and the game's sounds go on where they were.
+    void holdForVideo(bool hold, const std::string& jingle);
+    bool jinglePlaying() const;
 
     bool loadCueSheet(const std::string& name) override;
     std::vector<CueInfo> cues() const override;
@@ -51,6 +56,8 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    std::unique_ptr<SoundPlayer> jingle_;  // made at the first video
+    uint64_t jinglePlayback_ = 0;
 };
 
 }  // namespace host
