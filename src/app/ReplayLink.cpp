@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "host/Version.h"
 #include "host/common/Deflate.h"
@@ -478,8 +479,9 @@ std::optional<std::string> linkArgument(const std::string& arg, std::string& err
     }
     // Read with a bound: /dev/zero or a huge file must not fill the memory.
     std::string text;
-    char buf[1 << 16];
-    while (file.read(buf, sizeof buf) || file.gcount() > 0) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (file.read(buf, std::streamsize(chunk.size())) || file.gcount() > 0) {
         text.append(buf, size_t(file.gcount()));
         if (text.size() > kMaxLinkBytes) {
             error = arg + ": the replay link is too large (more than " + std::to_string(kMaxLinkBytes >> 20) +

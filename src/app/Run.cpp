@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/AssetDir.h"
 #include "app/Driver.h"
@@ -144,8 +145,9 @@ std::optional<std::string> readBounded(const std::string& path, size_t limit, bo
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) {
         text.append(buf, size_t(in.gcount()));
         if (text.size() > limit) {
             tooLarge = true;
