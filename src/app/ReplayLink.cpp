@@ -70,13 +70,15 @@ void putVarint(std::string& out, uint64_t v) {
     out += char(v);
 }
 
+// Only the shortest form reads, so one run has one encoding.
 bool getVarint(const std::string& in, size_t& pos, uint64_t& v) {
     v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         if (pos >= in.size()) return false;
         auto b = static_cast<unsigned char>(in[pos++]);
+        if (shift == 63 && b > 1) return false;  // past 64 bits
         v |= uint64_t(b & 0x7f) << shift;
-        if (!(b & 0x80)) return true;
+        if (!(b & 0x80)) return b != 0 || shift == 0;
     }
     return false;
 }
