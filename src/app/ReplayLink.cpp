@@ -322,8 +322,15 @@ Fields splitFields(const std::string& frag) {
     return f;
 }
 
+// A value of a link as a message may show it: printable, and short.
+std::string shown(const std::string& v) {
+    std::string out;
+    for (unsigned char c : v.substr(0, 40)) out += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    return v.size() > 40 ? out + "..." : out;
+}
+
 std::string versionMismatch(const std::string& theirs) {
-    return "this replay was recorded by version " + theirs + " of the game and this is version " +
+    return "this replay was recorded by version " + shown(theirs) + " of the game and this is version " +
            JOVARIN_VERSION + ": it would play a different run";
 }
 
@@ -343,6 +350,10 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
         return false;
     }
     s.assets = *a;
+    if (s.assets.size() > 64 || s.assets.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        error = "the run's description has a bad a= field";
+        return false;
+    }
     auto bad = [&](const std::string& key) {
         error = "the run's description has a bad " + key + "= field";
         return false;
@@ -377,7 +388,11 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
             return bad("bot");
         s.bot = *b;
     }
-    if (const std::string* m = f.get("maps")) s.maps = *m;
+    if (const std::string* m = f.get("maps")) {
+        if (m->empty() || m->size() > 64 || m->find_first_not_of("0123456789abcdef") != std::string::npos)
+            return bad("maps");
+        s.maps = *m;
+    }
     if (const std::string* fr = f.get("fr"))
         if (!toU64(*fr, s.frames)) return bad("fr");
     auto packed = unbase64url(*rec);

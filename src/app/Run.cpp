@@ -200,18 +200,20 @@ bool checkPaths(const Options& o) {
     return true;
 }
 
-// The player's maps folder a run uses: --maps, else the window's own.
+}  // namespace
+
 std::string mapsFolderOf(const Options& o) {
     if (o.noCustomMaps) return "";
     if (!o.maps.empty() || o.headless) return o.maps;
-#if defined(JOVARIN_HAS_DESKTOP) && !defined(JOVARIN_HAS_WEB)
+#if defined(JOVARIN_HAS_WEB)
+    // Maps dropped on the page land beside the store, which IndexedDB keeps.
+    return (o.data.empty() ? std::string("/save") : o.data) + "/maps";
+#elif defined(JOVARIN_HAS_DESKTOP)
     return host::DesktopHost::defaultDataDir() + "/maps";
 #else
     return "";
 #endif
 }
-
-}  // namespace
 
 bool assetsComplete(const std::string& assets) {
     std::string missing = missingAssets(assets);
