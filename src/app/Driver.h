@@ -33,6 +33,8 @@ public:
 
     // The state as one JSON object (no trailing newline).
     static std::string stateJson(uint64_t frame);
+    // The class of the screen shown (the running scene's first layer).
+    static std::string shownScene();
 
 private:
     void writeState(uint64_t frame);
@@ -50,6 +52,7 @@ private:
     int writeErrno_ = 0;  // of the first state dump that could not be written
     uint64_t lastFrame_ = 0;
     bool ranAny_ = false;
+    float sx_ = 1, sy_ = 1;
 };
 
 // The class name of an object, without namespaces.

@@ -138,6 +138,7 @@ struct WebHost::Impl : public Screen {
     Callbacks callbacks;
     WebSystem system;
     Pcg32 random;
+    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<FlushingStore> store;
@@ -177,9 +178,13 @@ struct WebHost::Impl : public Screen {
 
     // ---- Screen ----
     // The game's screen is the canvas: portrait, whatever the page's shape;
-    // an upright tablet's whole.
-    int width() const override { return requestedW > 0 ? requestedW : pageCanvas(drawW, drawH).w; }
-    int height() const override { return requestedH > 0 ? requestedH : pageCanvas(drawW, drawH).h; }
+    // an upright tablet's whole. A replay's is the one it was played on.
+    int width() const override {
+        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : pageCanvas(drawW, drawH).w;
+    }
+    int height() const override {
+        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : pageCanvas(drawW, drawH).h;
+    }
     std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
     SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
     void setResolution(int w, int h, bool) override {
@@ -451,6 +456,7 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language;
     m.random.seed(opt.seed);
+    m.identity.seed(identitySeed(opt.seed));
     host_.clock = &m.clock;
     host_.touches = &m.touches;
     host_.screen = &m;
@@ -466,6 +472,7 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     // No achievements service in the page: install's stand-in is never signed
     // in, so the game keeps its reports pending.
     host_.random = &m.random;
+    host_.identity = &m.identity;
     host_.system = &m.system;
 }
 

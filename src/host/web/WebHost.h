@@ -45,6 +45,7 @@ public:
         Language language = Language::English;
         AdsMode ads = AdsMode::House;
         std::string canvas = "#canvas";
+        int screenW = 0, screenH = 0;  // the game's screen in pixels (0: the canvas's); a replay's
         // Watching, not playing (the bot, a replay): the store lives in
         // memory and the player's own records in IndexedDB stay as they are.
         bool sandbox = false;
