@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,8 @@ Outcome runVerifier(const VerifierLimits& limits, const std::string& link) {
     }
     if (pid == 0) {
         ::setpgid(0, 0);
+        // A replay whose server is gone has no one to tell.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         rlimit cpu{static_cast<rlim_t>(limits.seconds), static_cast<rlim_t>(limits.seconds + 1)};
         ::setrlimit(RLIMIT_CPU, &cpu);
         if (limits.memoryMb > 0) {
