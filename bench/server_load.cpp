@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
                     ++retries;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
-                return httplib::Result();
+                return httplib::Result(std::unique_ptr<httplib::Response>(), httplib::Error::Unknown);
             };
             std::vector<double> dummy;
             auto p = call([&] { return cli.Post("/api/v1/players", "", "application/json"); }, dummy);

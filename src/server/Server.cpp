@@ -381,7 +381,7 @@ public:
             int64_t id;
             {
                 auto db = pool_.get();
-                id = Store(*db).submitRun(p.id, link, nowMs());
+                id = Store(*db).submitRun(p.id, link, sha256Hex(link), nowMs());
             }
             wake_.notify_all();
             send(res, 202, {{"run", id}, {"status", "queued"}});
@@ -644,7 +644,9 @@ int serve(const Options& o) {
     }
     httplib::Server http;
     http.new_task_queue = [n = o.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
-    http.set_keep_alive_max_count(1000);
+    // Each kept-alive connection holds a handler thread while it idles.
+    http.set_keep_alive_max_count(100);
+    http.set_keep_alive_timeout(1);
     app->routes(http);
     if (!http.bind_to_port(o.host, o.port)) {
         logLine("cannot listen on " + o.host + ":" + std::to_string(o.port));

@@ -16,7 +16,7 @@ struct Options {
     std::string data = "server-data";  // SQLite: DIR/boards.sqlite
     std::string database;              // postgresql://... instead
     int workers = 2;
-    int threads = 16;                  // HTTP handler threads
+    int threads = 64;                  // HTTP handler threads
     std::string web, www;              // static folders
     VerifierLimits verifier;
     int64_t leaseMs = 180000;

@@ -109,11 +109,17 @@ void Store::erasePlayer(int64_t player) {
     });
 }
 
-int64_t Store::submitRun(int64_t player, const std::string& link, int64_t now) {
-    auto rows = db_.query(
-        "INSERT INTO runs (player, received, week, link, status) VALUES (?, ?, ?, ?, 'queued') RETURNING id",
-        {player, now, isoWeek(now), link});
-    return rows.at(0).num(0);
+int64_t Store::submitRun(int64_t player, const std::string& link, const std::string& linkHash, int64_t now) {
+    return inTransaction(db_, [&] {
+        // The same upload again (a client retrying an answer it lost) is the same run.
+        auto same = db_.query("SELECT id FROM runs WHERE player = ? AND link_hash = ? AND link = ? ORDER BY id LIMIT 1",
+                              {player, linkHash, link});
+        if (!same.empty()) return same[0].num(0);
+        auto rows = db_.query("INSERT INTO runs (player, received, week, link, link_hash, status) "
+                              "VALUES (?, ?, ?, ?, ?, 'queued') RETURNING id",
+                              {player, now, isoWeek(now), link, linkHash});
+        return rows.at(0).num(0);
+    });
 }
 
 std::optional<RunInfo> Store::run(int64_t id) {

@@ -54,7 +54,8 @@ public:
     // False when there is no such player.
     bool ban(int64_t player);
 
-    int64_t submitRun(int64_t player, const std::string& link, int64_t now);
+    // The run's id; an identical upload of the player's returns the run it already made.
+    int64_t submitRun(int64_t player, const std::string& link, const std::string& linkHash, int64_t now);
     std::optional<RunInfo> run(int64_t id);
     std::optional<std::string> runLink(int64_t id);
     // The values a verified run counts for: board → (mode, difficulty, value).

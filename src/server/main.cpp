@@ -17,7 +17,7 @@ const char* kUsage =
     "  --data DIR               keep the SQLite database in DIR (server-data)\n"
     "  --database URL           use PostgreSQL instead (postgresql://...)\n"
     "  --workers N              local verifiers (2)\n"
-    "  --threads N              HTTP handler threads (16)\n"
+    "  --threads N              HTTP handler threads (64)\n"
     "  --web DIR                the browser build served at / (build/web)\n"
     "  --www DIR                the boards page served at /boards (server/www)\n"
     "  --verifier-command PATH  the game binary that verifies (jovarin beside this program)\n"

@@ -199,7 +199,11 @@ TEST_P(ServerTest, RunsChainOnTheirRecordsAndLifetimeBoardsCountOnlyVerifiedPlay
     auto a = newPlayer(h);
     auto counters = [](int enemies, int fruits) { return json{{"beat_enemies", enemies}, {"fruits", fruits}}; };
     // First session: its own records are the baseline (50 enemies claimed before it).
-    EXPECT_EQ(settled(h, submit(h, a, fakeLink(7, 1000, "x", "e1", {}, counters(50, 3))))["status"], "verified");
+    std::string first = fakeLink(7, 1000, "x", "e1", {}, counters(50, 3));
+    int64_t firstRun = submit(h, a, first);
+    EXPECT_EQ(settled(h, firstRun)["status"], "verified");
+    // Uploading it again (an answer lost on the way) names the same run.
+    EXPECT_EQ(submit(h, a, first), firstRun);
     // The same session uploaded again with more frames supersedes it.
     EXPECT_EQ(settled(h, submit(h, a, fakeLink(7, 2000, "x", "e2", {}, counters(60, 3))))["status"], "verified");
     // An older upload of it, a run from other records, a run from the superseded end.
