@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -648,10 +649,18 @@ int serve(const Options& o) {
     http.set_keep_alive_max_count(100);
     http.set_keep_alive_timeout(1);
     app->routes(http);
+    // The library listens with a backlog of 5: a burst of new connections beyond it
+    // waits out a SYN retry (a second). Listening again on the socket raises it.
+    int listenFd = -1;
+    http.set_socket_options([&listenFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenFd = sock;
+    });
     if (!http.bind_to_port(o.host, o.port)) {
         logLine("cannot listen on " + o.host + ":" + std::to_string(o.port));
         return 1;
     }
+    if (listenFd >= 0) ::listen(listenFd, 1024);
     std::vector<std::thread> threads;
     app->workers(threads);
     threads.emplace_back([&] {
