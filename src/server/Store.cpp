@@ -29,6 +29,9 @@ int64_t counter(const json& counters, const std::string& name) {
     return (it != counters.end() && it->is_number_integer()) ? it->get<int64_t>() : 0;
 }
 
+// The records' hash of a first launch: SHA-256 of no records at all.
+const std::string kFreshRecords = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
 bool validMode(const std::string& m) { return std::find(kModes.begin(), kModes.end(), m) != kModes.end(); }
 bool validDifficulty(const std::string& d) {
     return std::find(kDifficulties.begin(), kDifficulties.end(), d) != kDifficulties.end();
@@ -227,9 +230,10 @@ bool Store::complete(int64_t run, const std::string& owner, const Outcome& outco
                               {player});
         json base;
         if (last.empty()) {
-            // A new player's first session starts from records the server has not
-            // seen: its lifetime counts begin where that session ends.
-            base = counters;
+            // A new player's first session: from fresh records (the hash of none)
+            // everything it counts was played; from records the server has not seen,
+            // its lifetime counts begin where that session ends.
+            base = startHash == kFreshRecords ? json::object() : counters;
         } else if (last[0].text(3) == startHash && last[0].text(1) == seed) {
             if (frames <= last[0].num(2)) return reject("an older upload of a session already verified");
             base = json::parse(last[0].text(5), nullptr, false);

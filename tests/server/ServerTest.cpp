@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Long enough for the bot to finish plays and report them.
+constexpr int kBotFrames = 3000;
+
 class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -463,6 +466,78 @@ TEST_P(ServerTest, ServesTheGameAndTheBoardsPageFromOneOrigin) {
         EXPECT_EQ(r.status, c.status) << c.path;
         EXPECT_NE(r.raw.find(c.has), std::string::npos) << c.path << ": " << r.raw;
     }
+}
+
+// Real bot runs of the game, verified by the game binary itself: the values the
+// boards take are the ones `jovarin --verify` reports, and a session counts only
+// when it starts from the records the player's last one ended with.
+TEST_P(ServerTest, RealBotRunsAreReplayedChainedAndRanked) {
+    const std::string game = JOVARIN_GAME_BINARY;
+    auto sh = [](const std::string& cmd) {
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    };
+    // One launch of the bot on a saved-data folder; its link.
+    auto botRun = [&](int seed, const fs::path& data) {
+        fs::create_directories(data);
+        fs::path rec = tmp_.path() / ("run" + std::to_string(seed) + ".txt");
+        std::string cmd = game + " --headless --autoplay --frames " + std::to_string(kBotFrames) + " --seed " +
+                          std::to_string(seed) + " --data '" + data.string() + "' --record '" + rec.string() +
+                          "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return sh(game + " --replay-link '" + rec.string() + "' 2>/dev/null");
+    };
+    fs::path records = tmp_.path() / "records";
+    std::string first = botRun(11, records), second = botRun(12, records);
+    std::string elsewhere = botRun(13, tmp_.path() / "other-records");
+    ASSERT_FALSE(first.empty());
+    // What the verifier itself says of the first run.
+    std::ofstream(tmp_.path() / "first.link") << first;
+    json direct = json::parse(sh(game + " --verify '" + (tmp_.path() / "first.link").string() + "' 2>/dev/null"),
+                              nullptr, false);
+    ASSERT_TRUE(direct.is_object() && direct.value("ok", false)) << direct.dump();
+
+    auto s = start({"--verifier-command", game, "--verify-memory-mb", "0", "--verify-seconds", "300"});
+    Http h(s->port());
+    auto a = newPlayer(h);
+    int64_t r1 = submit(h, a, first);
+    int64_t r2 = submit(h, a, second);
+    int64_t r3 = submit(h, a, elsewhere);
+    json v1 = settled(h, r1), v2 = settled(h, r2), v3 = settled(h, r3);
+    EXPECT_EQ(v1["status"], "verified") << v1.dump();
+    EXPECT_EQ(v2["status"], "verified") << v2.dump();
+    EXPECT_EQ(v3["status"], "rejected") << v3.dump();
+    EXPECT_NE(v3.value("reason", "").find("does not start from the records"), std::string::npos) << v3.dump();
+
+    // The run's values are the best the replay reported, per board.
+    std::map<std::string, int64_t> best;
+    for (const auto& rep : direct["reports"]) {
+        std::string board = rep["board"];
+        if (board == "LB_Scores" || board == "LB_Survivaled_Scenes" || board == "LB_Max_Combo")
+            best[board] = std::max(best[board], rep["value"].get<int64_t>());
+    }
+    for (const auto& [board, value] : best) EXPECT_EQ(v1["values"][board], value) << board;
+    // From fresh records, the lifetime count is everything the chain played: the
+    // second session's end.
+    std::ofstream(tmp_.path() / "second.link") << second;
+    json end2 = json::parse(sh(game + " --verify '" + (tmp_.path() / "second.link").string() + "' 2>/dev/null"),
+                            nullptr, false);
+    ASSERT_TRUE(end2.is_object());
+    auto enemies = board(h, "LB_Beat_Enemies_Count");
+    ASSERT_EQ(enemies.size(), 1u);
+    EXPECT_EQ(enemies[0].second, end2["end"]["counters"]["beat_enemies"].get<int64_t>());
+    EXPECT_GT(enemies[0].second, 0);
+    // A garbled link is refused by the game with its reason.
+    json bad = settled(h, submit(h, a, first.substr(0, first.size() / 2) + "%%%"));
+    EXPECT_EQ(bad["status"], "rejected");
+    EXPECT_FALSE(bad.value("reason", "").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest, ::testing::Values("sqlite", "postgres"),
