@@ -2,9 +2,11 @@
 // runs and read boards over loopback while the server and one remote verifier
 // are killed and restarted; then every accepted run must be verified exactly
 // once and the boards must equal a recomputation from the runs.
-//   server_load [--runs N] [--clients N] [--database postgresql://...] [--verifier PATH]
-// Without --verifier the test's stand-in verifier answers at once, so the
-// figures measure the server itself, not replays.
+//   server_load [--game] [--runs N] [--clients N] [--jobs N] [--database postgresql://...]
+// With --game the runs are real bot runs of 3,000-30,000 frames (made first, each
+// client a chain of sessions on its own saved data) verified by the real
+// `jovarin --verify`; without it the tests' stand-in verifier answers at once, so
+// the figures measure the server itself, not replays. --runs scales it down.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -60,6 +62,25 @@ std::string fakeLink(int64_t seed, int64_t frames, const std::string& start, con
     return "fake:" + j.dump();
 }
 
+std::string output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+double cpuOfChildren() {
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -69,15 +90,28 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 1000, clients = 50;
+    int runs = 1000, clients = 50, jobs = 4;
+    bool game = false;
     std::string database, verifier = JOVARIN_FAKE_VERIFIER;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--runs") runs = std::atoi(argv[i + 1]);
-        else if (a == "--clients") clients = std::atoi(argv[i + 1]);
-        else if (a == "--database") database = argv[i + 1];
-        else if (a == "--verifier") verifier = argv[i + 1];
+        std::string v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--game") {
+            game = true;
+            verifier = JOVARIN_GAME_BINARY;
+            continue;
+        }
+        if (a == "--runs") runs = std::atoi(v.c_str());
+        else if (a == "--clients") clients = std::atoi(v.c_str());
+        else if (a == "--jobs") jobs = std::atoi(v.c_str());
+        else if (a == "--database") database = v;
+        else {
+            std::fprintf(stderr, "usage: server_load [--game] [--runs N] [--clients N] [--jobs N] [--database URL]\n");
+            return 2;
+        }
+        ++i;
     }
+    clients = std::max(1, std::min(clients, runs));
     signal(SIGPIPE, SIG_IGN);
     fs::path dir = fs::temp_directory_path() / ("jovarin-load-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -102,6 +136,53 @@ int main(int argc, char** argv) {
         }
         return false;
     };
+    // Each client's chain of sessions: client c plays runs c, c + clients, ...
+    std::vector<std::vector<std::string>> chains(static_cast<size_t>(clients));
+    int64_t framesTotal = 0;
+    {
+        std::mt19937 rng(7);
+        std::vector<std::pair<int, int64_t>> plan;  // client, frames
+        for (int k = 0; k < runs; ++k) plan.emplace_back(k % clients, 3000 + static_cast<int64_t>(rng() % 27001));
+        for (auto& [c, f] : plan) framesTotal += f;
+        if (game) {
+            auto g0 = Clock::now();
+            std::atomic<int> nextClient{0};
+            std::vector<std::thread> makers;
+            for (int j = 0; j < jobs; ++j) {
+                makers.emplace_back([&] {
+                    for (int c; (c = nextClient++) < clients;) {
+                        fs::path data = dir / ("client" + std::to_string(c));
+                        fs::create_directories(data);
+                        int n = 0;
+                        for (size_t k = static_cast<size_t>(c); k < plan.size(); k += static_cast<size_t>(clients)) {
+                            fs::path rec = data / ("run" + std::to_string(n++) + ".txt");
+                            std::string cmd = std::string(JOVARIN_GAME_BINARY) + " --headless --autoplay --frames " +
+                                              std::to_string(plan[k].second) + " --seed " + std::to_string(k + 1) +
+                                              " --data '" + data.string() + "' --record '" + rec.string() +
+                                              "' >/dev/null 2>&1";
+                            if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bot run %zu failed\n", k);
+                            chains[static_cast<size_t>(c)].push_back(
+                                output(std::string(JOVARIN_GAME_BINARY) + " --replay-link '" + rec.string() + "'"));
+                        }
+                    }
+                });
+            }
+            for (auto& t : makers) t.join();
+            std::printf("made %d bot runs (%lld frames) in %.1f s\n", runs, static_cast<long long>(framesTotal),
+                        std::chrono::duration<double>(Clock::now() - g0).count());
+        } else {
+            std::vector<std::string> ends(static_cast<size_t>(clients), "fresh");
+            for (size_t k = 0; k < plan.size(); ++k) {
+                auto c = static_cast<size_t>(plan[k].first);
+                std::string end = "c" + std::to_string(c) + "r" + std::to_string(k);
+                chains[c].push_back(fakeLink(static_cast<int64_t>(k), plan[k].second, ends[c], end,
+                                             static_cast<int64_t>(rng() % 100000)));
+                ends[c] = end;
+            }
+        }
+    }
+    double cpuBefore = cpuOfChildren();
+
     pid_t srv = spawn(serverArgs);
     if (!waitUp()) {
         std::fprintf(stderr, "the server did not start\n");
@@ -109,7 +190,8 @@ int main(int argc, char** argv) {
     }
     pid_t ver = spawn(verifierArgs);
 
-    std::atomic<int> next{0}, submitted{0}, reads{0}, retries{0};
+    std::atomic<int> submitted{0}, reads{0}, retries{0};
+    std::atomic<bool> finished{false};
     std::mutex m;
     std::vector<int64_t> accepted;
     std::vector<double> readLatency, writeLatency;
@@ -141,43 +223,45 @@ int main(int argc, char** argv) {
             json pj = json::parse(p->body);
             httplib::Headers auth = {{"Authorization", "Bearer " + pj["token"].get<std::string>()}};
             int64_t me = pj["player"];
-            std::string end = "fresh";
-            for (int k; (k = next++) < runs;) {
-                int64_t frames = 3000 + static_cast<int64_t>(rng() % 27001);
-                std::string newEnd = "p" + std::to_string(me) + "r" + std::to_string(k);
-                std::string body = json{{"link", fakeLink(k, frames, end, newEnd, static_cast<int64_t>(rng() % 100000))}}.dump();
-                auto r = call([&] { return cli.Post("/api/v1/runs", auth, body, "application/json"); }, writeLatency);
-                if (r && r->status == 202) {
-                    end = newEnd;
-                    ++submitted;
-                    std::lock_guard lock(m);
-                    accepted.push_back(json::parse(r->body)["run"].get<int64_t>());
-                }
-                for (int i = 0; i < 4; ++i) {
+            auto readBoards = [&](int times) {
+                for (int i = 0; i < times; ++i) {
                     auto path = i % 2 ? "/api/v1/boards/LB_Scores/around/" + std::to_string(me) + "?n=5"
                                       : std::string("/api/v1/boards/LB_Scores?limit=10");
                     if (call([&] { return cli.Get(path); }, readLatency)) ++reads;
                 }
+            };
+            for (const auto& link : chains[static_cast<size_t>(c)]) {
+                std::string body = json{{"link", link}}.dump();
+                auto r = call([&] { return cli.Post("/api/v1/runs", auth, body, "application/json"); }, writeLatency);
+                if (r && r->status == 202) {
+                    ++submitted;
+                    std::lock_guard lock(m);
+                    accepted.push_back(json::parse(r->body)["run"].get<int64_t>());
+                }
+                readBoards(4);
             }
+            // Keep reading while the runs are verified (and the server restarts).
+            while (!finished) readBoards(2);
         });
     }
-    // Kill the server a third of the way in and a verifier at two thirds.
-    while (submitted < runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Kill the server when a third of the runs are settled, one verifier at two thirds.
+    std::string where = database.empty() ? (dir / "boards.sqlite").string() : database;
+    auto db = server::openDb(where);
+    auto settledRuns = [&] { return db->query("SELECT COUNT(*) FROM runs WHERE status <> 'queued'").at(0).num(0); };
+    while (settledRuns() < runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     reap(srv, SIGKILL);
     srv = spawn(serverArgs);
     waitUp();
-    while (submitted < 2 * runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (settledRuns() < 2 * runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     reap(ver, SIGKILL);
     ver = spawn(verifierArgs);
-    for (auto& t : threads) t.join();
-    double loadSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-
-    std::string where = database.empty() ? (dir / "boards.sqlite").string() : database;
-    auto db = server::openDb(where);
-    for (int i = 0; i < 6000; ++i) {
-        if (db->query("SELECT COUNT(*) FROM runs WHERE status = 'queued'").at(0).num(0) == 0) break;
+    for (int i = 0; i < 72000; ++i) {
+        if (submitted == runs && db->query("SELECT COUNT(*) FROM runs WHERE status = 'queued'").at(0).num(0) == 0)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    finished = true;
+    for (auto& t : threads) t.join();
     double allSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the boards follow the last writes
 
@@ -209,21 +293,18 @@ int main(int argc, char** argv) {
 
     reap(ver, SIGTERM);
     reap(srv, SIGTERM);
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    double cpu = cpuOfChildren() - cpuBefore;
     fs::remove_all(dir);
 
-    std::printf("database:                 %s\n", database.empty() ? "SQLite" : "PostgreSQL");
+    std::printf("database:                 %s; verifier: %s\n", database.empty() ? "SQLite" : "PostgreSQL",
+                game ? "jovarin --verify" : "stand-in");
     std::printf("runs accepted/verified:   %zu / %zu exactly once (%d not)\n", accepted.size(),
                 accepted.size() - static_cast<size_t>(bad), bad);
     std::printf("boards equal recomputed:  %s (%zu entries)\n", served == recomputed ? "yes" : "NO", served.size());
-    std::printf("wall time:                %.1f s (load %.1f s), retries over restarts %d\n", allSeconds, loadSeconds,
-                retries.load());
+    std::printf("wall time:                %.1f s, requests retried over the restart %d\n", allSeconds, retries.load());
     std::printf("runs verified/core-s:     %.1f (%.1f core-s in server, verifiers and replays)\n",
                 static_cast<double>(accepted.size()) / cpu, cpu);
-    std::printf("board reads/s:            %.0f\n", reads / loadSeconds);
+    std::printf("board reads/s:            %.0f (%d reads)\n", reads / allSeconds, reads.load());
     std::printf("p99 latency:              reads %.1f ms, uploads %.1f ms\n", percentile(readLatency, 0.99),
                 percentile(writeLatency, 0.99));
     return (bad == 0 && served == recomputed) ? 0 : 1;
