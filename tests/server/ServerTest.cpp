@@ -468,6 +468,25 @@ TEST_P(ServerTest, ServesTheGameAndTheBoardsPageFromOneOrigin) {
     }
 }
 
+// Two API nodes on one database: each keeps its own boards in memory and follows
+// the other's writes.
+TEST_P(ServerTest, TwoApiNodesOnOneDatabaseServeTheSameBoards) {
+    auto one = start({"--workers", "1"});
+    auto two = start({"--workers", "1"});
+    Http h1(one->port()), h2(two->port());
+    auto a = newPlayer(h1), b = newPlayer(h2);
+    int64_t ra = submit(h1, a, fakeLink(1, 100, "z", "a1", {{"LB_Scores", 700}}));
+    int64_t rb = submit(h2, b, fakeLink(1, 100, "z", "b1", {{"LB_Scores", 800}}));
+    EXPECT_EQ(settled(h2, ra)["status"], "verified");
+    EXPECT_EQ(settled(h1, rb)["status"], "verified");
+    using V = std::vector<std::pair<int64_t, int64_t>>;
+    const V want = {{b.id, 800}, {a.id, 700}};
+    EXPECT_TRUE(eventually([&] { return board(h1, "LB_Scores") == want && board(h2, "LB_Scores") == want; }));
+    // A name set on one node shows on the other.
+    ASSERT_EQ(h1.patch("/api/v1/players/me", R"({"name":"ACE"})", a.token).status, 200);
+    EXPECT_TRUE(eventually([&] { return h2.get("/api/v1/boards/LB_Scores").body["entries"][1]["name"] == "ACE"; }));
+}
+
 // Real bot runs of the game, verified by the game binary itself: the values the
 // boards take are the ones `jovarin --verify` reports, and a session counts only
 // when it starts from the records the player's last one ended with.
