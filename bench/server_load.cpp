@@ -2,11 +2,14 @@
 // runs and read boards over loopback while the server and one remote verifier
 // are killed and restarted; then every accepted run must be verified exactly
 // once and the boards must equal a recomputation from the runs.
-//   server_load [--game] [--runs N] [--clients N] [--jobs N] [--database postgresql://...]
+//   server_load [--game] [--links FILE] [--runs N] [--clients N] [--jobs N] [--verifiers N]
+//               [--database postgresql://...]
 // With --game the runs are real bot runs of 3,000-30,000 frames (made first, each
 // client a chain of sessions on its own saved data) verified by the real
 // `jovarin --verify`; without it the tests' stand-in verifier answers at once, so
-// the figures measure the server itself, not replays. --runs scales it down.
+// the figures measure the server itself, not replays. --runs scales it down;
+// --links keeps the bot runs' links in FILE for the next run (made once for both
+// databases). Verification runs in --verifiers (3) remote verifier processes.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -46,10 +49,14 @@ pid_t spawn(std::vector<std::string> args) {
     return pid;
 }
 
-void reap(pid_t pid, int sig) {
+// Stops a child; the processor time it and the children it waited for used.
+double reap(pid_t pid, int sig) {
     kill(pid, sig);
     int st;
-    waitpid(pid, &st, 0);
+    rusage ru{};
+    wait4(pid, &st, 0, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 std::string fakeLink(int64_t seed, int64_t frames, const std::string& start, const std::string& end, int64_t score) {
@@ -74,13 +81,6 @@ std::string output(const std::string& cmd) {
     return out;
 }
 
-double cpuOfChildren() {
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -90,7 +90,8 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 1000, clients = 50, jobs = 4;
+    int runs = 1000, clients = 50, jobs = 4, verifiers = 3;
+    std::string linksFile;
     bool game = false;
     std::string database, verifier = JOVARIN_FAKE_VERIFIER;
     for (int i = 1; i < argc; ++i) {
@@ -104,9 +105,12 @@ int main(int argc, char** argv) {
         if (a == "--runs") runs = std::atoi(v.c_str());
         else if (a == "--clients") clients = std::atoi(v.c_str());
         else if (a == "--jobs") jobs = std::atoi(v.c_str());
+        else if (a == "--verifiers") verifiers = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--links") linksFile = v;
         else if (a == "--database") database = v;
         else {
-            std::fprintf(stderr, "usage: server_load [--game] [--runs N] [--clients N] [--jobs N] [--database URL]\n");
+            std::fprintf(stderr, "usage: server_load [--game] [--links FILE] [--runs N] [--clients N] [--jobs N] [--verifiers N] "
+                         "[--database URL]\n");
             return 2;
         }
         ++i;
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
     std::ofstream(key) << "load-test-verifier-key-0123456789\n";
     int port = 18000 + getpid() % 2000;
     std::string api = "http://127.0.0.1:" + std::to_string(port);
-    std::vector<std::string> serverArgs = {JOVARIN_SERVER_BINARY, "--port", std::to_string(port), "--workers", "2",
+    std::vector<std::string> serverArgs = {JOVARIN_SERVER_BINARY, "--port", std::to_string(port), "--workers", "0",
                                            "--rate-address", "0", "--rate-player", "0", "--lease-seconds", "5",
                                            "--verifier-key-file", key.string(), "--verifier-command", verifier,
                                            "--verify-memory-mb", "0"};
@@ -144,7 +148,16 @@ int main(int argc, char** argv) {
         std::vector<std::pair<int, int64_t>> plan;  // client, frames
         for (int k = 0; k < runs; ++k) plan.emplace_back(k % clients, 3000 + static_cast<int64_t>(rng() % 27001));
         for (auto& [c, f] : plan) framesTotal += f;
-        if (game) {
+        json cached;
+        if (game && !linksFile.empty() && fs::exists(linksFile)) {
+            std::ifstream f(linksFile);
+            cached = json::parse(f, nullptr, false);
+        }
+        if (game && cached.is_object() && cached.value("runs", 0) == runs && cached.value("clients", 0) == clients) {
+            chains = cached["chains"].get<std::vector<std::vector<std::string>>>();
+            std::printf("%d bot runs (%lld frames) from %s\n", runs, static_cast<long long>(framesTotal),
+                        linksFile.c_str());
+        } else if (game) {
             auto g0 = Clock::now();
             std::atomic<int> nextClient{0};
             std::vector<std::thread> makers;
@@ -170,6 +183,8 @@ int main(int argc, char** argv) {
             for (auto& t : makers) t.join();
             std::printf("made %d bot runs (%lld frames) in %.1f s\n", runs, static_cast<long long>(framesTotal),
                         std::chrono::duration<double>(Clock::now() - g0).count());
+            if (!linksFile.empty())
+                std::ofstream(linksFile) << json{{"runs", runs}, {"clients", clients}, {"chains", chains}}.dump();
         } else {
             std::vector<std::string> ends(static_cast<size_t>(clients), "fresh");
             for (size_t k = 0; k < plan.size(); ++k) {
@@ -181,14 +196,16 @@ int main(int argc, char** argv) {
             }
         }
     }
-    double cpuBefore = cpuOfChildren();
+    std::fflush(stdout);
 
     pid_t srv = spawn(serverArgs);
     if (!waitUp()) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    pid_t ver = spawn(verifierArgs);
+    std::vector<pid_t> vers;
+    for (int i = 0; i < verifiers; ++i) vers.push_back(spawn(verifierArgs));
+    double serverCpu = 0, verifierCpu = 0;
 
     std::atomic<int> submitted{0}, reads{0}, retries{0};
     std::atomic<bool> finished{false};
@@ -249,12 +266,12 @@ int main(int argc, char** argv) {
     auto db = server::openDb(where);
     auto settledRuns = [&] { return db->query("SELECT COUNT(*) FROM runs WHERE status <> 'queued'").at(0).num(0); };
     while (settledRuns() < runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reap(srv, SIGKILL);
+    serverCpu += reap(srv, SIGKILL);
     srv = spawn(serverArgs);
     waitUp();
     while (settledRuns() < 2 * runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reap(ver, SIGKILL);
-    ver = spawn(verifierArgs);
+    verifierCpu += reap(vers[0], SIGKILL);
+    vers[0] = spawn(verifierArgs);
     for (int i = 0; i < 72000; ++i) {
         if (submitted == runs && db->query("SELECT COUNT(*) FROM runs WHERE status = 'queued'").at(0).num(0) == 0)
             break;
@@ -291,9 +308,8 @@ int main(int argc, char** argv) {
         "WHERE w.player = v.player AND w.board = 'LB_Scores') GROUP BY v.player ORDER BY best DESC, 3, v.player");
     for (auto& r : rows) recomputed.emplace_back(r.num(0), r.num(1));
 
-    reap(ver, SIGTERM);
-    reap(srv, SIGTERM);
-    double cpu = cpuOfChildren() - cpuBefore;
+    for (pid_t v : vers) verifierCpu += reap(v, SIGTERM);
+    serverCpu += reap(srv, SIGTERM);
     fs::remove_all(dir);
 
     std::printf("database:                 %s; verifier: %s\n", database.empty() ? "SQLite" : "PostgreSQL",
@@ -302,8 +318,8 @@ int main(int argc, char** argv) {
                 accepted.size() - static_cast<size_t>(bad), bad);
     std::printf("boards equal recomputed:  %s (%zu entries)\n", served == recomputed ? "yes" : "NO", served.size());
     std::printf("wall time:                %.1f s, requests retried over the restart %d\n", allSeconds, retries.load());
-    std::printf("runs verified/core-s:     %.1f (%.1f core-s in server, verifiers and replays)\n",
-                static_cast<double>(accepted.size()) / cpu, cpu);
+    std::printf("runs verified/core-s:     %.2f (%.1f core-s in verifiers and their replays; %.1f in the server)\n",
+                static_cast<double>(accepted.size()) / verifierCpu, verifierCpu, serverCpu);
     std::printf("board reads/s:            %.0f (%d reads)\n", reads / allSeconds, reads.load());
     std::printf("p99 latency:              reads %.1f ms, uploads %.1f ms\n", percentile(readLatency, 0.99),
                 percentile(writeLatency, 0.99));
