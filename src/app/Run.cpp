@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/AssetDir.h"
 #include "app/Driver.h"
@@ -144,8 +145,9 @@ std::optional<std::string> readBounded(const std::string& path, size_t limit, bo
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) {
         text.append(buf, size_t(in.gcount()));
         if (text.size() > limit) {
             tooLarge = true;
@@ -198,18 +200,20 @@ bool checkPaths(const Options& o) {
     return true;
 }
 
-// The player's maps folder a run uses: --maps, else the window's own.
+}  // namespace
+
 std::string mapsFolderOf(const Options& o) {
     if (o.noCustomMaps) return "";
     if (!o.maps.empty() || o.headless) return o.maps;
-#if defined(JOVARIN_HAS_DESKTOP) && !defined(JOVARIN_HAS_WEB)
+#if defined(JOVARIN_HAS_WEB)
+    // Maps dropped on the page land beside the store, which IndexedDB keeps.
+    return (o.data.empty() ? std::string("/save") : o.data) + "/maps";
+#elif defined(JOVARIN_HAS_DESKTOP)
     return host::DesktopHost::defaultDataDir() + "/maps";
 #else
     return "";
 #endif
 }
-
-}  // namespace
 
 bool assetsComplete(const std::string& assets) {
     std::string missing = missingAssets(assets);

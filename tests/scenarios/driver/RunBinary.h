@@ -22,7 +22,10 @@ struct Result {
 // A scratch file named after the running test.
 inline std::string tempPath(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "/" + info->name() + "_" + name;
+    std::string test = info->name();  // "Name/param" for a parameterised test
+    for (char& c : test)
+        if (c == '/') c = '_';
+    return ::testing::TempDir() + "/" + test + "_" + name;
 }
 
 inline std::string slurp(const std::string& path) {
