@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     }
     clients = std::max(1, std::min(clients, runs));
     signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     fs::path dir = fs::temp_directory_path() / ("jovarin-load-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path key = dir / "verifier.key";
@@ -153,7 +154,11 @@ int main(int argc, char** argv) {
             std::ifstream f(linksFile);
             cached = json::parse(f, nullptr, false);
         }
-        if (game && cached.is_object() && cached.value("runs", 0) == runs && cached.value("clients", 0) == clients) {
+        // Links name the build's version and assets: made by another build, they are made again.
+        std::error_code ec;
+        auto built = fs::last_write_time(JOVARIN_GAME_BINARY, ec).time_since_epoch().count();
+        if (game && cached.is_object() && cached.value("runs", 0) == runs && cached.value("clients", 0) == clients &&
+            cached.value("game", int64_t(0)) == static_cast<int64_t>(built)) {
             chains = cached["chains"].get<std::vector<std::vector<std::string>>>();
             std::printf("%d bot runs (%lld frames) from %s\n", runs, static_cast<long long>(framesTotal),
                         linksFile.c_str());
@@ -184,7 +189,8 @@ int main(int argc, char** argv) {
             std::printf("made %d bot runs (%lld frames) in %.1f s\n", runs, static_cast<long long>(framesTotal),
                         std::chrono::duration<double>(Clock::now() - g0).count());
             if (!linksFile.empty())
-                std::ofstream(linksFile) << json{{"runs", runs}, {"clients", clients}, {"chains", chains}}.dump();
+                std::ofstream(linksFile) << json{{"runs", runs}, {"clients", clients}, {"game", static_cast<int64_t>(built)},
+                                                 {"chains", chains}}.dump();
         } else {
             std::vector<std::string> ends(static_cast<size_t>(clients), "fresh");
             for (size_t k = 0; k < plan.size(); ++k) {
@@ -285,11 +291,12 @@ int main(int argc, char** argv) {
     // Every accepted run verified exactly once.
     int bad = 0;
     for (int64_t id : accepted) {
-        auto rows = db->query("SELECT status, verifications FROM runs WHERE id = ?", {id});
+        auto rows = db->query("SELECT status, verifications, reason FROM runs WHERE id = ?", {id});
         if (rows.empty() || rows[0].text(0) != "verified" || rows[0].num(1) != 1) {
             if (bad++ < 5)
                 std::fprintf(stderr, "run %lld: %s\n", static_cast<long long>(id),
-                             rows.empty() ? "lost" : (rows[0].text(0) + " x" + rows[0].text(1)).c_str());
+                             rows.empty() ? "lost"
+                                          : (rows[0].text(0) + " x" + rows[0].text(1) + ": " + rows[0].text(2)).c_str());
         }
     }
     // The board as served against the best of each player's runs.
@@ -310,7 +317,8 @@ int main(int argc, char** argv) {
 
     for (pid_t v : vers) verifierCpu += reap(v, SIGTERM);
     serverCpu += reap(srv, SIGTERM);
-    fs::remove_all(dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 
     std::printf("database:                 %s; verifier: %s\n", database.empty() ? "SQLite" : "PostgreSQL",
                 game ? "jovarin --verify" : "stand-in");
