@@ -50,6 +50,8 @@ public:
     static constexpr const char* kGlyphOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!?.,'";
     static constexpr int kBlankCell = 41;
 
+    // True for the characters that have a glyph (the rest draw the blank cell).
+    static bool hasGlyph(char ascii);
     static CGRect getCharacterFromASCIIRect(char ascii);
     static Ref<Scene2D::CCSpriteFrame> getCharacterFromASCII(char ascii);
 
