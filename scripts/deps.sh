@@ -6,7 +6,7 @@ set -euo pipefail
 JOVARIN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri
-  libopenal-dev libasound2-dev libsqlite3-dev libtinyxml2-dev zlib1g-dev libpng-dev
+  libopenal-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev libtinyxml2-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-unifont unifont
   libx11-dev

@@ -42,6 +42,7 @@ struct Options {
     std::string playLink;        // --play-link URL
     std::string linkScript;      // the input a played link carries (set by run())
     std::string ads = "house";
+    std::string server;  // the online boards' address; empty: offline as ever
     std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;
     bool allWeapons = false;

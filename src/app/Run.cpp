@@ -13,6 +13,7 @@
 #include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
+#include "app/Online.h"
 #include "app/ReplayLink.h"
 #include "app/SpriteBench.h"
 #include "app/StartStage.h"
@@ -309,6 +310,7 @@ int run(const Options& given, const FrameHooks& hooks) {
             recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
                            " --script FILE");
         h.install();
+        OnlineRun online(o, h.host(), ho.seed, !o.script.empty() || !o.linkScript.empty());
         launchGame(o);
         if (o.benchSprites > 0) {
             startSpriteBench(o.benchSprites);
@@ -352,6 +354,7 @@ int run(const Options& given, const FrameHooks& hooks) {
         }
         driver.finish();
         h.raiseQuitting();
+        online.quitting();
         shutdownGame();
         return outputsOk(&driver) ? 0 : 1;
     }
@@ -384,6 +387,7 @@ int run(const Options& given, const FrameHooks& hooks) {
         return 1;
     }
     d.install();
+    OnlineRun online(o, d.host(), dopt.seed, !o.script.empty() || !o.linkScript.empty());
     uint64_t frame = 0;
     // A script or the bot can drive a window too; the driver then records.
     const bool injected = o.autoplay || !o.script.empty() || !o.linkScript.empty();
@@ -453,6 +457,7 @@ int run(const Options& given, const FrameHooks& hooks) {
             }
     }
     if (driver) driver->finish();
+    online.quitting();
     shutdownGame();
     return outputsOk(driver.get()) && shotsOk ? 0 : 1;
 #else

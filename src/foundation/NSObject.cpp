@@ -1,6 +1,19 @@
 #include "foundation/NSObject.h"
 
 #include "host/Host.h"
+#include "host/Pcg32.h"
+
+namespace {
+int sideDepth = 0;
+host::Pcg32& sideRandom() {
+    static host::Pcg32 r(0x51de);
+    return r;
+}
+}  // namespace
+
+NS::SideObjects::SideObjects() { ++sideDepth; }
+NS::SideObjects::~SideObjects() { --sideDepth; }
+bool NS::SideObjects::active() { return sideDepth > 0; }
 
 namespace detail {
 void refRetain(const NSObject* o) { o->refInc(); }
@@ -21,7 +34,8 @@ Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init())
 NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
     // host generator so a seeded run stays reproducible.
-    host::Random& r = *host::current().random;
+    side_ = sideDepth > 0;
+    host::Random& r = side_ ? sideRandom() : *host::current().random;
     for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;
     hashUInt_ = 0;
