@@ -20,6 +20,8 @@ self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET") return;
   const url = new URL(event.request.url);
   if (url.origin !== location.origin) return;
+  // The online boards are always asked afresh.
+  if (url.pathname.startsWith("/api/") || url.pathname.startsWith("/boards")) return;
   event.respondWith(caches.match(event.request, { ignoreSearch: true })
     .then((hit) => hit || fetch(event.request)));
 });

@@ -10,7 +10,9 @@
 #include "game/JV.h"
 #include "records/Online.h"
 
-#ifndef JOVARIN_HAS_WEB
+#if defined(JOVARIN_HAS_WEB)
+#include "host/web/FetchHttp.h"
+#elif !defined(__EMSCRIPTEN__)
 #include "host/common/CurlHttp.h"
 #endif
 
@@ -49,7 +51,9 @@ OnlineRun::OnlineRun(const Options& o, host::Host& h, uint64_t seed, bool replay
     m.seed = seed;
     m.server = o.server;
     m.host = &h;
-#ifndef JOVARIN_HAS_WEB
+#if defined(JOVARIN_HAS_WEB)
+    m.http = std::make_unique<host::FetchHttp>();
+#elif !defined(__EMSCRIPTEN__)
     m.http = std::make_unique<host::CurlHttp>();
 #endif
     if (!replaying) {
@@ -91,7 +95,11 @@ OnlineRun::~OnlineRun() {
 }
 
 void OnlineRun::quitting() {
+#if defined(JOVARIN_HAS_WEB)
+    if (impl_) online::quitting(0);  // queued in the store; the page cannot wait
+#else
     if (impl_) online::quitting(3);
+#endif
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Driver.h"
+#include "app/Online.h"
 #include "app/ReplayLink.h"
 #include "app/Run.h"
 #include "app/StartStage.h"
@@ -26,6 +27,7 @@ struct BrowserGame {
     std::unique_ptr<host::CustomMapAssets> maps;  // the maps the page drops into the store
     std::unique_ptr<Driver> driver;               // the bot or a script playing
     std::unique_ptr<InputRecorder> recorder;      // a player's run, for its replay link
+    std::unique_ptr<OnlineRun> online;            // the online boards, with a server
     uint64_t seed = 1;
 };
 
@@ -91,6 +93,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
         ss << in.rdbuf();
         return replayFragment(g.seed, ss.str());
     });
+    g.online = std::make_unique<OnlineRun>(o, g.web->host(), seed, scripted);
     launchGame(o);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);

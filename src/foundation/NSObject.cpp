@@ -11,8 +11,12 @@ host::Pcg32& sideRandom() {
 }
 }  // namespace
 
-NS::SideObjects::SideObjects() { ++sideDepth; }
-NS::SideObjects::~SideObjects() { --sideDepth; }
+NS::SideObjects::SideObjects(bool on) : on_(on) {
+    if (on_) ++sideDepth;
+}
+NS::SideObjects::~SideObjects() {
+    if (on_) --sideDepth;
+}
 bool NS::SideObjects::active() { return sideDepth > 0; }
 
 namespace detail {
@@ -22,6 +26,7 @@ void refRelease(const NSObject* o) {
 }
 }  // namespace detail
 
+NSObject::NSObject() : side_(sideDepth > 0) {}
 NSObject::~NSObject() = default;
 
 SelectorTable& NSObject::classSelectors() {
@@ -34,7 +39,7 @@ Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init())
 NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
     // host generator so a seeded run stays reproducible.
-    side_ = sideDepth > 0;
+    side_ = side_ || sideDepth > 0;
     host::Random& r = side_ ? sideRandom() : *host::current().random;
     for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;

@@ -11,7 +11,7 @@
 
 class NSObject {
 public:
-    NSObject() = default;
+    NSObject();
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject();
@@ -40,7 +40,9 @@ public:
     bool refDec() const { return --refs_ == 0; }
     int refCount() const { return refs_; }
 
-    // Made while an NS::SideObjects was alive.
+    // Made (or given its identity) while an NS::SideObjects was alive. Such an
+    // object draws its identity from the side generator also when the draw
+    // happens later, on the first use of its hash.
     bool side() const { return side_; }
 
 protected:
@@ -71,11 +73,15 @@ inline std::string GetType(const NSObject*) { return ""; }
 // made meanwhile are marked as such (side()).
 class SideObjects {
 public:
-    SideObjects();
+    // on false: no effect (for a scope that follows an object's side()).
+    explicit SideObjects(bool on = true);
     ~SideObjects();
     SideObjects(const SideObjects&) = delete;
     SideObjects& operator=(const SideObjects&) = delete;
     static bool active();
+
+private:
+    bool on_;
 };
 
 // One-at-a-time hash of a byte string.

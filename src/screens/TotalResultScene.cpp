@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NSObject.h"
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
@@ -214,8 +215,11 @@ TotalResultScene* TotalResultScene::init() {
     if (online::configured()) {
         // The play so far goes to the online boards; its world rank shows when verified.
         online::playEnded();
-        if (!JV::isVersusMode)
+        if (!JV::isVersusMode) {
+            // Its timer starts as it joins the tree: made apart from the game's draws too.
+            NS::SideObjects side;
             addChild(WorldRankLine::node(JV::isSurvivalMode ? JV::L_SURVIVALED_SCENES : JV::L_SCORES), kTextZ);
+        }
     }
     return this;
 }
