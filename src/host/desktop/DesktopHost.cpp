@@ -458,16 +458,36 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
 
 void DesktopHost::Impl::destroyWindow() {
     if (context) {
-        SDL_GL_MakeCurrent(window, context);
+        // A window destroyed from outside has no drawable to bind; the context
+        // is still the current one, so the renderer's objects go all the same.
+        if (!windowGone) SDL_GL_MakeCurrent(window, context);
         renderer.shutdown();
         SDL_GL_DeleteContext(context);
     }
     context = nullptr;
+#ifdef JOVARIN_HAS_X11
+    // SDL hides a window it believes shown before destroying it and waits for
+    // the server's UnmapNotify. A window destroyed from outside need not have
+    // reported its unmap yet (and SDL's mapped check reads garbage once the
+    // window is gone), so that wait could last for ever. An UnmapNotify queued
+    // here ends it at once; if SDL does not wait, it goes with the display.
+    if (window && xdisplay && xwindow && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) {
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = xdisplay;
+        unmap.xunmap.event = xwindow;
+        unmap.xunmap.window = xwindow;
+        XPutBackEvent(xdisplay, &unmap);
+    }
+#endif
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
 #ifdef JOVARIN_HAS_X11
     // The errors of a window already destroyed from outside arrive while our
-    // handler still takes them.
+    // handler still takes them (SDL's own goes when it closes the display, and
+    // the one before it ends the process on any error). XSync waits for a
+    // reply, which a live server always sends; a lost one ends the process
+    // through the I/O error handler instead.
     if (xdisplay) XSync(xdisplay, False);
     if (g_live == this) {
         XSetErrorHandler(oldErrorHandler);
