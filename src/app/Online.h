@@ -1,11 +1,10 @@
 // Connects a run to the online boards (--server): the HTTP client, the
 // client's pump between frames, the session's link for uploads, and the last
-// uploads at quit.
+// uploads at quit. A replay uploads nothing; it offers the boards' button
+// exactly when the run it replays had it, so its taps mean what they meant.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 
 #include "app/Options.h"
 #include "host/Host.h"
@@ -14,9 +13,7 @@ namespace app {
 
 class OnlineRun {
 public:
-    // Nothing happens without o.server. replaying: the run plays another's
-    // input (a script or a link) and uploads nothing.
-    OnlineRun(const Options& o, host::Host& h, uint64_t seed, bool replaying);
+    OnlineRun(const Options& o, host::Host& h);
     ~OnlineRun();
     OnlineRun(const OnlineRun&) = delete;
     OnlineRun& operator=(const OnlineRun&) = delete;

@@ -38,9 +38,12 @@ Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init())
 
 NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
-    // host generator so a seeded run stays reproducible.
+    // host's identity stream (seeded from the run's seed), never from the
+    // game's own draws: whether a decoration is made must not change the game.
+    // Objects made from online answers take a stream of their own, so the
+    // identities (and the hash orders they give) of the game's objects stay.
     side_ = side_ || sideDepth > 0;
-    host::Random& r = side_ ? sideRandom() : *host::current().random;
+    host::Random& r = side_ ? sideRandom() : *host::current().identity;
     for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;
     hashUInt_ = 0;

@@ -37,6 +37,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// One step of the game's time, on every backend.
+constexpr double kStep = 1.0 / 30.0;
+// After a stall, at most this many steps run to catch up; the rest is dropped.
+constexpr int kCatchUpSteps = 4;
+
 class RealClock : public FrameClock {
 public:
     double deltaTime() const override { return delta; }
@@ -116,6 +121,7 @@ struct DesktopHost::Impl : public Screen {
     Callbacks callbacks;
     DesktopSystem system;
     Pcg32 random;
+    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
@@ -161,7 +167,7 @@ struct DesktopHost::Impl : public Screen {
     XIOErrorHandler oldIoHandler = nullptr;
 #endif
     std::atomic<bool> windowGone{false};
-    Clock::time_point frameStart{}, nextDeadline{};
+    Clock::time_point nextDeadline{};
     bool started = false;
 
     // ---- Screen ----
@@ -192,8 +198,12 @@ struct DesktopHost::Impl : public Screen {
         drawableSize(w, h);
         return startCanvas(w, h);
     }
-    int canvasW() const { return requestedW > 0 ? requestedW : liveCanvas().w; }
-    int canvasH() const { return requestedH > 0 ? requestedH : liveCanvas().h; }
+    int canvasW() const {
+        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : liveCanvas().w;
+    }
+    int canvasH() const {
+        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : liveCanvas().h;
+    }
     // The logical screen's shape decides the shown canvas's once the game set
     // it; before that the canvas's own.
     Presentation presentation() const {
@@ -280,7 +290,10 @@ struct DesktopHost::Impl : public Screen {
     void destroyWindow();
     // False when the window was closed.
     bool pumpEvents();
-    void pace();
+    // Waits for the next step's time; false when the step is one of a
+    // catch-up after a stall (it runs without being drawn).
+    bool pace();
+    int undrawn = 0;  // catch-up steps in a row not drawn
 };
 
 namespace {
@@ -624,15 +637,29 @@ bool DesktopHost::Impl::pumpEvents() {
     return !quit && !windowGone;
 }
 
-void DesktopHost::Impl::pace() {
+bool DesktopHost::Impl::pace() {
     int fps = clock.target;
-    if (fps <= 0 || fps > 1000) return;
+    if (fps <= 0 || fps > 1000) return true;  // as fast as it goes (the sprite benchmark)
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto now = Clock::now();
-    // A frame that overran starts the schedule again instead of rushing to catch up.
-    if (nextDeadline + period < now) nextDeadline = now;
-    std::this_thread::sleep_until(nextDeadline);
+    if (!started) {
+        started = true;
+        nextDeadline = now;
+    }
+    if (now < nextDeadline) {
+        std::this_thread::sleep_until(nextDeadline);
+    } else if (now - nextDeadline > kCatchUpSteps * period) {
+        // A stall (a dragged window, a debugger): a few steps catch up, the rest of the time is dropped.
+        nextDeadline = now - kCatchUpSteps * period;
+    }
     nextDeadline += period;
+    // Behind by a whole step: this one runs undrawn, but never many in a row.
+    if (Clock::now() >= nextDeadline && undrawn < kCatchUpSteps) {
+        ++undrawn;
+        return false;
+    }
+    undrawn = 0;
+    return true;
 }
 
 DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
@@ -640,6 +667,7 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language != Language::Unknown ? opt.language : languageFromEnvironment();
     m.random.seed(opt.seed);
+    m.identity.seed(identitySeed(opt.seed));
     host_.clock = &m.clock;
     host_.touches = &m.touches;
     host_.screen = &m;
@@ -654,6 +682,7 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     host_.ads = m.video.get();
     host_.achievements = &m.achievements;
     host_.random = &m.random;
+    host_.identity = &m.identity;
     host_.system = &m.system;
 }
 
@@ -751,22 +780,16 @@ void DesktopHost::injectTouches(const std::vector<Touch>& touches) {
 bool DesktopHost::runFrame() {
     Impl& m = *impl_;
     if (m.closed || !m.window) return false;
+    // The game steps exactly 1/30 s of its time, as headless and the browser
+    // do; real time only decides when the step runs (and whether it is drawn).
+    const bool draw = m.pace();
     if (!m.pumpEvents()) {
         m.closed = true;
         if (m.windowGone) m.system.log("desktop: the window was destroyed from outside");
         if (m.events.quit) m.events.quit();
         return false;
     }
-    auto now = Clock::now();
-    if (m.started) {
-        // Real time, but a stall (a dragged window, a debugger) counts as a quarter second at most.
-        m.clock.delta = std::min(std::chrono::duration<double>(now - m.frameStart).count(), 0.25);
-    } else {
-        m.started = true;
-        m.nextDeadline = now;
-        m.clock.delta = m.clock.target > 0 ? 1.0 / m.clock.target : 1.0 / 30.0;
-    }
-    m.frameStart = now;
+    m.clock.delta = kStep;
     m.tracker.buildFrame(m.touches.current);
     m.touches.current.insert(m.touches.current.end(), m.injected.begin(), m.injected.end());
     m.injected.clear();
@@ -781,11 +804,12 @@ bool DesktopHost::runFrame() {
     m.callbacks.runAll();
     m.touches.current.clear();
 
-    int dw, dh;
-    m.drawableSize(dw, dh);
-    m.renderer.render(draw_, dw, dh, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
-    SDL_GL_SwapWindow(m.window);
-    m.pace();
+    if (draw) {
+        int dw, dh;
+        m.drawableSize(dw, dh);
+        m.renderer.render(draw_, dw, dh, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
+        SDL_GL_SwapWindow(m.window);
+    }
     return true;
 }
 
