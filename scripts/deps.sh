@@ -8,6 +8,7 @@ JOVARIN_PACKAGES=(
   libsdl2-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri
   libopenal-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev libtinyxml2-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev nlohmann-json3-dev libpq-dev libssl-dev postgresql
   fonts-unifont unifont
   libx11-dev
   xvfb xauth openbox x11-utils

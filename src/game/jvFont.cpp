@@ -42,6 +42,8 @@ bool visibleUpwards(const CCNode* n) {
 }
 }  // namespace
 
+bool jvFont::hasGlyph(char ascii) { return cellOf(ascii) != kBlankCell; }
+
 Ref<jvFont> jvFont::fontWithText(const std::string& string_) {
     Ref<jvFont> f = alloc();
     f->initWithText(string_);

@@ -45,6 +45,8 @@ public:
     CGSize getSize() const;
     bool isHitByPosition(CGPoint pos) const;
 
+    // True for the characters that have a glyph (the rest draw the blank cell).
+    static bool hasGlyph(char ascii);
     static CGRect getCharacterFromASCIIRect(char ascii);
     static Ref<Scene2D::CCSpriteFrame> getCharacterFromASCII(char ascii);
 

@@ -9,6 +9,7 @@ if(rc EQUAL 0)
 endif()
 
 set(expected
+  "src/app/Run.cpp:4: #include \"server/Api.h\""
   "src/foundation/Obj.h:2: #include \"runtime/Node.h\""
   "src/game/Down.cpp:6: #include \"records/X.h\""
   "src/game/Relative.cpp:1: #include \"../screens/Menu.h\""
@@ -20,7 +21,8 @@ set(expected
   "src/render/Platform.cpp:2: #include <zlib.h>"
   "src/render/Platform.cpp:3: #include <unistd.h>"
   "src/screens/Backend.cpp:1: #include \"host/headless/HeadlessHost.h\""
-  "src/screens/Backend.cpp:2: #include \"host/common/Store.h\"")
+  "src/screens/Backend.cpp:2: #include \"host/common/Store.h\""
+  "src/server/Api.cpp:4: #include \"host/headless/HeadlessHost.h\"")
 foreach(line IN LISTS expected)
   string(FIND "${all}" "${line}:" at)
   if(at EQUAL -1)

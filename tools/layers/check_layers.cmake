@@ -3,8 +3,9 @@
 # A layer includes only its own headers and those of the layers below it.
 # Backend folders (src/host/<backend>/) are reached only from their own backend,
 # from the other backends for host/common/, and from app/, which picks the
-# backend. Headers other than the C and C++ standard libraries (SDL, GL, AL,
-# SQLite, libpng, zlib, tinyxml2, POSIX, ...) belong in the backends alone.
+# backend. server/ (the online boards' program) sits above app/. Headers other
+# than the C and C++ standard libraries (SDL, GL, AL, SQLite, libpng, zlib,
+# tinyxml2, POSIX, ...) belong in the backends and server/ alone.
 # Every offending line is printed as file:line; the script fails if there is one.
 cmake_minimum_required(VERSION 3.20)
 
@@ -16,7 +17,7 @@ if(NOT IS_DIRECTORY "${ROOT}/src")
   message(FATAL_ERROR "no src/ folder under ${ROOT}")
 endif()
 
-set(_layers host foundation runtime render actions tilemap media game records screens shell app)
+set(_layers host foundation runtime render actions tilemap media game records screens shell app server)
 
 # C++ (to C++23) and C standard library headers: allowed everywhere. cxxabi.h is
 # the compiler's own ABI header (name demangling), shipped by every toolchain we build with.
@@ -99,8 +100,8 @@ foreach(rel IN LISTS _files)
 
     if(to STREQUAL "")
       # Not one of ours: a library header.
-      if(from MATCHES "^host/")
-        continue()  # backends may include anything
+      if(from MATCHES "^host/" OR from STREQUAL "server")
+        continue()  # backends, and the server program on top, may include anything
       endif()
       list(FIND _std_headers "${inc}" _std)
       if(_std EQUAL -1)
@@ -130,6 +131,6 @@ if(_problems)
   list(LENGTH _problems _bad)
   list(JOIN _problems "\n" _text)
   message("${_text}")
-  message(FATAL_ERROR "${_bad} include(s) break the layer order (host, foundation, runtime, render, actions, tilemap, media, game, records, screens, shell, app)")
+  message(FATAL_ERROR "${_bad} include(s) break the layer order (host, foundation, runtime, render, actions, tilemap, media, game, records, screens, shell, app, server)")
 endif()
 message(STATUS "layer order kept in ${_count} files")
