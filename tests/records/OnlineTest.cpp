@@ -26,12 +26,12 @@ struct FakeServer {
     std::map<std::string, int> asked;
     std::vector<std::string> links;   // in the order they arrived
     std::string lastName;
-    int failNext = 0;                 // answer this status to the next request, once
+    int failNext = 0;                 // answer this status to the next upload, once
     std::string failHeaders;
 
     StubAnswer operator()(const StubRequest& r) {
         std::lock_guard<std::mutex> l(m);
-        if (failNext) {
+        if (failNext && r.path == "/api/v1/runs") {
             StubAnswer a{failNext, "{\"error\":\"planned\"}", failHeaders};
             failNext = 0;
             return a;

@@ -62,7 +62,8 @@ protected:
             if (t.text.find(piece) != std::string::npos) return true;
         return false;
     }
-    // Counts the host's random draws; each count starts from the same seed.
+    // Counts the draws of the host's identity stream, which the game's
+    // objects take their identities (and hash orders) from.
     struct CountingRandom : host::Random {
         host::Random* inner = nullptr;
         int draws = 0;
@@ -75,10 +76,10 @@ protected:
     // so every count starts from the same state.
     int drawsOf(const std::function<void()>& build) {
         CountingRandom counting;
-        counting.inner = h.host().random;
-        h.host().random = &counting;
+        counting.inner = h.host().identity;
+        h.host().identity = &counting;
         build();
-        h.host().random = counting.inner;
+        h.host().identity = counting.inner;
         return counting.draws;
     }
     host::CurlHttp http;
@@ -97,7 +98,7 @@ TEST_F(WorldBoardTest, TheButtonComesWithTheBoardsAndLeavesTheDrawsAsTheyWere) {
         EXPECT_EQ(board->leaderBoardButton() != nullptr, offered == 1);
     }
     EXPECT_GT(draws[1], 0);
-    EXPECT_EQ(draws[1], draws[2]) << "the button moved the game's draws";
+    EXPECT_EQ(draws[1], draws[2]) << "the button moved the game's identities";
     ScoreBoardScene* board = running<ScoreBoardScene>();
     tap(board->leaderBoardButton()->position());
     ASSERT_NE(waitFor<WorldBoardScene>(), nullptr);
@@ -121,7 +122,7 @@ TEST_F(WorldBoardTest, ShowsTheServersLinesTheFiltersAndTheNameEntryWithoutMovin
         ASSERT_NE(running<WorldBoardScene>(), nullptr);
         EXPECT_TRUE(up ? sideContains("ACE") : sideShown("OFFLINE"));
     }
-    EXPECT_EQ(draws[1], draws[2]) << "what the server answered changed the game's draws";
+    EXPECT_EQ(draws[1], draws[2]) << "what the server answered moved the game's identities";
 
     ASSERT_TRUE(sideContains("ACE"));
     EXPECT_TRUE(sideContains("   1 ACE"));
