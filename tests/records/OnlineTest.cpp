@@ -172,18 +172,17 @@ TEST_F(OnlineClient, AnswersThatAreRetriedDroppedOrMakeANewAccount) {
         store.deleteAll();
         FakeServer fake;
         StubHttpServer server([&](const StubRequest& r) { return fake(r); });
-        startClient(server.url());
-        ASSERT_TRUE(pumpUntil([] { return true; }));
-        online::playEnded();
-        // The account first, then the failure planted for the upload.
-        ASSERT_TRUE(pumpUntil([&] { return fake.players == 1; }));
+        // The failure is planted for the first upload, whenever it comes.
         {
             std::lock_guard<std::mutex> l(fake.m);
             fake.failNext = c.status;
             fake.failHeaders = c.headers;
         }
+        startClient(server.url());
         const double before = clock;
+        online::playEnded();
         ASSERT_TRUE(pumpUntil([] { return online::queue().empty(); }));
+        std::lock_guard<std::mutex> l(fake.m);
         EXPECT_EQ(fake.links.size(), c.delivered ? 1u : 0u);
         EXPECT_EQ(fake.players, c.players);
         if (c.status == 429) { EXPECT_GE(clock - before, 30); }
