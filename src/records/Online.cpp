@@ -182,10 +182,16 @@ void lostAccount() {
     saveAccount();
 }
 
+// Bumped by every start and stop: an answer to a request of an earlier
+// client (the same Http may serve a client started again) is dropped.
+uint64_t generation = 0;
+
 void send(host::HttpRequest req, host::Http::Done done) {
     State& s = st();
     if (!s.http) return;
-    s.http->send(std::move(req), std::move(done));
+    s.http->send(std::move(req), [gen = generation, done = std::move(done)](const host::HttpResponse& r) {
+        if (gen == generation) done(r);
+    });
 }
 
 void createAccount() {
@@ -428,6 +434,7 @@ void readBoard(const std::string& key) {
 void start(const std::string& server, host::Http* http, std::function<std::string()> link) {
     State& s = st();
     s = State();
+    ++generation;
     s.server = server;
     while (!s.server.empty() && s.server.back() == '/') s.server.pop_back();
     s.http = http;
@@ -439,6 +446,7 @@ void start(const std::string& server, host::Http* http, std::function<std::strin
 }
 
 void stop() {
+    ++generation;
     st() = State();
     offeredFlag = false;
 }

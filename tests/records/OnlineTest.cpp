@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "StubHttpServer.h"
@@ -83,7 +84,13 @@ protected:
         host::install(nullptr);
     }
     void startClient(const std::string& url) {
-        online::start(url, &http, [this] { return link; });
+        if (!http) http = std::make_unique<host::CurlHttp>();
+        online::start(url, http.get(), [this] { return link; });
+    }
+    // A client of its own: nothing the last one still had queued reaches the next server.
+    void freshHttp() {
+        online::stop();
+        http.reset();
     }
     // Pumps until done() holds, letting the fake clock run past any backoff;
     // false after a bounded number of rounds.
@@ -91,7 +98,7 @@ protected:
         for (int i = 0; i < 200; ++i) {
             online::pump();
             if (done()) return true;
-            http.drain(0.05);
+            http->drain(0.05);
             clock += 0.5;
         }
         return done();
@@ -99,7 +106,7 @@ protected:
 
     host::Host h;
     host::MemoryStore store;
-    host::CurlHttp http;
+    std::unique_ptr<host::CurlHttp> http;
     double clock = 1000;
     std::string link = "http://x/#v=1&input=A";
 };
@@ -169,6 +176,7 @@ TEST_F(OnlineClient, AnswersThatAreRetriedDroppedOrMakeANewAccount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
+        freshHttp();
         store.deleteAll();
         FakeServer fake;
         StubHttpServer server([&](const StubRequest& r) { return fake(r); });

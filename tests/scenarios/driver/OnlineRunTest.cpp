@@ -19,7 +19,7 @@ using test_support::StubRequest;
 
 // A play that reaches the totals early: the last stage on the hardest level.
 const std::string kRun =
-    "--headless --autoplay --seed 1 --start-stage 49 --difficulty PHANTASM --frames 4000 --state-every 100";
+    "--headless --autoplay --seed 1 --start-stage 49 --difficulty PHANTASM --frames 4000 --state-every 25";
 
 // The dumps without what the server's answers put on screen.
 std::string gameOnly(std::string dumps) {
@@ -93,9 +93,11 @@ TEST(OnlineRun, WhatALaunchCouldNotDeliverArrivesAtTheNext) {
     ASSERT_EQ(run_binary::jovarin("--headless --frames 60 --data " + data + " --server " + url).code, 0);
     std::lock_guard<std::mutex> l(s.m);
     ASSERT_GE(s.links.size(), 1u);
-    // The first delivered is the earlier launch's play, a link to this server's page.
-    EXPECT_NE(s.links[0].find("\"link\":\"" + url + "/#"), std::string::npos) << s.links[0];
-    EXPECT_GT(s.links[0].size(), 200u) << "the recording holds the play's input";
+    // The first delivered is the earlier launch's play: the bot's story on the
+    // last stage, with the input it played.
+    EXPECT_NE(s.links[0].find("&st=49&dif=PHANTASM&bot=story"), std::string::npos) << s.links[0];
+    EXPECT_NE(s.links[0].find("&in="), std::string::npos);
+    EXPECT_GT(s.links[0].size(), 500u) << "the recording holds the play's input";
 }
 
 }  // namespace
