@@ -6,7 +6,7 @@ set -euo pipefail
 JOVARIN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri
-  libopenal-dev libvorbis-dev vorbis-tools libasound2-dev libsqlite3-dev libtinyxml2-dev zlib1g-dev libzstd-dev libpng-dev
+  libopenal-dev libvorbis-dev vorbis-tools libasound2-dev libsqlite3-dev libcurl4-openssl-dev libtinyxml2-dev zlib1g-dev libzstd-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nlohmann-json3-dev libpq-dev libssl-dev postgresql
   fonts-unifont unifont

@@ -36,7 +36,7 @@ self.addEventListener("fetch", (event) => {
   if (url.origin !== location.origin) return;
   const scope = new URL(self.registration.scope).pathname;
   // The game's online services are never cached.
-  if (url.pathname.startsWith(scope + "api/")) return;
+  if (url.pathname.startsWith(scope + "api/") || url.pathname.startsWith(scope + "boards")) return;
   if (request.mode === "navigate") {
     // The page from the network first (a new build names new files), the
     // cached one when offline; its own parameters and fragment aside.

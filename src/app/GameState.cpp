@@ -10,10 +10,11 @@
 
 namespace app {
 
-void appendGameState(std::ostringstream& o) {
-    o << ",\"texts\":[";
+namespace {
+void appendTexts(std::ostringstream& o, const std::vector<jvFont::ScreenText>& texts) {
+    o << '[';
     bool first = true;
-    for (const auto& t : jvFont::visibleTexts()) {
+    for (const auto& t : texts) {
         if (!first) o << ',';
         first = false;
         o << "{\"text\":";
@@ -21,6 +22,19 @@ void appendGameState(std::ostringstream& o) {
         o << ",\"x\":" << jsonNumber(t.x) << ",\"y\":" << jsonNumber(t.y) << '}';
     }
     o << ']';
+}
+}  // namespace
+
+void appendGameState(std::ostringstream& o) {
+    o << ",\"texts\":";
+    appendTexts(o, jvFont::visibleTexts());
+    // What the online boards' answers put on screen: not the game's state,
+    // so it is listed apart and only when there is any.
+    auto side = jvFont::sideTexts();
+    if (!side.empty()) {
+        o << ",\"online_texts\":";
+        appendTexts(o, side);
+    }
     if (FieldScene* field = FieldScene::current()) {
         FieldScene::State st = field->state();
         o << ",\"field\":{\"enemyLeft\":" << st.enemyLeft << ",\"enemyMax\":" << st.enemyMax

@@ -47,6 +47,7 @@ const Flag kFlags[] = {
      "the player's maps, used before the game's own (default: $XDG_DATA_HOME/jovarin/maps; headless: none)"},
     {"--bench-sprites", "N", "draw N moving sprites from one sheet instead of the game; print ms per frame"},
     {"--ads", "MODE", "rewarded video: off, house or fail"},
+    {"--server", "URL", "online boards: upload runs to, and read the world boards from, this server"},
     {"--layout", "NAME", "phone, tablet or auto (tablet on screens squarer than 0.725)"},
     {"--relative-pad", nullptr, "steer with the relative touch pad"},
     {"--all-weapons", nullptr, "own every weapon from the start"},
@@ -216,6 +217,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--ads") {
             if (value != "off" && value != "house" && value != "fail") return fail(a, "off, house or fail");
             o.ads = value;
+        } else if (a == "--server") {
+            const bool http = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+            if (!http || value.find_first_of(" \t\r\n?#") != std::string::npos)
+                return fail(a, "a server address such as http://127.0.0.1:8080");
+            o.server = value;
         } else if (a == "--layout") {
             if (value != "phone" && value != "tablet" && value != "auto")
                 return fail(a, "phone, tablet or auto");

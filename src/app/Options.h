@@ -50,6 +50,8 @@ struct Options {
     uint64_t runFrames = 0;          // the frames the described run lasted (0: unknown)
     uint64_t maxFrames = 300000; // --max-frames: the longest run --verify plays
     std::string ads = "house";
+    std::string server;  // the online boards' address; empty: offline as ever
+    bool boardsOffered = false;  // a replayed run had the world boards (set by its link)
     std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;
     bool allWeapons = false;

@@ -277,6 +277,7 @@ std::string settingsFields(const RunSettings& s) {
     if (!s.bot.empty()) f += "&bot=" + escape(s.bot);
     if (!s.maps.empty()) f += "&maps=" + escape(s.maps);
     if (s.frames > 0) f += "&fr=" + std::to_string(s.frames);
+    if (s.online) f += "&onl=1";
     f += "&rec=" + base64url(host::deflateRaw(s.records));
     return f;
 }
@@ -395,6 +396,10 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
     }
     if (const std::string* fr = f.get("fr"))
         if (!toU64(*fr, s.frames)) return bad("fr");
+    if (const std::string* onl = f.get("onl")) {
+        if (*onl != "0" && *onl != "1") return bad("onl");
+        s.online = *onl == "1";
+    }
     auto packed = unbase64url(*rec);
     bool tooLarge = false;
     auto records = packed ? host::inflateRaw(*packed, kMaxRecords, tooLarge) : std::nullopt;

@@ -36,6 +36,7 @@ struct RunSettings {
     std::string bot;             // the bot's mode when the bot played
     std::string maps;            // hash of the player's maps; empty: the game's own
     std::string records;         // the saved records it started from (recordsText form)
+    bool online = false;         // the world boards were offered (a server was set)
     uint64_t frames = 0;         // the frames it ran (0: unknown)
 };
 

@@ -14,6 +14,7 @@
 #include "app/AssetDir.h"
 #include "app/Driver.h"
 #include "app/InputScript.h"
+#include "app/Online.h"
 #include "app/ReplayLink.h"
 #include "app/SessionLink.h"
 #include "app/Verify.h"
@@ -280,6 +281,7 @@ bool applyDescription(Options& o, const RunSettings& s, const std::string& asset
     o.startRecordsGiven = true;
     o.startRecords = s.records;
     o.runFrames = s.frames;
+    o.boardsOffered = s.online;
     return true;
 }
 
@@ -301,6 +303,7 @@ RunSettings describeRun(const Options& o, const std::string& assets, uint64_t se
     if (o.autoplay) s.bot = o.autoplayMode;
     s.maps = mapsHash(mapsFolderOf(o));
     s.records = records;
+    s.online = !o.server.empty() || o.boardsOffered;
     return s;
 }
 
@@ -331,6 +334,7 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     auto custom = customMaps(h.host(), mapsFolderOf(o));
     h.install();
     const std::string records = recordsText(*h.host().store);
+    OnlineRun online(o, h.host());
     launchGame(o);
     RunSettings described = describeRun(o, assets, ho.seed, records);
     beginSession(described, o.replaying);
@@ -385,6 +389,7 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     if (recorder) recorder->note("frames: " + std::to_string(ran));
     if (extra.beforeQuit) extra.beforeQuit();
     h.raiseQuitting();
+    online.quitting();
     if (extra.atEnd) extra.atEnd(*h.host().store);
     shutdownGame();
     endSession();
@@ -606,6 +611,7 @@ int run(const Options& given, const FrameHooks& hooks) {
         d.host().store = &replayStore;
     }
     d.install();
+    OnlineRun online(o, d.host());
     uint64_t frame = 0;
     // A script or the bot can drive a window too; the driver then records.
     const bool injected = o.autoplay || o.replaying;
@@ -686,6 +692,7 @@ int run(const Options& given, const FrameHooks& hooks) {
     }
     if (driver) driver->finish();
     if (recorder) recorder->note("frames: " + std::to_string(ran));
+    online.quitting();
     shutdownGame();
     endSession();
     bool ok = (!driver || driver->finishedWriting()) && recordingOk();

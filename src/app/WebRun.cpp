@@ -16,6 +16,7 @@
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Online.h"
 #include "app/ReplayLink.h"
 #include "app/SessionLink.h"
 #include "app/Run.h"
@@ -154,6 +155,7 @@ struct BrowserGame {
     std::unique_ptr<PageMaps> pageMaps;
     host::Assets* shipped = nullptr;              // the game's own assets
     std::unique_ptr<Driver> driver;               // the bot or a script playing
+    std::unique_ptr<OnlineRun> online;            // the online boards, with a server
     std::unique_ptr<host::MemoryStore> replayStore;  // the records a replayed run carries
     uint64_t seed = 1;
 };
@@ -226,6 +228,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     // The page's replay link: the session's, which describes the whole run.
     g.web->setLinkSource([]() -> std::string { return sessionFragment(); });
     const std::string records = recordsText(*h.store);
+    g.online = std::make_unique<OnlineRun>(o, h);
     launchGame(o);
     beginSession(describeRun(o, assets, seed, records), o.replaying);
     if (!applyStartOptions(o)) {

@@ -1,6 +1,23 @@
 #include "foundation/NSObject.h"
 
 #include "host/Host.h"
+#include "host/Pcg32.h"
+
+namespace {
+int sideDepth = 0;
+host::Pcg32& sideRandom() {
+    static host::Pcg32 r(0x51de);
+    return r;
+}
+}  // namespace
+
+NS::SideObjects::SideObjects(bool on) : on_(on) {
+    if (on_) ++sideDepth;
+}
+NS::SideObjects::~SideObjects() {
+    if (on_) --sideDepth;
+}
+bool NS::SideObjects::active() { return sideDepth > 0; }
 
 namespace detail {
 void refRetain(const NSObject* o) { o->refInc(); }
@@ -9,6 +26,7 @@ void refRelease(const NSObject* o) {
 }
 }  // namespace detail
 
+NSObject::NSObject() : side_(sideDepth > 0) {}
 NSObject::~NSObject() = default;
 
 SelectorTable& NSObject::classSelectors() {
@@ -22,7 +40,10 @@ NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
     // host's identity stream (seeded from the run's seed), never from the
     // game's own draws: whether a decoration is made must not change the game.
-    host::Random& r = *host::current().identity;
+    // Objects made from online answers take a stream of their own, so the
+    // identities (and the hash orders they give) of the game's objects stay.
+    side_ = side_ || sideDepth > 0;
+    host::Random& r = side_ ? sideRandom() : *host::current().identity;
     for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;
     hashUInt_ = 0;

@@ -11,7 +11,7 @@
 
 class NSObject {
 public:
-    NSObject() = default;
+    NSObject();
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject();
@@ -40,10 +40,16 @@ public:
     bool refDec() const { return --refs_ == 0; }
     int refCount() const { return refs_; }
 
+    // Made (or given its identity) while an NS::SideObjects was alive. Such an
+    // object draws its identity from the side generator also when the draw
+    // happens later, on the first use of its hash.
+    bool side() const { return side_; }
+
 protected:
     std::array<uint8_t, 16> hash_{};
     bool hashSet_ = false;
     uint32_t hashUInt_ = 0;
+    bool side_ = false;
 
 private:
     mutable int refs_ = 0;
@@ -60,6 +66,23 @@ inline const std::string& NSStringFromSelector(const std::string& act) { return 
 void Invoke(NSObject* target, const SelectorEntry* method, const SelArgs& param = {});
 // The type name of an object, for logs; always empty.
 inline std::string GetType(const NSObject*) { return ""; }
+
+// While one is alive, new objects take their identity bytes from a generator
+// of their own instead of the host's: what is built from outside answers (the
+// online boards) then leaves the game's random draws as they were. Objects
+// made meanwhile are marked as such (side()).
+class SideObjects {
+public:
+    // on false: no effect (for a scope that follows an object's side()).
+    explicit SideObjects(bool on = true);
+    ~SideObjects();
+    SideObjects(const SideObjects&) = delete;
+    SideObjects& operator=(const SideObjects&) = delete;
+    static bool active();
+
+private:
+    bool on_;
+};
 
 // One-at-a-time hash of a byte string.
 uint32_t oneAtATime(const uint8_t* bytes, size_t n);

@@ -191,12 +191,16 @@ void jvFont::killAllSprite() {
 
 const std::vector<jvFont*>& jvFont::liveFonts() { return registry(); }
 
-std::vector<jvFont::ScreenText> jvFont::visibleTexts() {
+std::vector<jvFont::ScreenText> jvFont::visibleTexts() { return shownTexts(false); }
+std::vector<jvFont::ScreenText> jvFont::sideTexts() { return shownTexts(true); }
+
+std::vector<jvFont::ScreenText> jvFont::shownTexts(bool side) {
     std::vector<ScreenText> out;
     for (jvFont* f : registry()) {
         CCSprite* head = f->sprite_.get();
         if (!head || f->spriteArray_->count() == 0 || f->spriteArray_->objectAtIndex(0).get() != head)
             continue;
+        if (head->side() != side) continue;
         if (!head->isRunning() || !visibleUpwards(head)) continue;
         CGPoint p = head->position();
         if (CCNode* parent = head->parent()) p = parent->convertToWorldSpace(p);

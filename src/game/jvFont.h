@@ -71,12 +71,16 @@ public:
         float x = 0, y = 0;  // the head glyph's centre, world coordinates
     };
     // Every live font whose head is in a running scene and visible up through
-    // its ancestors, in creation order.
+    // its ancestors, in creation order. Texts drawn from online answers
+    // (glyphs made under NS::SideObjects) are not the game's and are listed
+    // apart, by sideTexts().
     static std::vector<ScreenText> visibleTexts();
+    static std::vector<ScreenText> sideTexts();
     // The live fonts, in creation order.
     static const std::vector<jvFont*>& liveFonts();
 
 private:
+    static std::vector<ScreenText> shownTexts(bool side);
     // Takes the glyph out of the tree for good.
     static void dropGlyph(Scene2D::CCSprite* glyph);
 

@@ -304,6 +304,7 @@ CCNode* CCSpriteSheet::addSpriteWithoutQuad(const Ref<CCSprite>& child, int z, i
 
 void CCSpriteSheet::visit() {
     if (!visible_) return;
+    NS::SideObjects side(side_);
     OpenGL::GL::glPushMatrix();
     transform();
     draw();

@@ -149,6 +149,7 @@ std::string CCNode::description() {
 // ---- running state ----------------------------------------------------------------
 
 void CCNode::onEnter() {
+    NS::SideObjects side(side_);
     if (children_)
         for (int i = 0; i < children_->count(); ++i) children_->objectAtIndex(i)->onEnter();
     if (!scheduledSelectors_) timerAlloc();
@@ -170,6 +171,7 @@ void CCNode::onExit() {
 }
 
 void CCNode::cleanup() {
+    NS::SideObjects side(side_);
     stopAllActions();
     // Timers are inactive after onExit; a node cleaned up while running must not
     // leave live timers it can no longer reach.
@@ -290,6 +292,8 @@ Ref<CCNode> CCNode::getChildByTag(int tag) {
 
 void CCNode::visit() {
     if (!visible_) return;
+    // What a side node makes as it draws (its draw object) is a side object too.
+    NS::SideObjects side(side_);
     Ref<CCNode> self(this);
     transform();
     int i = 0;

@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/NSObject.h"
 #include "game/JV.h"
 #include "game/jvButtonManager.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
+#include "records/Online.h"
 #include "records/jvGameCenter.h"
 #include "screens/ScoreBoardScene.h"
 #include "screens/ScreenKit.h"
@@ -51,6 +53,18 @@ Ref<AchievementsLayer> AchievementsLayer::node() {
     Ref<AchievementsLayer> l = makeRef<AchievementsLayer>();
     l->init();
     return l;
+}
+
+// Once online, the progress the server verified from the player's runs
+// replaces the local figure; the list's layout stays the local one.
+void AchievementsLayer::showVerified(const std::string& id, const Ref<CCLabel>& progress) {
+    if (!online::achievementsKnown()) return;
+    const auto& verified = online::verifiedAchievements();
+    auto it = verified.find(id);
+    if (it == verified.end()) return;
+    NS::SideObjects side;
+    progress->setString(jvFormat("{0:0.00}%", {it->second}));
+    progress->setColor(it->second >= 100 ? ccYELLOW : ccWHITE);
 }
 
 AchievementsLayer* AchievementsLayer::init() {
@@ -104,6 +118,7 @@ AchievementsLayer* AchievementsLayer::init() {
         Ref<CCLabel> progress = label(jvFormat("{0:0.00}%", {ac.percentComplete}),
                                       CGPoint(W / 2 + 140 * s, lineY), kLabelAlignLowerRight);
         if (complete) progress->setColor(ccYELLOW);
+        showVerified(id, progress);
         y = lineY - 32 * s;
     }
 

@@ -25,6 +25,8 @@ public:
     const std::vector<Ref<Scene2D::CCLabel>>& labels() const { return labels_; }
 
 private:
+    void showVerified(const std::string& id, const Ref<Scene2D::CCLabel>& progress);
+
     Ref<Scene2D::CCLayer> noMoveLayer_;
     Ref<jvButtonSprite> exitButton_;
     Ref<Scene2D::CCSpriteSheet> allSheet_;

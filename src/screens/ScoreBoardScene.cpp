@@ -7,11 +7,14 @@
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
+#include "foundation/NSObject.h"
+#include "records/Online.h"
 #include "records/jvGameCenter.h"
 #include "screens/AchievementsLayer.h"
 #include "screens/Pictures.h"
 #include "screens/ScreenKit.h"
 #include "screens/SelectScene.h"
+#include "screens/WorldBoardScene.h"
 
 using namespace Scene2D;
 
@@ -126,6 +129,12 @@ ScoreBoardScene* ScoreBoardScene::init() {
         achievementButton_ = jvButtonManager::spriteOfAchievement();
         noMoveLayer_->addChild(achievementButton_, kButtonZ);
     }
+    if (online::boardsOffered()) {
+        // Made apart from the game's draws: a run plays the same with or without it.
+        NS::SideObjects side;
+        leaderBoardButton_ = jvButtonManager::spriteOfLeaderBoard();
+        noMoveLayer_->addChild(leaderBoardButton_, kButtonZ);
+    }
     screenkit::playSE(JV::se_select);
     schedule("moveScroll");
     return this;
@@ -147,7 +156,7 @@ bool ScoreBoardScene::ccTouchesBegan(CCTouchSet* touches, UIEvent* withEvent) {
         }
         if (leaderBoardButton_ && leaderBoardButton_->isHitByPosition(p)) {
             screenkit::playSE(JV::se_select);
-            jvGameCenter::showLeaderBoard();
+            isTransition_ = screenkit::changeScene(WorldBoardScene::scene());
             return true;
         }
     }

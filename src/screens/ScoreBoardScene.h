@@ -1,6 +1,7 @@
 // The score board: the high-score tables and the lifetime counters in a
 // scrolling list, with the exit button (and the achievements button for a
-// signed-in player) on a fixed layer above it.
+// signed-in player, the world boards' button with a server) on a fixed layer
+// above it.
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ public:
     const Ref<Scene2D::CCLayer>& noMoveLayer() const { return noMoveLayer_; }
     const Ref<jvButtonSprite>& exitButton() const { return exitButton_; }
     const Ref<jvButtonSprite>& achievementButton() const { return achievementButton_; }
+    const Ref<jvButtonSprite>& leaderBoardButton() const { return leaderBoardButton_; }
     // The y of the last line laid out.
     float lastLine() const { return lastLine_; }
 
@@ -38,7 +40,7 @@ private:
     Ref<Scene2D::CCLayer> noMoveLayer_;
     Ref<jvButtonSprite> exitButton_;
     Ref<jvButtonSprite> achievementButton_;
-    Ref<jvButtonSprite> leaderBoardButton_;  // never made
+    Ref<jvButtonSprite> leaderBoardButton_;  // with the online boards only
     Ref<Scene2D::CCSpriteSheet> allSheet_;
     Ref<Scene2D::CCTexture2D> allTexture_;
     std::vector<Ref<jvFont>> texts_;

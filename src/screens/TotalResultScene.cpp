@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NSObject.h"
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
 #include "game/jvSpriteUtil.h"
+#include "records/Online.h"
 #include "records/SavedData.h"
 #include "records/jvAchievementCheck.h"
 #include "records/jvGameCenter.h"
 #include "screens/FlowKit.h"
 #include "screens/Pictures.h"
 #include "screens/ScreenKit.h"
+#include "screens/WorldRankLine.h"
 
 using namespace Scene2D;
 
@@ -213,6 +216,15 @@ TotalResultScene* TotalResultScene::init() {
     JV::tempScore = JV::tempScore2P = 0;
     JV::tempSurvivaledScenes = JV::tempSurvivaledScenes2P = 0;
     records::saveDataWithTemporaryExit(true);
+    if (online::configured()) {
+        // The play so far goes to the online boards; its world rank shows when verified.
+        online::playEnded();
+        if (!JV::isVersusMode) {
+            // Its timer starts as it joins the tree: made apart from the game's draws too.
+            NS::SideObjects side;
+            addChild(WorldRankLine::node(JV::isSurvivalMode ? JV::L_SURVIVALED_SCENES : JV::L_SCORES), kTextZ);
+        }
+    }
     return this;
 }
 

@@ -1,0 +1,56 @@
+#include "app/Online.h"
+
+#include "app/SessionLink.h"
+#include "records/Online.h"
+
+#if defined(JOVARIN_HAS_WEB)
+#include "host/web/FetchHttp.h"
+#elif !defined(__EMSCRIPTEN__)
+#include "host/common/CurlHttp.h"
+#endif
+
+namespace app {
+
+struct OnlineRun::Impl {
+    std::unique_ptr<host::Http> http;
+    host::FrameCallbacks::Id pump = 0;
+    host::Host* host = nullptr;
+    bool started = false;
+};
+
+OnlineRun::OnlineRun(const Options& o, host::Host& h) {
+    impl_ = std::make_unique<Impl>();
+    impl_->host = &h;
+    if (o.replaying || o.server.empty()) {
+        online::setBoardsOffered(o.replaying && o.boardsOffered);
+        return;
+    }
+#if defined(JOVARIN_HAS_WEB)
+    impl_->http = std::make_unique<host::FetchHttp>();
+#elif !defined(__EMSCRIPTEN__)
+    impl_->http = std::make_unique<host::CurlHttp>();
+#endif
+    if (!impl_->http) return;
+    online::start(o.server, impl_->http.get(), [] { return sessionLink(); });
+    impl_->started = true;
+    impl_->pump = h.frames->add([] { online::pump(); });
+}
+
+OnlineRun::~OnlineRun() {
+    if (impl_->started) {
+        online::stop();
+        impl_->host->frames->remove(impl_->pump);
+    }
+    online::setBoardsOffered(false);
+}
+
+void OnlineRun::quitting() {
+    if (!impl_->started) return;
+#if defined(JOVARIN_HAS_WEB)
+    online::quitting(0);  // queued in the store; the page cannot wait
+#else
+    online::quitting(3);
+#endif
+}
+
+}  // namespace app
