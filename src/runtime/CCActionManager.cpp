@@ -116,6 +116,19 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     action->startWithTarget(target);
 }
 
+tHashElement* CCActionManager::soleActionElement(CCNode* target, const CCAction* action) {
+    if (currentTarget) return nullptr;  // a tick's snapshot would see the difference
+    tHashElement* e = findElement(target);
+    return e && !e->removed && e->actions && e->actions->count() == 1 && e->actions->objectAtIndex(0).get() == action
+               ? e
+               : nullptr;
+}
+
+void CCActionManager::restartSoleAction(tHashElement* element, CCAction* action, bool paused) {
+    element->paused = paused;
+    action->startWithTarget(element->target.get());
+}
+
 void CCActionManager::removeAllActions() {
     std::vector<Ref<CCNode>> all;
     for (const auto& bucket : targets->table)

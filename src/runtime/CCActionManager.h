@@ -54,6 +54,13 @@ public:
     // Whether the target's actions are paused; false without an element.
     bool isTargetPaused(CCNode* target);
 
+    // Whether `action` is the one action of `target` and no tick is stepping:
+    // then restartSoleAction does what removing every action of the target and
+    // adding `action` again would, without touching the table.
+    // Null when it is not.
+    tHashElement* soleActionElement(CCNode* target, const CCAction* action);
+    void restartSoleAction(tHashElement* element, CCAction* action, bool paused);
+
     CCActionManager();
     ~CCActionManager() override;
 
