@@ -11,6 +11,7 @@
 #include "app/Bot.h"
 #include "app/GameState.h"
 #include "app/Json.h"
+#include "app/SessionLink.h"
 #include "game/JV.h"
 #include "runtime/CCDirector.h"
 #include "runtime/CCScene.h"
@@ -74,6 +75,8 @@ void Driver::updateScale() {
     float sx = lw > 0 ? static_cast<float>(h_.screen->width()) / lw : 1;
     float sy = lh > 0 ? static_cast<float>(h_.screen->height()) / lh : 1;
     synth_.setScale(sx, sy);
+    sx_ = sx;
+    sy_ = sy;
     if (recorder_) recorder_->setScale(sx, sy);
 }
 
@@ -83,6 +86,7 @@ std::vector<host::Touch> Driver::touchesFor(uint64_t f) {
     if (bot_) events = bot_->eventsFor(f);
     auto touches = synth_.frameTouches(f, events);
     if (recorder_) recorder_->record(f, touches);
+    recordSessionTouches(f, touches, sx_, sy_);
     return touches;
 }
 
@@ -100,21 +104,23 @@ void jsonArray(std::ostringstream& o, const A& a) {
 }
 }  // namespace
 
+std::string Driver::shownScene() {
+    using namespace Scene2D;
+    CCScene* running = CCDirector::sharedDirector()->runningScene().get();
+    if (!running) return "";
+    // A scene made by scene() holds the screen's layer as its first child.
+    CCNode* shown = running;
+    if (!running->isTransition() && running->children() && running->children()->count() > 0)
+        shown = running->children()->objectAtIndex(0).get();
+    return className(shown, typeid(*shown));
+}
+
 std::string Driver::stateJson(uint64_t frame) {
     using namespace Scene2D;
     std::ostringstream o;
     o << "{\"frame\":" << frame;
-    std::string scene;
-    CCScene* running = CCDirector::sharedDirector()->runningScene().get();
-    if (running) {
-        // A scene made by scene() holds the screen's layer as its first child.
-        CCNode* shown = running;
-        if (!running->isTransition() && running->children() && running->children()->count() > 0)
-            shown = running->children()->objectAtIndex(0).get();
-        scene = className(shown, typeid(*shown));
-    }
     o << ",\"scene\":";
-    jsonString(o, scene);
+    jsonString(o, shownScene());
     o << ",\"isSurvivalMode\":" << (JV::isSurvivalMode ? "true" : "false");
     o << ",\"isVersusMode\":" << (JV::isVersusMode ? "true" : "false");
     o << ",\"is2P\":" << (JV::is2P ? "true" : "false");

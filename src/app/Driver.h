@@ -33,6 +33,8 @@ public:
 
     // The state as one JSON object (no trailing newline).
     static std::string stateJson(uint64_t frame);
+    // The class of the screen shown (the running scene's first layer).
+    static std::string shownScene();
 
 private:
     void writeState(uint64_t frame);
@@ -49,6 +51,7 @@ private:
     bool stateFailed_ = false;
     uint64_t lastFrame_ = 0;
     bool ranAny_ = false;
+    float sx_ = 1, sy_ = 1;
 };
 
 // The class name of an object, without namespaces.

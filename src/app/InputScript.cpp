@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include "app/ReplayLink.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -89,6 +91,16 @@ std::optional<std::vector<InputEvent>> parseScript(const std::string& text, Scri
     return out;
 }
 
+void readRunComment(const std::string& line, std::string& fields, uint64_t& frames) {
+    if (line.rfind("# run: ", 0) == 0 && fields.empty()) {
+        fields = line.substr(7);
+        while (!fields.empty() && (fields.back() == '\r' || fields.back() == ' ')) fields.pop_back();
+    } else if (line.rfind("# frames: ", 0) == 0) {
+        uint64_t n = 0;
+        if (toU64(line.substr(10), n)) frames = n;
+    }
+}
+
 bool ScriptFile::open(const std::string& path, ScriptError& error) {
     error = {};
     std::error_code ec;
@@ -107,6 +119,7 @@ bool ScriptFile::open(const std::string& path, ScriptError& error) {
     uint64_t lastFrame = 0;
     bool inOrder = true;
     for (int lineNo = 1; std::getline(check, line); ++lineNo) {
+        if (!line.empty() && line[0] == '#') readRunComment(line, runFields_, runFrames_);
         events.clear();
         if (!parseScriptLine(line, events, error.message)) {
             error.line = lineNo;
@@ -276,7 +289,7 @@ void InputRecorder::record(uint64_t frame, const std::vector<host::Touch>& touch
         }
         if (!k) continue;
         std::fprintf(f_, "%llu %s %d %.9g %.9g\n", static_cast<unsigned long long>(frame), k, t.fingerId,
-                     t.x / sx_, t.y / sy_);
+                     double(logicalUnits(t.x, sx_)), double(logicalUnits(t.y, sy_)));
         wrote = true;
     }
     // A run that is killed keeps what it recorded so far.

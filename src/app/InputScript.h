@@ -48,6 +48,10 @@ public:
     bool open(const std::string& path, ScriptError& error);
     // The events up to and including frame, in the order parseScript gives.
     std::vector<InputEvent> eventsAt(uint64_t frame);
+    // What a recording says of its run: the fields of its "# run: " line and
+    // the frames of its "# frames: N" line ("" and 0 when it has none).
+    const std::string& runFields() const { return runFields_; }
+    uint64_t runFrames() const { return runFrames_; }
 
 private:
     bool readLine();  // one more line into pending_; false at the end
@@ -58,7 +62,12 @@ private:
     bool readAny_ = false;
     uint64_t lastLineFrame_ = 0;  // of the last line read
     std::vector<InputEvent> scratch_;
+    std::string runFields_;
+    uint64_t runFrames_ = 0;
 };
+
+// Reads a recording's "# run: " and "# frames: " comment lines into fields and frames.
+void readRunComment(const std::string& line, std::string& fields, uint64_t& frames);
 
 // Turns input events into the host touches of each frame: keeps fingers held
 // between events (reported as stationary), counts consecutive taps the way a

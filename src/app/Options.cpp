@@ -29,9 +29,11 @@ const Flag kFlags[] = {
     {"--lang", "CODE", "language of the texts: E, J, C, T, S, F, G or I"},
     {"--script", "FILE", "feed input from a script of touch events"},
     {"--record", "FILE", "write the run's input as a script"},
-    {"--play-link", "URL", "play the run a replay link carries (as --script does)"},
+    {"--play-link", "URL|FILE", "play the run a replay link (or a file holding one) carries"},
     {"--replay-link", "FILE", "print the replay link of a recorded script and exit"},
-    {"--script-from-link", "URL", "print the input script a replay link carries and exit"},
+    {"--script-from-link", "URL|FILE", "print the input script a replay link carries and exit"},
+    {"--verify", "URL|FILE", "replay a link or recording headless, print its reports as JSON and exit"},
+    {"--max-frames", "N", "with --verify: refuse runs longer than N frames (default 300000)"},
     {"--state-json", "FILE|-", "write the game state as JSON when the run ends"},
     {"--state-every", "N", "with --state-json: also write the state every N frames"},
     {"--autoplay", nullptr, "let the bot play through touch input"},
@@ -160,6 +162,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--play-link") {
             if (value.empty()) return fail(a, "a replay link");
             o.playLink = value;
+        } else if (a == "--verify") {
+            if (value.empty()) return fail(a, "a replay link or a file holding one");
+            o.verify = value;
+        } else if (a == "--max-frames") {
+            if (!parseUInt(value, n) || n == 0) return fail(a, "a frame count N > 0");
+            o.maxFrames = n;
         } else if (a == "--replay-link") {
             if (value.empty()) return fail(a, "a script file");
             o.replayLinkOf = value;

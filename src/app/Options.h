@@ -40,7 +40,15 @@ struct Options {
     std::string replayLinkOf;    // --replay-link FILE
     std::string scriptFromLink;  // --script-from-link URL
     std::string playLink;        // --play-link URL
-    std::string linkScript;      // the input a played link carries (set by run())
+    std::string verify;          // --verify LINK|FILE
+    // Set by run() for a replay of a described run (a link or a recording):
+    bool replaying = false;          // the run plays another run's input
+    bool startRecordsGiven = false;  // the saved data comes from startRecords, in memory
+    std::string startRecords;
+    bool noCustomMaps = false;       // the run was played on the game's own maps
+    int gameScreenW = 0, gameScreenH = 0;  // a window's game screen in pixels (0: its canvas)
+    uint64_t runFrames = 0;          // the frames the described run lasted (0: unknown)
+    uint64_t maxFrames = 300000; // --max-frames: the longest run --verify plays
     std::string ads = "house";
     std::string layout = "auto";  // phone, tablet or auto
     bool relativePad = false;

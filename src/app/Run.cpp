@@ -14,12 +14,16 @@
 #include "app/Driver.h"
 #include "app/InputScript.h"
 #include "app/ReplayLink.h"
+#include "app/SessionLink.h"
+#include "app/Verify.h"
 #include "app/SpriteBench.h"
 #include "app/StartStage.h"
 #include "foundation/NSLocalizedString.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "host/common/FileAssets.h"
+#include "host/MemoryStore.h"
+#include "host/Version.h"
 #include "host/common/SqliteStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
@@ -133,16 +137,24 @@ void shutdownGame() {
 
 namespace {
 
-std::optional<std::string> readWhole(const std::string& path) {
+// A file read whole, up to limit bytes; null when it cannot be read or is
+// larger (tooLarge then says so).
+std::optional<std::string> readBounded(const std::string& path, size_t limit, bool& tooLarge) {
+    tooLarge = false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > limit) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) return std::nullopt;
+    return text;
 }
-
-// The page a replay link opens; a link is only its fragment to any other host.
-constexpr const char* kLinkPage = "http://127.0.0.1:8000/";
 
 // One line on standard error naming the flag, the path and what is wrong.
 bool badPath(const char* flag, const std::string& path, const std::string& why) {
@@ -186,45 +198,260 @@ bool checkPaths(const Options& o) {
     return true;
 }
 
+// The player's maps folder a run uses: --maps, else the window's own.
+std::string mapsFolderOf(const Options& o) {
+    if (o.noCustomMaps) return "";
+    if (!o.maps.empty() || o.headless) return o.maps;
+#if defined(JOVARIN_HAS_DESKTOP) && !defined(JOVARIN_HAS_WEB)
+    return host::DesktopHost::defaultDataDir() + "/maps";
+#else
+    return "";
+#endif
+}
+
 }  // namespace
+
+bool assetsComplete(const std::string& assets) {
+    std::string missing = missingAssets(assets);
+    if (missing.empty()) return true;
+    std::fprintf(stderr, "jovarin: the asset folder %s lacks %s (give the game's assets with --assets)\n",
+                 assets.c_str(), missing.c_str());
+    return false;
+}
+
+bool applyDescription(Options& o, const RunSettings& s, const std::string& assets, std::string& error) {
+    std::string here = assetHash(assets);
+    if (s.assets != here) {
+        error = "this run was played with other assets (" + s.assets + ") than those in " + assets + " (" +
+                (here.empty() ? std::string("none") : here) + "): it would play a different run";
+        return false;
+    }
+    o.replaying = true;
+    if (s.maps.empty()) {
+        o.noCustomMaps = true;
+        o.maps.clear();
+    } else {
+        std::string folder = mapsFolderOf(o);
+        std::string theirs = mapsHash(folder);
+        if (theirs != s.maps) {
+            error = "this run was played on custom maps (" + s.maps + ")" +
+                    (folder.empty() ? std::string(": give their folder with --maps")
+                                    : " and " + folder + " holds " + (theirs.empty() ? "none" : "others"));
+            return false;
+        }
+    }
+    o.seed = s.seed;
+    o.screenW = o.gameScreenW = s.screenW;
+    o.screenH = o.gameScreenH = s.screenH;
+    o.layout = s.layout;
+    o.lang = s.lang;
+    o.relativePad = s.relativePad;
+    o.ads = s.ads;
+    o.allWeapons = s.allWeapons;
+    o.startStage = s.startStage;
+    o.difficulty = s.difficulty;
+    if (!s.bot.empty()) o.autoplayMode = s.bot;
+    o.startRecordsGiven = true;
+    o.startRecords = s.records;
+    o.runFrames = s.frames;
+    return true;
+}
+
+RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records) {
+    RunSettings s;
+    s.version = JOVARIN_VERSION;
+    s.assets = assetHash(assets);
+    s.seed = seed;
+    host::Screen& screen = *host::current().screen;
+    s.screenW = screen.width();
+    s.screenH = screen.height();
+    s.layout = o.layout;
+    s.lang = NS::NSLocalizedString("language", "");
+    s.relativePad = o.relativePad;
+    s.ads = o.ads;
+    s.allWeapons = o.allWeapons;
+    s.startStage = o.startStage;
+    s.difficulty = o.difficulty;
+    if (o.autoplay) s.bot = o.autoplayMode;
+    s.maps = mapsHash(mapsFolderOf(o));
+    s.records = records;
+    return s;
+}
+
+int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
+                const FrameHooks& hooks, const HeadlessRun& extra) {
+    host::HeadlessHost::Options ho;
+    ho.width = o.screenW;
+    ho.height = o.screenH;
+    ho.assetRoot = assets;
+    ho.seed = o.seed.value_or(1);
+    ho.echoLog = o.verbose;
+    ho.language = languageFromCode(o.lang);
+    host::HeadlessHost h(ho);
+    std::unique_ptr<host::SqliteStore> store;
+    if (o.startRecordsGiven) {
+        // A replay starts from the records it carries and never touches a store on disk.
+        loadRecordsText(h.memoryStore(), o.startRecords);
+    } else if (!o.data.empty()) {
+        store = std::make_unique<host::SqliteStore>(o.data, h.host().system);
+        h.setStore(store.get());
+    }
+    // The headless sound records calls; one-shot effects end with their frame.
+    host::RecordingSound sound(assets, h.host().system);
+    h.setSound(&sound);
+    host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
+    h.setAds(&ads);
+    if (extra.achievements) h.setAchievements(extra.achievements);
+    auto custom = customMaps(h.host(), mapsFolderOf(o));
+    h.install();
+    const std::string records = recordsText(*h.host().store);
+    launchGame(o);
+    RunSettings described = describeRun(o, assets, ho.seed, records);
+    beginSession(described, o.replaying);
+    if (recorder) {
+        recorder->note("run: " + settingsFields(described));
+        recorder->note("replay with: jovarin --headless --script FILE");
+    }
+    if (o.benchSprites > 0) {
+        startSpriteBench(o.benchSprites);
+        const uint64_t frames = o.frames.value_or(300);
+        auto t0 = std::chrono::steady_clock::now();
+        for (uint64_t f = 0; f < frames; ++f) h.runFrame();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        int objects = 0;
+        for (const auto& obj : h.host().draw->all()) objects += obj->active ? 1 : 0;
+        std::printf("%s\n", spriteBenchReport(o.benchSprites, frames, ms / double(frames), objects, -1).c_str());
+        h.raiseQuitting();
+        shutdownGame();
+        endSession();
+        return 0;
+    }
+    if (autoplayNeedsTablet(o)) {
+        shutdownGame();
+        endSession();
+        return 2;
+    }
+    if (!applyStartOptions(o)) {
+        std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
+        shutdownGame();
+        endSession();
+        return 1;
+    }
+    Driver driver(o, h.host(), std::move(player), recorder);
+    uint64_t frames = o.frames ? *o.frames : o.runFrames > 0 ? o.runFrames : 300;
+    uint64_t ran = 0;
+    for (uint64_t f = 0; f < frames; ++f) {
+        if (extra.frame) *extra.frame = f;
+        for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
+        if (hooks.before) hooks.before(f);
+        h.runFrame();
+        if (hooks.after) hooks.after(f);
+        sound.finishOneShots();
+        if (f % 300 == 299) {
+            sound.clearEvents();
+            sound.forgetEnded();
+        }
+        driver.afterFrame(f);
+        ran = f + 1;
+        if (driver.wantsStop()) break;
+    }
+    driver.finish();
+    if (recorder) recorder->note("frames: " + std::to_string(ran));
+    if (extra.beforeQuit) extra.beforeQuit();
+    h.raiseQuitting();
+    if (extra.atEnd) extra.atEnd(*h.host().store);
+    shutdownGame();
+    endSession();
+    if (!driver.finishedWriting()) return 1;
+    return 0;
+}
 
 int run(const Options& given, const FrameHooks& hooks) {
     Options o = given;
+    if (!o.verify.empty()) return verifyRun(o);
     if (!o.replayLinkOf.empty()) {
-        auto text = readWhole(o.replayLinkOf);
+        bool tooLarge = false;
+        auto text = readBounded(o.replayLinkOf, kMaxLinkBytes, tooLarge);
         if (!text) {
-            std::fprintf(stderr, "jovarin: cannot read the script %s\n", o.replayLinkOf.c_str());
+            std::fprintf(stderr, "jovarin: --replay-link %s: %s\n", o.replayLinkOf.c_str(),
+                         tooLarge ? "the script is too large for a link (more than 16 MB)"
+                                  : "cannot read the script");
+            return 2;
+        }
+        if (text->find('\0') != std::string::npos) {
+            std::fprintf(stderr, "jovarin: --replay-link %s: not a script (it holds NUL bytes)\n",
+                         o.replayLinkOf.c_str());
             return 2;
         }
         ScriptError err;
-        if (!parseScript(*text, err)) {
-            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line,
-                         err.message.c_str());
+        auto events = parseScript(*text, err);
+        if (!events) {
+            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line, err.message.c_str());
             return 2;
+        }
+        // A recording that describes its run makes a link that does too.
+        std::string fields;
+        uint64_t frames = 0;
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '#') readRunComment(line, fields, frames);
+        if (!fields.empty()) {
+            RunSettings s;
+            std::string error;
+            if (!readSettingsFields(fields, s, error)) {
+                std::fprintf(stderr, "jovarin: %s: %s\n", o.replayLinkOf.c_str(), error.c_str());
+                return 2;
+            }
+            if (frames > 0) s.frames = frames;
+            if (o.seed) s.seed = *o.seed;
+            std::printf("%s%s\n", kLinkPage, replayFragment(s, *events).c_str());
+            return 0;
         }
         uint64_t seed = o.seed ? *o.seed : notedSeed(*text).value_or(1);
         std::printf("%s%s\n", kLinkPage, replayFragment(seed, *text).c_str());
         return 0;
     }
+    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+    std::vector<InputEvent> linkEvents;
+    bool fromLink = false;
     if (!o.scriptFromLink.empty() || !o.playLink.empty()) {
         std::string error;
-        auto link = readReplayLink(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
+        auto text = linkArgument(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
+        auto link = text ? readReplayLink(*text, error) : std::nullopt;
         if (!link) {
             std::fprintf(stderr, "jovarin: %s\n", error.c_str());
             return 2;
         }
         if (!o.scriptFromLink.empty()) {
-            // The seed rides along as the note a recording carries.
-            if (!notedSeed(link->script))
-                std::printf("# replay with: jovarin --headless --seed %llu --script FILE\n",
-                            static_cast<unsigned long long>(link->seed));
-            std::fputs(link->script.c_str(), stdout);
-            return 0;
+            // A recording of the run: the description rides along in its comments.
+            std::string out = "# jovarin input recording: FRAME down|move|up FINGER X Y (logical units)\n";
+            RunSettings s = link->settings;
+            const uint64_t frames = s.frames;
+            s.frames = 0;  // said at the end, as a recording says it
+            if (link->described) {
+                out += "# run: " + settingsFields(s) + "\n";
+                out += "# replay with: jovarin --headless --script FILE\n";
+            } else {
+                out += "# replay with: jovarin --headless --seed " + std::to_string(link->seed) + " --script FILE\n";
+            }
+            out += scriptText(link->events);
+            if (frames > 0) out += "# frames: " + std::to_string(frames) + "\n";
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        o.seed = link->seed;
-        o.linkScript = std::move(link->script);
+        if (link->described) {
+            if (!assetsComplete(assets)) return 2;
+            if (!applyDescription(o, link->settings, assets, error)) {
+                std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+                return 2;
+            }
+        } else {
+            o.seed = link->seed;
+            o.replaying = true;
+        }
+        linkEvents = std::move(link->events);
+        fromLink = true;
     }
-    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
     if (!o.checkMap.empty()) {
         // The game's assets tell the checker which tileset images the game has.
         host::HeadlessHost::Options ho;
@@ -234,6 +461,11 @@ int run(const Options& given, const FrameHooks& hooks) {
         return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr, o.strict);
     }
     if (!checkPaths(o)) return 2;
+    if (o.screenshots.size() > 0 && o.headless) {
+        std::fprintf(stderr, "jovarin: --screenshot saves what a window shows: it needs a window (drop --headless)\n");
+        return 2;
+    }
+    if (o.benchSprites == 0 && !assetsComplete(assets)) return 2;
     if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
 
     std::unique_ptr<InputRecorder> recorder;
@@ -259,106 +491,44 @@ int run(const Options& given, const FrameHooks& hooks) {
                 badPath("--script", o.script, err.message);
             return 2;
         }
+        o.replaying = true;
+        // A recording that describes its run plays it as it was.
+        if (!script->runFields().empty()) {
+            RunSettings s;
+            std::string error;
+            if (!readSettingsFields(script->runFields(), s, error) ||
+                !applyDescription(o, s, assets, error)) {
+                std::fprintf(stderr, "jovarin: %s: %s\n", o.script.c_str(), error.c_str());
+                return 2;
+            }
+            if (script->runFrames() > 0) o.runFrames = script->runFrames();
+            if (given.seed) o.seed = given.seed;
+        }
     }
     // The events the run plays: the script's, or those a replay link carries.
     ScriptPlayer player;
-    if (!o.linkScript.empty()) {
-        ScriptError err;
-        auto ev = parseScript(o.linkScript, err);
-        if (!ev) {
-            std::fprintf(stderr, "jovarin: the replay link's input, line %d: %s\n", err.line,
-                         err.message.c_str());
-            return 2;
-        }
-        player = ScriptPlayer(std::move(*ev));
-    } else if (script) {
+    if (fromLink)
+        player = ScriptPlayer(std::move(linkEvents));
+    else if (script)
         player = ScriptPlayer(std::move(script));
-    }
     // Files written as the run goes: one that could not be written whole
     // makes the run fail at its end.
-    auto outputsOk = [&](Driver* driver) {
-        bool ok = !driver || driver->finishedWriting();
+    auto recordingOk = [&] {
         if (recorder && !recorder->close()) {
             badPath("--record", o.record, std::string("could not be written: ") + std::strerror(errno));
-            ok = false;
+            return false;
         }
-        return ok;
+        return true;
     };
 
     if (o.headless) {
-        host::HeadlessHost::Options ho;
-        ho.width = o.screenW;
-        ho.height = o.screenH;
-        ho.assetRoot = assets;
-        ho.seed = o.seed.value_or(1);
-        ho.echoLog = o.verbose;
-        ho.language = languageFromCode(o.lang);
-        host::HeadlessHost h(ho);
-        std::unique_ptr<host::SqliteStore> store;
-        if (!o.data.empty()) {
-            store = std::make_unique<host::SqliteStore>(o.data, h.host().system);
-            h.setStore(store.get());
-        }
-        // The headless sound records calls; one-shot effects end with their frame.
-        host::RecordingSound sound(assets, h.host().system);
-        h.setSound(&sound);
-        host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
-        h.setAds(&ads);
-        auto custom = customMaps(h.host(), o.maps);
-        if (recorder)
-            recorder->note("replay with: jovarin --headless --seed " + std::to_string(ho.seed) +
-                           " --script FILE");
-        h.install();
-        launchGame(o);
-        if (o.benchSprites > 0) {
-            startSpriteBench(o.benchSprites);
-            const uint64_t frames = o.frames.value_or(300);
-            auto t0 = std::chrono::steady_clock::now();
-            for (uint64_t f = 0; f < frames; ++f) h.runFrame();
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            int objects = 0;
-            for (const auto& obj : h.host().draw->all()) objects += obj->active ? 1 : 0;
-            std::printf("%s\n",
-                        spriteBenchReport(o.benchSprites, frames, ms / double(frames), objects, -1).c_str());
-            h.raiseQuitting();
-            shutdownGame();
-            return 0;
-        }
-        if (autoplayNeedsTablet(o)) {
-            shutdownGame();
-            return 2;
-        }
-        if (!applyStartOptions(o)) {
-            std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n",
-                         o.startStage);
-            shutdownGame();
-            return 1;
-        }
-        Driver driver(o, h.host(), std::move(player), recorder.get());
-        uint64_t frames = o.frames.value_or(300);
-        for (uint64_t f = 0; f < frames; ++f) {
-            for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
-            if (hooks.before) hooks.before(f);
-            h.runFrame();
-            if (hooks.after) hooks.after(f);
-            sound.finishOneShots();
-            if (f % 300 == 299) {
-                sound.clearEvents();
-                sound.forgetEnded();
-            }
-            driver.afterFrame(f);
-            if (driver.wantsStop()) break;
-        }
-        driver.finish();
-        h.raiseQuitting();
-        shutdownGame();
-        return outputsOk(&driver) ? 0 : 1;
+        int rc = runHeadless(o, assets, std::move(player), recorder.get(), hooks, {});
+        bool ok = recordingOk();
+        return rc != 0 ? rc : ok ? 0 : 1;
     }
 
 #if defined(JOVARIN_HAS_WEB)
-    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(player),
-                        !o.script.empty() || !o.linkScript.empty());
+    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(player), o.replaying);
 #elif defined(JOVARIN_HAS_DESKTOP)
     host::DesktopHost::Options dopt;
     dopt.width = o.windowW;
@@ -372,10 +542,12 @@ int run(const Options& given, const FrameHooks& hooks) {
     dopt.dataDir = o.data;
     dopt.verbose = o.verbose;
     dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
+    // A replay's game screen is the one it was played on, whatever the window.
+    dopt.screenW = o.gameScreenW;
+    dopt.screenH = o.gameScreenH;
     if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
-    auto custom =
-        customMaps(d.host(), o.maps.empty() ? host::DesktopHost::defaultDataDir() + "/maps" : o.maps);
+    auto custom = customMaps(d.host(), mapsFolderOf(o));
     std::string error;
     if (!d.open(error)) {
         std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
@@ -383,27 +555,45 @@ int run(const Options& given, const FrameHooks& hooks) {
                      "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
         return 1;
     }
+    // A replay starts from the records it carries and never touches the player's.
+    host::MemoryStore replayStore;
+    if (o.startRecordsGiven) {
+        loadRecordsText(replayStore, o.startRecords);
+        d.host().store = &replayStore;
+    }
     d.install();
     uint64_t frame = 0;
     // A script or the bot can drive a window too; the driver then records.
-    const bool injected = o.autoplay || !o.script.empty() || !o.linkScript.empty();
+    const bool injected = o.autoplay || o.replaying;
     const bool driven = injected || !o.stateJson.empty();
-    if (recorder)
-        recorder->note("replay with: jovarin --headless --seed " + std::to_string(dopt.seed) +
-                       " --script FILE");
-    if (recorder && !injected) {
+    const std::string records = recordsText(*d.host().store);
+    if (!injected) {
         // Registered before the game's own steps, so it sees each frame's
         // touches first; the recording is in logical units like a script.
         host::Host& hh = d.host();
         hh.frames->add([&recorder, &hh, &frame] {
             float lw = JV::screenSize.width, lh = JV::screenSize.height;
-            if (lw > 0 && lh > 0)
-                recorder->setScale(static_cast<float>(hh.screen->width()) / lw,
-                                   static_cast<float>(hh.screen->height()) / lh);
-            recorder->record(frame, hh.touches->touches());
+            float sx = lw > 0 ? static_cast<float>(hh.screen->width()) / lw : 1;
+            float sy = lh > 0 ? static_cast<float>(hh.screen->height()) / lh : 1;
+            if (recorder) {
+                recorder->setScale(sx, sy);
+                recorder->record(frame, hh.touches->touches());
+            }
+            recordSessionTouches(frame, hh.touches->touches(), sx, sy);
         });
     }
     launchGame(o);
+    RunSettings described = describeRun(o, assets, dopt.seed, records);
+    beginSession(described, o.replaying);
+    if (recorder) {
+        recorder->note("run: " + settingsFields(described));
+        recorder->note("replay with: jovarin --headless --script FILE");
+    }
+    auto done = [&](int rc) {
+        shutdownGame();
+        endSession();
+        return rc;
+    };
     if (o.benchSprites > 0) {
         // As fast as the GPU allows: no frame pacing, no vertical sync.
         d.host().clock->setVSync(false);
@@ -425,26 +615,24 @@ int run(const Options& given, const FrameHooks& hooks) {
         std::printf("%s\n", spriteBenchReport(o.benchSprites, f, f ? ms / double(f) : 0, d.drawCalls(),
                                               (long long)d.uploadBytes())
                                 .c_str());
-        shutdownGame();
-        return shotsOk ? 0 : 1;
+        return done(shotsOk ? 0 : 1);
     }
-    if (autoplayNeedsTablet(o)) {
-        shutdownGame();
-        return 2;
-    }
+    if (autoplayNeedsTablet(o)) return done(2);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
-        shutdownGame();
-        return 1;
+        return done(1);
     }
     std::unique_ptr<Driver> driver;
-    if (driven) driver = std::make_unique<Driver>(o, d.host(), std::move(player), recorder.get());
+    if (driven)
+        driver = std::make_unique<Driver>(o, d.host(), std::move(player), injected ? recorder.get() : nullptr);
     auto shots = o.screenshots;
     bool shotsOk = true;
+    uint64_t ran = 0;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;
-        if (driver) d.injectTouches(driver->touchesFor(f));
+        if (driver && injected) d.injectTouches(driver->touchesFor(f));
         if (!d.runFrame()) break;
+        ran = f + 1;
         if (driver) driver->afterFrame(f);
         for (const auto& s : shots)
             if (s.frame == f && !d.screenshot(s.file)) {
@@ -453,8 +641,11 @@ int run(const Options& given, const FrameHooks& hooks) {
             }
     }
     if (driver) driver->finish();
+    if (recorder) recorder->note("frames: " + std::to_string(ran));
     shutdownGame();
-    return outputsOk(driver.get()) && shotsOk ? 0 : 1;
+    endSession();
+    bool ok = (!driver || driver->finishedWriting()) && recordingOk();
+    return ok && shotsOk ? 0 : 1;
 #else
     (void)clockSeed;
     std::fprintf(stderr, "jovarin: this build has no window support; run with --headless\n");

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/ReplayLink.h"
 #include "host/Host.h"
 
 namespace app {
@@ -18,6 +20,24 @@ int run(const Options& options, const FrameHooks& hooks = {});
 // does them (for in-process tests and benchmarks).
 void launchGame(const Options& o);
 void shutdownGame();
+// What a headless run lets its caller see (the verifier, tests).
+struct HeadlessRun {
+    host::AchievementsService* achievements = nullptr;  // instead of the stand-in
+    uint64_t* frame = nullptr;                          // set to each frame before it runs
+    std::function<void()> beforeQuit;                   // after the last frame
+    std::function<void(host::KeyValueStore&)> atEnd;    // after the quit's save, before the take-down
+};
+int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
+                const FrameHooks& hooks, const HeadlessRun& extra);
+// A run's description as it starts on the installed host (records: the saved
+// data before the launch).
+RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records);
+// Makes o replay the described run; false with a one-line reason (other
+// assets, custom maps missing).
+bool applyDescription(Options& o, const RunSettings& s, const std::string& assets, std::string& error);
+// False, after one line naming the folder and what it lacks, when the game
+// cannot play on these assets.
+bool assetsComplete(const std::string& assets);
 // The asset folder when --assets does not say: the build's own for a binary
 // in its build tree, else the installed one relative to the binary.
 std::string defaultAssetDir();

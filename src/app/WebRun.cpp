@@ -10,9 +10,11 @@
 
 #include "app/Driver.h"
 #include "app/ReplayLink.h"
+#include "app/SessionLink.h"
 #include "app/Run.h"
 #include "app/StartStage.h"
 #include "game/JV.h"
+#include "host/MemoryStore.h"
 #include "host/common/FileAssets.h"
 #include "host/web/WebHost.h"
 #include "tilemap/CheckMap.h"
@@ -25,7 +27,7 @@ struct BrowserGame {
     std::unique_ptr<host::WebHost> web;
     std::unique_ptr<host::CustomMapAssets> maps;  // the maps the page drops into the store
     std::unique_ptr<Driver> driver;               // the bot or a script playing
-    std::unique_ptr<InputRecorder> recorder;      // a player's run, for its replay link
+    std::unique_ptr<host::MemoryStore> replayStore;  // the records a replayed run carries
     uint64_t seed = 1;
 };
 
@@ -46,52 +48,52 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     wo.language = languageFromCode(o.lang);
     wo.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.data.empty()) wo.dataDir = o.data;
+    // A replay's game screen is the one it was played on, whatever the canvas.
+    wo.screenW = o.gameScreenW;
+    wo.screenH = o.gameScreenH;
     g.web = std::make_unique<host::WebHost>(wo);
     std::string error;
     if (!g.web->open(error)) {
         std::fprintf(stderr, "jovarin: %s\n", error.c_str());
         return 1;
     }
+    // A replay starts from the records it carries and never touches the player's.
+    if (o.startRecordsGiven) {
+        g.replayStore = std::make_unique<host::MemoryStore>();
+        loadRecordsText(*g.replayStore, o.startRecords);
+        g.web->host().store = g.replayStore.get();
+    }
     // Maps dropped on the page land in the store's folder, which IndexedDB keeps.
     host::Host& h = g.web->host();
-    g.maps = std::make_unique<host::CustomMapAssets>(
-        *h.assets, o.maps.empty() ? wo.dataDir + "/maps" : o.maps, Scene2D::mapRefusal, h.system);
-    h.assets = g.maps.get();
-    g.web->setCustomMaps(g.maps.get());
+    const std::string mapsFolder = o.noCustomMaps ? "" : o.maps.empty() ? wo.dataDir + "/maps" : o.maps;
+    if (!mapsFolder.empty()) {
+        g.maps = std::make_unique<host::CustomMapAssets>(*h.assets, mapsFolder, Scene2D::mapRefusal, h.system);
+        h.assets = g.maps.get();
+        g.web->setCustomMaps(g.maps.get());
+    }
     g.web->install();
     // window.jovarin.state(): the object --state-json writes, of the last frame run.
     g.web->setStateSource([&g] {
         uint64_t f = g.web->frame();
         return Driver::stateJson(f > 0 ? f - 1 : 0);
     });
-    // A player's own run is recorded (in the page's memory) for its replay link.
-    const char* recording = "/tmp/jovarin-run.txt";
+    // A player's own touches go into the session, which the replay link describes.
     g.seed = seed;
     if (!o.autoplay && !scripted) {
-        g.recorder = std::make_unique<InputRecorder>();
-        if (g.recorder->open(recording)) {
-            g.recorder->note("replay with: jovarin --headless --seed " + std::to_string(seed) +
-                             " --script FILE");
-            host::Host& hh = g.web->host();
-            hh.frames->add([&g, &hh] {
-                float lw = JV::screenSize.width, lh = JV::screenSize.height;
-                if (lw > 0 && lh > 0)
-                    g.recorder->setScale(float(hh.screen->width()) / lw, float(hh.screen->height()) / lh);
-                uint64_t f = g.web->frame();
-                g.recorder->record(f > 0 ? f - 1 : 0, hh.touches->touches());
-            });
-        } else {
-            g.recorder.reset();
-        }
+        host::Host& hh = g.web->host();
+        hh.frames->add([&g, &hh] {
+            float lw = JV::screenSize.width, lh = JV::screenSize.height;
+            float sx = lw > 0 ? float(hh.screen->width()) / lw : 1;
+            float sy = lh > 0 ? float(hh.screen->height()) / lh : 1;
+            uint64_t f = g.web->frame();
+            recordSessionTouches(f > 0 ? f - 1 : 0, hh.touches->touches(), sx, sy);
+        });
     }
-    g.web->setLinkSource([&g, recording]() -> std::string {
-        if (!g.recorder) return "";
-        std::ifstream in(recording, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return replayFragment(g.seed, ss.str());
-    });
+    // The page's replay link: the session's, which describes the whole run.
+    g.web->setLinkSource([]() -> std::string { return sessionFragment(); });
+    const std::string records = recordsText(*h.store);
     launchGame(o);
+    beginSession(describeRun(o, assets, seed, records), o.replaying);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
         return 1;

@@ -20,8 +20,9 @@ Ref<NSObject> NSObject::copy() { return Ref<NSObject>(NSObject::alloc()->init())
 
 NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
-    // host generator so a seeded run stays reproducible.
-    host::Random& r = *host::current().random;
+    // host's identity stream (seeded from the run's seed), never from the
+    // game's own draws: whether a decoration is made must not change the game.
+    host::Random& r = *host::current().identity;
     for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
     hashSet_ = true;
     hashUInt_ = 0;

@@ -145,6 +145,7 @@ struct StandIns {
     LocalAchievements achievements;
     Pcg32 random{1};
     QuietSystem system;
+    Pcg32 identity{identitySeed(1)};
     Host host;  // every service a stand-in: the host before any install
 };
 
@@ -154,7 +155,7 @@ StandIns& standIns() {
         auto* n = new StandIns();
         Host& h = n->host;
         h = {&n->clock, &n->touches, &n->screen, &n->events,       &n->frames, &n->draw,  &n->assets,
-             &n->store, &n->sound,   &n->ads,    &n->achievements, &n->random, &n->system};
+             &n->store, &n->sound,   &n->ads,    &n->achievements, &n->random, &n->system, &n->identity};
         return n;
     }();
     return *s;
@@ -180,6 +181,7 @@ void fillMissing(Host& h) {
     fill<AchievementsService>(h.achievements, &s.achievements);
     fill<Random>(h.random, &s.random);
     fill<System>(h.system, &s.system);
+    fill<Random>(h.identity, &s.identity);
 }
 
 Host* g_host = nullptr;

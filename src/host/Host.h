@@ -249,7 +249,8 @@ public:
 // assets, a store in memory, a sound system without cues whose players stay
 // silent, a rewarded video that is never supported (set-up and loading fail
 // with "no rewarded-video service", a show reports Unknown), achievements that
-// are never signed in, a PCG random seeded with 1, and a system in English
+// are never signed in, a PCG random seeded with 1 (and an identity stream from
+// the same seed), and a system in English
 // whose clock stands at 0, that does not vibrate and drops its log.
 struct Host {
     FrameClock* clock = nullptr;
@@ -265,6 +266,9 @@ struct Host {
     AchievementsService* achievements = nullptr;
     Random* random = nullptr;
     System* system = nullptr;
+    // The objects' identity bytes: a stream of its own, so making a node the
+    // rules do not need (a banner, a longer text) leaves the game's draws alone.
+    Random* identity = nullptr;
 };
 
 // The installed host, its missing services filled with stand-ins. Before any

@@ -36,4 +36,7 @@ private:
     uint64_t state_ = 0, inc_ = 0;
 };
 
+// The seed of a run's identity stream, drawn apart from its game stream.
+inline uint64_t identitySeed(uint64_t runSeed) { return runSeed ^ 0x9e3779b97f4a7c15ULL; }
+
 }  // namespace host

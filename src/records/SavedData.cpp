@@ -273,6 +273,45 @@ void saveDataWithTemporaryExit(bool temporaryExit) {
 
 bool savingFails() { return store().unwritable(); }
 
+const std::vector<RecordKey>& recordKeys() {
+    static const std::vector<RecordKey> keys = [] {
+        std::vector<RecordKey> k;
+        auto number = [&](const std::string& key) { k.push_back({key, false}); };
+        auto numbers = [&](const std::string& name, size_t n) {
+            for (size_t i = 0; i < n; ++i) number(name + std::to_string(i));
+        };
+        number("version");
+        numbers("hiscore", JV::hiscore.size());
+        numbers("hiscore2P", JV::hiscore2P.size());
+        for (const char* key : {"tempScore", "tempScore2P", "tempSurvivaledScenes", "tempSurvivaledScenes2P"})
+            number(key);
+        numbers("survivaledScenes", JV::survivaledScenes.size());
+        numbers("survivaledScenes2P", JV::survivaledScenes2P.size());
+        number("rescuedCount");
+        number("maxCombo");
+        numbers("beatEnemies", JV::beatEnemies.size());
+        numbers("fruitsCount", JV::fruitsCount.size());
+        numbers("secretItems", JV::secretItems.size());
+        for (const char* key : {"selectedWeapon", "selectedWeapon2P", "gameOverCount", "selectedDifficulty"})
+            number(key);
+        for (const char* key : {"unreportedScores", "unreportedAchievements", "achievements"})
+            k.push_back({key, true});
+        for (const char* key :
+             {"inGame_isInPlay", "inGame_score", "inGame_stageNumber", "inGame_is2P", "inGame_isVersusMode",
+              "inGame_isSurvivalMode", "inGame_currentLife0", "inGame_currentLife1", "inGame_rescuedCountPre",
+              "inGame_maxComboCurrent"})
+            number(key);
+        numbers("inGame_beatEnemies", JV::beatEnemies.size());
+        numbers("inGame_beatEnemiesPre", JV::beatEnemiesPre.size());
+        numbers("inGame_fruitsCount", JV::fruitsCount.size());
+        numbers("inGame_fruitsCountPre", JV::fruitsCountPre.size());
+        numbers("inGame_secretItems", JV::secretItems.size());
+        numbers("inGame_secretItemsPre", JV::secretItemsPre.size());
+        return k;
+    }();
+    return keys;
+}
+
 // ---- in-play snapshot ----------------------------------------------------------------
 
 void writeInPlaySnapshot() {

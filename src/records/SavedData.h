@@ -22,6 +22,14 @@ void loadDataWithResumeTemporaryScore(bool resumeScore);
 // Writes every record key in one atomic save; the temporary keys only with temporaryExit.
 void saveDataWithTemporaryExit(bool temporaryExit);
 
+// Every key the records may hold, and whether its value is a text (else a
+// whole number): what a run's description carries of the saved data.
+struct RecordKey {
+    std::string key;
+    bool text = false;
+};
+const std::vector<RecordKey>& recordKeys();
+
 // True while saves cannot reach lasting storage (the records are kept in
 // memory and the next save tries again).
 bool savingFails();

@@ -165,6 +165,8 @@ void jvGameCenter::UpdateAchievementCallback(bool success, const std::string& id
 
 void jvGameCenter::reportLeaderBoardWithCategory(const std::string& category, int64_t score) {
     if (!isGameCenterAvailable) return;
+    // The host's service hears every report (a verifier lists them).
+    host::current().achievements->reportScore(category, score);
     GameCenterLib::ReportLeaderBoardWithCategory(category, score, reportLeaderBoardCallback);
     reportLeaderBoardCallback(true, category, score);
 }
@@ -240,7 +242,7 @@ void jvGameCenter::clearAllAchievements() {
 void jvGameCenter::ClearAllAchievementsCallback(bool success) { loadAchievements(); }
 
 void jvGameCenter::showAchievementDisplayWithObject(const Ref<GKAchievement>& ac, const Ref<CCNode>& parent) {
-    if (!parent || !ac || !ac->isComplete()) return;
+    if (!parent || !ac || !ac->isComplete() || !bannersShown) return;
 
     const float s = JV::screenScale, W = JV::screenSize.width, H = JV::screenSize.height, T = JV::safeTop;
     double t = now();

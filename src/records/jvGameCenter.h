@@ -93,6 +93,8 @@ public:
     static inline double achievementDisplayedTime = 0;
     static inline int32_t achievementY = 0;
     static inline bool cannotDisplayToNode = false;
+    // False leaves the banners out (a test shows they change nothing the rules decide).
+    static inline bool bannersShown = true;
     // Kept until replaced; never destroyed with static storage, when the host
     // its draw objects belong to is gone.
     static inline Ref<Scene2D::CCNode>& parentNode = *new Ref<Scene2D::CCNode>();

@@ -1,5 +1,7 @@
 #include "runtime/CCActionManager.h"
 
+#include <algorithm>
+
 #include "foundation/NSAssert.h"
 
 namespace Scene2D {
@@ -107,6 +109,7 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
         Ref<tHashElement> e = newElement();
         e->paused = paused;
         e->target = Ref<CCNode>(target);
+        e->arrival = ++arrivals_;
         CC::ccHashSetInsert(targets, CC::CC_HASH_INT(target), e.get(), nullptr);
         element = e.get();
     }
@@ -130,11 +133,13 @@ void CCActionManager::restartSoleAction(tHashElement* element, CCAction* action,
 }
 
 void CCActionManager::removeAllActions() {
-    std::vector<Ref<CCNode>> all;
+    std::vector<Ref<tHashElement>> all;
     for (const auto& bucket : targets->table)
         for (ccHashSetBin* b = bucket.value; b; b = b->next)
-            all.push_back(static_cast<tHashElement*>(b->elt.get())->target);
-    for (const auto& t : all) removeAllActionsFromTarget(t.get());
+            all.emplace_back(static_cast<tHashElement*>(b->elt.get()));
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->arrival < b->arrival; });
+    for (const auto& e : all)
+        if (!e->removed) removeAllActionsFromTarget(Ref<CCNode>(e->target).get());
 }
 
 void CCActionManager::removeAllActionsFromTarget(CCNode* target) {
@@ -230,6 +235,9 @@ void CCActionManager::tick(float dt) {
     for (const auto& bucket : targets->table)
         for (ccHashSetBin* b = bucket.value; b; b = b->next)
             order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
+    // Arrival order, not the table's: the table follows the targets' identity
+    // hashes, and what the rules do must not depend on those.
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->arrival < b->arrival; });
 
     for (const auto& element : order) {
         if (element->removed) continue;

@@ -24,6 +24,7 @@ public:
     bool currentActionSalvaged = false;
     bool paused = false;
     bool removed = false;  // deleted from the table (a running tick skips it)
+    uint64_t arrival = 0;  // when the target entered the table: the order ticks step in
 };
 
 class CCActionManager : public NSObject {
@@ -79,6 +80,7 @@ private:
     ccHashSet* targets = nullptr;
     std::vector<Ref<tHashElement>> spareElements_;
     std::vector<Ref<tHashElement>> tickOrder_;  // the running tick's snapshot
+    uint64_t arrivals_ = 0;
     tHashElement* currentTarget = nullptr;
     bool currentTargetSalvaged = false;
     Ref<CCTimer> tickTimer_;

@@ -43,9 +43,13 @@ void TotalResultScene::backUpScore() {
     JV::maxComboCurrent = -1;
 }
 
-bool TotalResultScene::addHiScore(int number, bool is2P) { return records::addHiScore(number, is2P); }
+bool TotalResultScene::addHiScore(int number, bool is2P) {
+    if (onTableEntry) onTableEntry(false, int64_t(number) * 100);
+    return records::addHiScore(number, is2P);
+}
 
 bool TotalResultScene::addSurvivaledStage(int number, bool is2P) {
+    if (onTableEntry) onTableEntry(true, number);
     return records::addSurvivaledStage(number, is2P);
 }
 

@@ -4,6 +4,9 @@
 // keeps the records' class-wide functions.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <array>
 #include <vector>
 
@@ -29,6 +32,9 @@ public:
     static void backUpScore();
     static bool addHiScore(int number, bool is2P);
     static bool addSurvivaledStage(int number, bool is2P);
+    // Told of each score the totals write into a local table: survival in
+    // scenes, story in points (what the verifier reports as totals).
+    static inline std::function<void(bool survival, int64_t value)> onTableEntry;
     // Complete sets of the seven fruits (the smallest count).
     static int countCompletedFruits();
     static int countAteFruitsCount();

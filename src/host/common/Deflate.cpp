@@ -19,6 +19,12 @@ std::string deflateRaw(const std::string& bytes) {
 }
 
 std::optional<std::string> inflateRaw(const std::string& bytes, size_t maxOut) {
+    bool tooLarge = false;
+    return inflateRaw(bytes, maxOut, tooLarge);
+}
+
+std::optional<std::string> inflateRaw(const std::string& bytes, size_t maxOut, bool& tooLarge) {
+    tooLarge = false;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -32,7 +38,10 @@ std::optional<std::string> inflateRaw(const std::string& bytes, size_t maxOut) {
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         out.append(buf, sizeof buf - z.avail_out);
-        if (out.size() > maxOut) rc = Z_BUF_ERROR;
+        if (out.size() > maxOut) {
+            tooLarge = true;
+            rc = Z_BUF_ERROR;
+        }
         if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) rc = Z_DATA_ERROR;  // truncated
     }
     inflateEnd(&z);

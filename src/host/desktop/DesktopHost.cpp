@@ -116,6 +116,7 @@ struct DesktopHost::Impl : public Screen {
     Callbacks callbacks;
     DesktopSystem system;
     Pcg32 random;
+    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
@@ -192,8 +193,12 @@ struct DesktopHost::Impl : public Screen {
         drawableSize(w, h);
         return startCanvas(w, h);
     }
-    int canvasW() const { return requestedW > 0 ? requestedW : liveCanvas().w; }
-    int canvasH() const { return requestedH > 0 ? requestedH : liveCanvas().h; }
+    int canvasW() const {
+        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : liveCanvas().w;
+    }
+    int canvasH() const {
+        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : liveCanvas().h;
+    }
     // The logical screen's shape decides the shown canvas's once the game set
     // it; before that the canvas's own.
     Presentation presentation() const {
@@ -620,6 +625,7 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language != Language::Unknown ? opt.language : languageFromEnvironment();
     m.random.seed(opt.seed);
+    m.identity.seed(identitySeed(opt.seed));
     host_.clock = &m.clock;
     host_.touches = &m.touches;
     host_.screen = &m;
@@ -634,6 +640,7 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     host_.ads = m.video.get();
     host_.achievements = &m.achievements;
     host_.random = &m.random;
+    host_.identity = &m.identity;
     host_.system = &m.system;
 }
 

@@ -31,6 +31,7 @@ public:
         bool audio = true;                      // false: no audio device is opened (tests)
         AdsMode ads = AdsMode::House;           // the rewarded-video service
         ScaleMode scale = ScaleMode::Sharp;     // how the logical screen fills the canvas
+        int screenW = 0, screenH = 0;           // the game's screen in pixels (0: the canvas's)
         // The window's icon: a rectangle of an image asset, scaled up by a
         // whole multiple (no image: the desktop's default icon).
         struct Icon {

@@ -67,6 +67,7 @@ struct HeadlessHost::Impl {
     Callbacks callbacks;
     HeadlessSystem system;
     Pcg32 random;
+    Pcg32 identity;
     std::unique_ptr<FileAssets> assets;
 };
 
@@ -77,6 +78,7 @@ HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>())
     impl_->system.echo = opt.echoLog;
     impl_->system.clock = &impl_->clock;
     impl_->random.seed(opt.seed);
+    impl_->identity.seed(identitySeed(opt.seed));
     impl_->assets = std::make_unique<FileAssets>(opt.assetRoot, &impl_->system);
     host_.clock = &impl_->clock;
     host_.touches = &impl_->touches;
@@ -87,6 +89,7 @@ HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>())
     host_.assets = impl_->assets.get();
     host_.store = &store_;
     host_.random = &impl_->random;
+    host_.identity = &impl_->identity;
     host_.system = &impl_->system;
 }
 

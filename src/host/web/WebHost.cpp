@@ -112,6 +112,7 @@ struct WebHost::Impl : public Screen {
     Callbacks callbacks;
     WebSystem system;
     Pcg32 random;
+    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<FlushingStore> store;
@@ -151,8 +152,12 @@ struct WebHost::Impl : public Screen {
     // ---- Screen ----
     // The game's screen is the canvas: portrait, whatever the page's shape,
     // worked out as the desktop window does.
-    int width() const override { return requestedW > 0 ? requestedW : startCanvas(drawW, drawH).w; }
-    int height() const override { return requestedH > 0 ? requestedH : startCanvas(drawW, drawH).h; }
+    int width() const override {
+        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : startCanvas(drawW, drawH).w;
+    }
+    int height() const override {
+        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : startCanvas(drawW, drawH).h;
+    }
     std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
     SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
     void setResolution(int w, int h, bool) override {
@@ -414,6 +419,7 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language;
     m.random.seed(opt.seed);
+    m.identity.seed(identitySeed(opt.seed));
     host_.clock = &m.clock;
     host_.touches = &m.touches;
     host_.screen = &m;
@@ -429,6 +435,7 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     // No achievements service in the page: install's stand-in is never signed
     // in, so the game keeps its reports pending.
     host_.random = &m.random;
+    host_.identity = &m.identity;
     host_.system = &m.system;
 }
 

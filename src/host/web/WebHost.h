@@ -28,6 +28,7 @@ public:
         Language language = Language::English;
         AdsMode ads = AdsMode::House;
         std::string canvas = "#canvas";
+        int screenW = 0, screenH = 0;  // the game's screen in pixels (0: the canvas's); a replay's
     };
 
     explicit WebHost(const Options& opt);

@@ -1,13 +1,15 @@
 // Every file of the baked asset folder truncated, emptied, replaced by
 // garbage and removed, one at a time: the bot must still play from the title
 // into a stage, and the run must end cleanly (the sanitizers' reports fail
-// it). A broken map, picture, text or cue costs that asset, nothing more.
+// it). A broken map, picture, text or cue costs that asset, nothing more; a
+// missing atlas, story map or text stops the run at start with one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -96,6 +98,14 @@ protected:
     std::string dir;
 };
 
+// What a game cannot play without: a folder lacking one is refused at start.
+bool required(const std::string& file) {
+    static const char* kRequired[] = {"all_texture.png", "scene0.tmx",     "scene1.tmx",    "scene2.tmx",
+                                      "scene3.tmx",      "scene4.tmx",     "scene5.tmx",    "scene6.tmx",
+                                      "story_text.txt",  "hint_text.txt",  "rescue_text.txt", "achievements.txt"};
+    return std::find(std::begin(kRequired), std::end(kRequired), file) != std::end(kRequired);
+}
+
 TEST_P(AssetDamage, TheBotStillPlaysIntoAStage) {
     const std::string file = GetParam();
     for (Damage how : {Damage::Truncated, Damage::Emptied, Damage::Garbage, Damage::Removed}) {
@@ -106,6 +116,14 @@ TEST_P(AssetDamage, TheBotStillPlaysIntoAStage) {
                                 " --assets " + dir + "/assets --state-every 20 --state-json " + state +
                                 " > /dev/null 2> " + log;
         const int status = std::system(cmd.c_str());
+        if (how == Damage::Removed && required(file)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << slurp(log);
+            const std::string said = slurp(log);
+            EXPECT_NE(said.find(file), std::string::npos) << said;
+            EXPECT_NE(said.find(dir + "/assets"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            continue;
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(log);
         const std::string states = slurp(state);
         EXPECT_NE(states.find("\"scene\":\"FieldScene\""), std::string::npos) << states.substr(0, 2000);
