@@ -129,6 +129,7 @@ tHashElement* CCActionManager::soleActionElement(CCNode* target, const CCAction*
 
 void CCActionManager::restartSoleAction(tHashElement* element, CCAction* action, bool paused) {
     element->paused = paused;
+    element->arrival = ++arrivals_;  // where a target added anew steps
     action->startWithTarget(element->target.get());
 }
 
