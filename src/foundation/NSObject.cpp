@@ -22,8 +22,7 @@ NSObject* NSObject::init() {
     // Sixteen fresh identity bytes, like a newly generated GUID. Drawn from the
     // host's identity stream (seeded from the run's seed), never from the
     // game's own draws: whether a decoration is made must not change the game.
-    host::Random& r = *host::current().identity;
-    for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
+    host::current().identity->bytes(hash_.data(), hash_.size());
     hashSet_ = true;
     hashUInt_ = 0;
     return this;
