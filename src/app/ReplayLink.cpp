@@ -152,6 +152,7 @@ std::optional<std::string> unbase64url(const std::string& in) {
 
 std::string encodeEvents(const std::vector<InputEvent>& events) {
     std::string out(1, char(kEventsFormat));
+    putVarint(out, events.size());  // a cut shows as fewer events than said
     uint64_t lastFrame = 0;
     int64_t last[16][2] = {};
     for (const InputEvent& e : events) {
@@ -171,10 +172,13 @@ std::optional<std::vector<InputEvent>> decodeEvents(const std::string& in) {
     if (in.empty() || static_cast<unsigned char>(in[0]) != kEventsFormat) return std::nullopt;
     std::vector<InputEvent> out;
     size_t pos = 1;
+    uint64_t count = 0;
+    // Each event takes four bytes at least: a count beyond them is a lie.
+    if (!getVarint(in, pos, count) || count > kMaxEvents || count > (in.size() - pos) / 4) return std::nullopt;
+    out.reserve(size_t(count));
     uint64_t frame = 0;
     int64_t last[16][2] = {};
-    while (pos < in.size()) {
-        if (out.size() >= kMaxEvents) return std::nullopt;
+    while (out.size() < count) {
         uint64_t delta, dx, dy;
         if (!getVarint(in, pos, delta) || pos >= in.size()) return std::nullopt;
         if (delta > UINT64_MAX - frame - 1) return std::nullopt;
@@ -196,6 +200,7 @@ std::optional<std::vector<InputEvent>> decodeEvents(const std::string& in) {
         last[e.finger][1] = y;
         out.push_back(e);
     }
+    if (pos != in.size()) return std::nullopt;
     return out;
 }
 

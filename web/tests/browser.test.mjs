@@ -241,7 +241,7 @@ test("a run's replay link plays it back in a new page", async () => {
   await inScene(page, "SelectScene");
   await page.waitForTimeout(300);
   const link = await page.evaluate(() => window.jovarin.replayLink());
-  assert.match(link, /#v=[^&]+&seed=4&input=[-_A-Za-z0-9]+$/);
+  assert.match(link, /#v=[^&]+&a=[0-9a-f]+&seed=4&.*&in=[-_A-Za-z0-9]+$/);
   await ctx.close();
   const again = await open(link.slice(base.length));
   await inScene(again.page, "SelectScene");

@@ -37,6 +37,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// One step of the game's time, on every backend.
+constexpr double kStep = 1.0 / 30.0;
+// After a stall, at most this many steps run to catch up; the rest is dropped.
+constexpr int kCatchUpSteps = 4;
+
 class RealClock : public FrameClock {
 public:
     double deltaTime() const override { return delta; }
@@ -162,7 +167,7 @@ struct DesktopHost::Impl : public Screen {
     XIOErrorHandler oldIoHandler = nullptr;
 #endif
     std::atomic<bool> windowGone{false};
-    Clock::time_point frameStart{}, nextDeadline{};
+    Clock::time_point nextDeadline{};
     bool started = false;
 
     // ---- Screen ----
@@ -285,7 +290,10 @@ struct DesktopHost::Impl : public Screen {
     void destroyWindow();
     // False when the window was closed.
     bool pumpEvents();
-    void pace();
+    // Waits for the next step's time; false when the step is one of a
+    // catch-up after a stall (it runs without being drawn).
+    bool pace();
+    int undrawn = 0;  // catch-up steps in a row not drawn
 };
 
 namespace {
@@ -463,16 +471,36 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
 
 void DesktopHost::Impl::destroyWindow() {
     if (context) {
-        SDL_GL_MakeCurrent(window, context);
+        // A window destroyed from outside has no drawable to bind; the context
+        // is still the current one, so the renderer's objects go all the same.
+        if (!windowGone) SDL_GL_MakeCurrent(window, context);
         renderer.shutdown();
         SDL_GL_DeleteContext(context);
     }
     context = nullptr;
+#ifdef JOVARIN_HAS_X11
+    // SDL hides a window it believes shown before destroying it and waits for
+    // the server's UnmapNotify. A window destroyed from outside need not have
+    // reported its unmap yet (and SDL's mapped check reads garbage once the
+    // window is gone), so that wait could last for ever. An UnmapNotify queued
+    // here ends it at once; if SDL does not wait, it goes with the display.
+    if (window && xdisplay && xwindow && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) {
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = xdisplay;
+        unmap.xunmap.event = xwindow;
+        unmap.xunmap.window = xwindow;
+        XPutBackEvent(xdisplay, &unmap);
+    }
+#endif
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
 #ifdef JOVARIN_HAS_X11
     // The errors of a window already destroyed from outside arrive while our
-    // handler still takes them.
+    // handler still takes them (SDL's own goes when it closes the display, and
+    // the one before it ends the process on any error). XSync waits for a
+    // reply, which a live server always sends; a lost one ends the process
+    // through the I/O error handler instead.
     if (xdisplay) XSync(xdisplay, False);
     if (g_live == this) {
         XSetErrorHandler(oldErrorHandler);
@@ -609,15 +637,29 @@ bool DesktopHost::Impl::pumpEvents() {
     return !quit && !windowGone;
 }
 
-void DesktopHost::Impl::pace() {
+bool DesktopHost::Impl::pace() {
     int fps = clock.target;
-    if (fps <= 0 || fps > 1000) return;
+    if (fps <= 0 || fps > 1000) return true;  // as fast as it goes (the sprite benchmark)
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto now = Clock::now();
-    // A frame that overran starts the schedule again instead of rushing to catch up.
-    if (nextDeadline + period < now) nextDeadline = now;
-    std::this_thread::sleep_until(nextDeadline);
+    if (!started) {
+        started = true;
+        nextDeadline = now;
+    }
+    if (now < nextDeadline) {
+        std::this_thread::sleep_until(nextDeadline);
+    } else if (now - nextDeadline > kCatchUpSteps * period) {
+        // A stall (a dragged window, a debugger): a few steps catch up, the rest of the time is dropped.
+        nextDeadline = now - kCatchUpSteps * period;
+    }
     nextDeadline += period;
+    // Behind by a whole step: this one runs undrawn, but never many in a row.
+    if (Clock::now() >= nextDeadline && undrawn < kCatchUpSteps) {
+        ++undrawn;
+        return false;
+    }
+    undrawn = 0;
+    return true;
 }
 
 DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
@@ -738,22 +780,16 @@ void DesktopHost::injectTouches(const std::vector<Touch>& touches) {
 bool DesktopHost::runFrame() {
     Impl& m = *impl_;
     if (m.closed || !m.window) return false;
+    // The game steps exactly 1/30 s of its time, as headless and the browser
+    // do; real time only decides when the step runs (and whether it is drawn).
+    const bool draw = m.pace();
     if (!m.pumpEvents()) {
         m.closed = true;
         if (m.windowGone) m.system.log("desktop: the window was destroyed from outside");
         if (m.events.quit) m.events.quit();
         return false;
     }
-    auto now = Clock::now();
-    if (m.started) {
-        // Real time, but a stall (a dragged window, a debugger) counts as a quarter second at most.
-        m.clock.delta = std::min(std::chrono::duration<double>(now - m.frameStart).count(), 0.25);
-    } else {
-        m.started = true;
-        m.nextDeadline = now;
-        m.clock.delta = m.clock.target > 0 ? 1.0 / m.clock.target : 1.0 / 30.0;
-    }
-    m.frameStart = now;
+    m.clock.delta = kStep;
     m.tracker.buildFrame(m.touches.current);
     m.touches.current.insert(m.touches.current.end(), m.injected.begin(), m.injected.end());
     m.injected.clear();
@@ -768,11 +804,12 @@ bool DesktopHost::runFrame() {
     m.callbacks.runAll();
     m.touches.current.clear();
 
-    int dw, dh;
-    m.drawableSize(dw, dh);
-    m.renderer.render(draw_, dw, dh, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
-    SDL_GL_SwapWindow(m.window);
-    m.pace();
+    if (draw) {
+        int dw, dh;
+        m.drawableSize(dw, dh);
+        m.renderer.render(draw_, dw, dh, m.presentation(), draw_.logicalWidth(), draw_.logicalHeight());
+        SDL_GL_SwapWindow(m.window);
+    }
     return true;
 }
 

@@ -22,7 +22,10 @@ struct Result {
 // A scratch file named after the running test.
 inline std::string tempPath(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "/" + info->name() + "_" + name;
+    std::string test = info->name();  // "Name/param" for a parameterised test
+    for (char& c : test)
+        if (c == '/') c = '_';
+    return ::testing::TempDir() + "/" + test + "_" + name;
 }
 
 inline std::string slurp(const std::string& path) {
@@ -36,13 +39,20 @@ inline void spit(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// How long one run may take before it counts as hung (and is killed): far
+// above what any run takes on a busy machine.
+inline constexpr int kRunLimitSeconds = 300;
+
 // The binary run with args (a shell command line), its output kept apart.
 inline Result jovarin(const std::string& args) {
     std::string out = tempPath("stdout"), err = tempPath("stderr");
-    std::string cmd = std::string(JOVARIN_BINARY) + " " + args + " >" + out + " 2>" + err;
+    std::string cmd = "timeout -k 10 " + std::to_string(kRunLimitSeconds) + " " +
+                      std::string(JOVARIN_BINARY) + " " + args + " >" + out + " 2>" + err;
     int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r.code == 124 || r.code == 137)
+        ADD_FAILURE() << "jovarin " << args << ": still running after " << kRunLimitSeconds << " s, killed";
     r.out = slurp(out);
     r.err = slurp(err);
     return r;

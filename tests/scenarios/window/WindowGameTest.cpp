@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DesktopWindowFixture.h"
 #include "TempDir.h"
@@ -371,6 +373,65 @@ INSTANTIATE_TEST_SUITE_P(, DesktopWindowAway,
 
 namespace {
 
+// The real binary in a child process, which a failed check never leaves running.
+class GameProcess {
+public:
+    GameProcess(const std::string& dir, const std::string& errFile) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Nothing of ctest's pipes stays open in the game.
+            if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+                _exit(127);
+            execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", "3000", "--ads", "off",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~GameProcess() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+    pid_t pid() const { return pid_; }
+
+    // The game's window, once it shows (0 if it did not within 10 s).
+    uint64_t window(test_support::XClient& x) const {
+        uint64_t w = 0;
+        for (int i = 0; i < 200 && !w; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            w = x.windowOfProcess(pid_);
+        }
+        return w;
+    }
+    // Waits up to `limit` for the game to end; a game still running then is
+    // killed and the result is false.
+    bool ended(std::chrono::milliseconds limit, int& status) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t done = 0;
+        while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = 0;
+        return done != 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // The real binary, closed from outside while it runs.
 TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
     const char* display = std::getenv("DISPLAY");
@@ -387,58 +448,74 @@ TEST(DesktopWindowBinary, EndsSavedWhenClosedOrWhenItsDisplayIsLost) {
         std::string dir = test_support::makeTempDir("jv-window-binary");
         ASSERT_FALSE(dir.empty());
         std::string errFile = dir + "/stderr.txt";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Nothing of ctest's pipes stays open in the game.
-            if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
-                _exit(127);
-            execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", "3000", "--ads", "off",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // A failed check leaves no game running.
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() {
-                if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, nullptr, 0);
-                }
-            }
-        } reaper{pid};
-        uint64_t window = 0;
-        for (int i = 0; i < 200 && !window; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            window = x.windowOfProcess(pid);
-        }
+        GameProcess game(dir, errFile);
+        ASSERT_GT(game.pid(), 0);
+        uint64_t window = game.window(x);
         EXPECT_NE(window, 0u) << "no window of the game appeared";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title runs
         if (c.loseDisplay && window)
             x.killClient(window);
         else
-            kill(pid, SIGTERM);
+            kill(game.pid(), SIGTERM);
         int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 200 && done == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            done = waitpid(pid, &status, WNOHANG);
-        }
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the game did not end";
-        }
-        reaper.pid = 0;
+        EXPECT_TRUE(game.ended(std::chrono::seconds(10), status)) << "the game did not end";
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
-        std::ifstream in(errFile);
-        std::stringstream err;
-        err << in.rdbuf();
         if (c.loseDisplay)
-            EXPECT_EQ(err.str(), "jovarin: the connection to the display was lost; the game was saved\n");
+            EXPECT_EQ(readFile(errFile),
+                      "jovarin: the connection to the display was lost; the game was saved\n");
         else
-            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(readFile(errFile), "");
+        {
+            host::SqliteStore saved(dir);
+            EXPECT_EQ(saved.getInt("version", 0), JV::kVersion) << "saved at the end";
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A window destroyed by another client must end the game every time, however
+// the destroy falls against the game's frame and the window manager's work:
+// the exit once hung at random waiting for an event about the gone window.
+// Busy threads beside it shift those timings as a loaded machine does.
+TEST(DesktopWindowBinary, EndsEveryTimeItsWindowIsDestroyed) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    test_support::XClient x;
+    ASSERT_TRUE(x.connected());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+        load.emplace_back([&stop] {
+            volatile uint64_t n = 0;
+            while (!stop.load(std::memory_order_relaxed)) n = n + 1;
+        });
+    struct StopLoad {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& load;
+        ~StopLoad() {
+            stop = true;
+            for (auto& t : load) t.join();
+        }
+    } stopLoad{stop, load};
+    const int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::string dir = test_support::makeTempDir("jv-window-destroyed");
+        ASSERT_FALSE(dir.empty());
+        std::string errFile = dir + "/stderr.txt";
+        GameProcess game(dir, errFile);
+        ASSERT_GT(game.pid(), 0);
+        uint64_t window = game.window(x);
+        ASSERT_NE(window, 0u) << "no window of the game appeared";
+        // Destroyed at a different point of the game's frame each round.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + 37 * round));
+        x.destroy(window);
+        int status = 0;
+        ASSERT_TRUE(game.ended(std::chrono::seconds(20), status))
+            << "the game did not end within 20 s of its window's destruction";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << ": " << readFile(errFile);
         {
             host::SqliteStore saved(dir);
             EXPECT_EQ(saved.getInt("version", 0), JV::kVersion) << "saved at the end";
