@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "host/Version.h"
 #include "host/common/Deflate.h"
@@ -69,13 +70,15 @@ void putVarint(std::string& out, uint64_t v) {
     out += char(v);
 }
 
+// Only the shortest form reads, so one run has one encoding.
 bool getVarint(const std::string& in, size_t& pos, uint64_t& v) {
     v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         if (pos >= in.size()) return false;
         auto b = static_cast<unsigned char>(in[pos++]);
+        if (shift == 63 && b > 1) return false;  // past 64 bits
         v |= uint64_t(b & 0x7f) << shift;
-        if (!(b & 0x80)) return true;
+        if (!(b & 0x80)) return b != 0 || shift == 0;
     }
     return false;
 }
@@ -319,8 +322,15 @@ Fields splitFields(const std::string& frag) {
     return f;
 }
 
+// A value of a link as a message may show it: printable, and short.
+std::string shown(const std::string& v) {
+    std::string out;
+    for (unsigned char c : v.substr(0, 40)) out += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    return v.size() > 40 ? out + "..." : out;
+}
+
 std::string versionMismatch(const std::string& theirs) {
-    return "this replay was recorded by version " + theirs + " of the game and this is version " +
+    return "this replay was recorded by version " + shown(theirs) + " of the game and this is version " +
            JOVARIN_VERSION + ": it would play a different run";
 }
 
@@ -340,6 +350,10 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
         return false;
     }
     s.assets = *a;
+    if (s.assets.size() > 64 || s.assets.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        error = "the run's description has a bad a= field";
+        return false;
+    }
     auto bad = [&](const std::string& key) {
         error = "the run's description has a bad " + key + "= field";
         return false;
@@ -374,7 +388,11 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
             return bad("bot");
         s.bot = *b;
     }
-    if (const std::string* m = f.get("maps")) s.maps = *m;
+    if (const std::string* m = f.get("maps")) {
+        if (m->empty() || m->size() > 64 || m->find_first_not_of("0123456789abcdef") != std::string::npos)
+            return bad("maps");
+        s.maps = *m;
+    }
     if (const std::string* fr = f.get("fr"))
         if (!toU64(*fr, s.frames)) return bad("fr");
     auto packed = unbase64url(*rec);
@@ -478,8 +496,9 @@ std::optional<std::string> linkArgument(const std::string& arg, std::string& err
     }
     // Read with a bound: /dev/zero or a huge file must not fill the memory.
     std::string text;
-    char buf[1 << 16];
-    while (file.read(buf, sizeof buf) || file.gcount() > 0) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (file.read(buf, std::streamsize(chunk.size())) || file.gcount() > 0) {
         text.append(buf, size_t(file.gcount()));
         if (text.size() > kMaxLinkBytes) {
             error = arg + ": the replay link is too large (more than " + std::to_string(kMaxLinkBytes >> 20) +

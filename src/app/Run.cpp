@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/AssetDir.h"
 #include "app/Driver.h"
@@ -25,6 +26,7 @@
 #include "host/MemoryStore.h"
 #include "host/Version.h"
 #include "host/common/SqliteStore.h"
+#include "host/common/StdStreams.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
 #include "host/headless/ScriptedAds.h"
@@ -144,8 +146,9 @@ std::optional<std::string> readBounded(const std::string& path, size_t limit, bo
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) {
         text.append(buf, size_t(in.gcount()));
         if (text.size() > limit) {
             tooLarge = true;
@@ -189,6 +192,9 @@ bool checkPaths(const Options& o) {
     if (!o.data.empty() && std::filesystem::exists(o.data, ec) && !std::filesystem::is_directory(o.data, ec))
         return badPath("--data", o.data, "not a folder");
     if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
+    // Closed at start (its number holds a stand-in that takes no writes).
+    if (o.stateJson == "-" && !host::standardOutputWritable())
+        return badPath("--state-json", "-", "standard output is closed");
     for (const Screenshot& s : o.screenshots) {
         std::filesystem::path parent = std::filesystem::path(s.file).parent_path();
         if (parent.empty()) parent = ".";
@@ -198,18 +204,21 @@ bool checkPaths(const Options& o) {
     return true;
 }
 
-// The player's maps folder a run uses: --maps, else the window's own.
+}  // namespace
+
 std::string mapsFolderOf(const Options& o) {
     if (o.noCustomMaps) return "";
     if (!o.maps.empty() || o.headless) return o.maps;
-#if defined(JOVARIN_HAS_DESKTOP) && !defined(JOVARIN_HAS_WEB)
-    return host::DesktopHost::defaultDataDir() + "/maps";
+#if defined(JOVARIN_HAS_WEB)
+    // Maps dropped on the page land beside the store, which IndexedDB keeps.
+    return (o.data.empty() ? std::string("/save") : o.data) + "/maps";
+#elif defined(JOVARIN_HAS_DESKTOP)
+    const std::string home = host::DesktopHost::defaultDataDir();
+    return home.empty() ? "" : home + "/maps";
 #else
     return "";
 #endif
 }
-
-}  // namespace
 
 bool assetsComplete(const std::string& assets) {
     std::string missing = missingAssets(assets);
@@ -541,7 +550,22 @@ int run(const Options& given, const FrameHooks& hooks) {
     dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
     dopt.assetRoot = assets;
     dopt.seed = o.seed.value_or(clockSeed());
-    dopt.dataDir = o.data;
+    // No home folder in the environment: the account's, said once, or no start
+    // at all rather than records kept in whatever folder the game started in.
+    bool fromAccount = false;
+    const std::string dataHome = host::DesktopHost::defaultDataDir(&fromAccount);
+    if (dataHome.empty() && o.data.empty()) {
+        std::fprintf(stderr,
+                     "jovarin: no home folder to keep the records in (HOME and XDG_DATA_HOME are unset or "
+                     "not absolute, and the account has none); choose one with --data DIR\n");
+        return 2;
+    }
+    if (fromAccount && (o.data.empty() || o.maps.empty())) {
+        std::string where = o.data.empty() ? "the records in " + dataHome : std::string();
+        if (o.maps.empty()) where += (where.empty() ? "" : ", ") + std::string("the player's maps from ") + dataHome + "/maps";
+        std::fprintf(stderr, "jovarin: HOME is not set; using the account's home folder: %s\n", where.c_str());
+    }
+    dopt.dataDir = o.data.empty() ? dataHome : o.data;
     dopt.verbose = o.verbose;
     dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     // A replay's game screen is the one it was played on, whatever the window.

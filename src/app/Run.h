@@ -36,6 +36,9 @@ RunSettings describeRun(const Options& o, const std::string& assets, uint64_t se
 // Makes o replay the described run; false with a one-line reason (other
 // assets, custom maps missing).
 bool applyDescription(Options& o, const RunSettings& s, const std::string& assets, std::string& error);
+// The player's maps folder a run uses: --maps, else the window's or the
+// page's own ("" headless, or for a replay of a run on the game's maps).
+std::string mapsFolderOf(const Options& o);
 // False, after one line naming the folder and what it lacks, when the game
 // cannot play on these assets.
 bool assetsComplete(const std::string& assets);

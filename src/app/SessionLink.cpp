@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/Sha256.h"
 #include "records/SavedData.h"
@@ -63,8 +64,9 @@ bool hashFile(Sha256& h, const std::filesystem::path& p, uintmax_t limit) {
     std::string sz = std::to_string(size);
     h.update(sz);
     h.update("\0", 1);
-    char buf[1 << 15];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) h.update(buf, size_t(in.gcount()));
+    std::vector<char> chunk(1 << 15);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) h.update(buf, size_t(in.gcount()));
     return true;
 }
 

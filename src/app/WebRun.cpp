@@ -65,7 +65,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     }
     // Maps dropped on the page land in the store's folder, which IndexedDB keeps.
     host::Host& h = g.web->host();
-    const std::string mapsFolder = o.noCustomMaps ? "" : o.maps.empty() ? wo.dataDir + "/maps" : o.maps;
+    const std::string mapsFolder = mapsFolderOf(o);
     if (!mapsFolder.empty()) {
         g.maps = std::make_unique<host::CustomMapAssets>(*h.assets, mapsFolder, Scene2D::mapRefusal, h.system);
         h.assets = g.maps.get();

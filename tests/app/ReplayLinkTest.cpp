@@ -83,7 +83,7 @@ TEST(ReplayLink, ADescribedRunComesBackExactly) {
     s.startStage = 49;
     s.difficulty = "PHANTASM";
     s.bot = "survival2p";
-    s.maps = "fedcba";
+    s.maps = "fedcba0123";
     s.records = "version=5\nachievements=AC_A:AC_A/100,x\\\\y\\n\n";
     s.frames = 123456;
     std::string error;

@@ -45,6 +45,23 @@ for run in first second; do
     failed=1
   fi
 done
+# A link made natively, played and verified by the wasm build: it carries the
+# screen, language and records, so no flag is given beside it.
+"$native" --headless --autoplay --seed 6 --frames 6000 --screen 540x960 --lang F --data "$work/native-data" \
+  --record "$work/run.txt" >/dev/null
+"$native" --replay-link "$work/run.txt" >"$work/run.link"
+"$native" --headless --play-link "$work/run.link" --state-every 100 --state-json "$work/link.native.json" >/dev/null
+web --headless --play-link "$work/run.link" --state-every 100 --state-json "$work/link.wasm.json" >/dev/null
+"$native" --verify "$work/run.link" >"$work/verify.native.json"
+web --verify "$work/run.link" >"$work/verify.wasm.json"
+for kind in link verify; do
+  if [ -s "$work/$kind.native.json" ] && cmp -s "$work/$kind.native.json" "$work/$kind.wasm.json"; then
+    echo "same: a native run's link, $kind"
+  else
+    echo "DIFFERENT: a native run's link, $kind"
+    failed=1
+  fi
+done
 if cmp -s "$work/saved-first.native.json" "$work/saved-second.native.json"; then
   echo "the second run did not see the first run's records"
   failed=1

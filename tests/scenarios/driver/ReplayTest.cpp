@@ -287,3 +287,32 @@ TEST(Replay, MissingAssetsAndHeadlessScreenshotsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run on custom maps is marked with their hash: its replay needs the same maps.
+TEST(Replay, ARunOnCustomMapsNeedsThoseMaps) {
+    const std::string maps = tempPath("maps"), other = tempPath("other"), rec = tempPath("rec.txt");
+    std::filesystem::create_directories(maps);
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(app::defaultAssetDir() + "/scene0.tmx", maps + "/scene0.tmx");
+    spit(other + "/scene0.tmx", slurp(maps + "/scene0.tmx") + "\n");
+    Result live = jovarin("--headless --autoplay --seed 3 --frames 1500 --maps " + maps + " --record " + rec +
+                          " --state-json -");
+    ASSERT_EQ(live.code, 0) << live.err;
+    const std::string link = tempPath("link.txt");
+    spit(link, jovarin("--replay-link " + rec).out);
+    EXPECT_NE(slurp(link).find("&maps="), std::string::npos);
+    for (const std::string& flags : {std::string(), " --maps " + other}) {
+        Result r = jovarin("--headless --play-link " + link + flags);
+        EXPECT_EQ(r.code, 2) << flags;
+        EXPECT_NE(r.err.find("custom maps"), std::string::npos) << r.err;
+        EXPECT_EQ(jovarin("--verify " + link + flags).code, 2) << flags;
+    }
+    Result same = jovarin("--headless --play-link " + link + " --maps " + maps + " --state-json -");
+    ASSERT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, live.out);
+    EXPECT_EQ(jovarin("--verify " + link + " --maps " + maps).code, 0);
+}
+
+}  // namespace

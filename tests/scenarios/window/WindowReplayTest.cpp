@@ -28,7 +28,7 @@ int run(const std::string& args, const std::string& err) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class WindowReplay : public ::testing::Test {
+class DesktopWindowReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -42,7 +42,7 @@ protected:
     std::string dir;
 };
 
-TEST_F(WindowReplay, TwoWindowedRunsAndTheirHeadlessReplayEndAlike) {
+TEST_F(DesktopWindowReplay, TwoWindowedRunsAndTheirHeadlessReplayEndAlike) {
     std::string dumps[2];
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
@@ -65,7 +65,7 @@ TEST_F(WindowReplay, TwoWindowedRunsAndTheirHeadlessReplayEndAlike) {
     EXPECT_TRUE(slurp(dir + "/h.json") == dumps[0]) << "the headless replay departs from the window's run";
 }
 
-TEST_F(WindowReplay, AWindowWithoutAssetsSaysWhatIsMissing) {
+TEST_F(DesktopWindowReplay, AWindowWithoutAssetsSaysWhatIsMissing) {
     std::filesystem::create_directories(dir + "/empty");
     EXPECT_EQ(run("--frames 30 --assets " + dir + "/empty --data " + dir, dir + "/err"), 2);
     const std::string said = slurp(dir + "/err");
