@@ -6,7 +6,8 @@
 // e.g. alloc_per_frame 600 1200 --autoplay --seed 1 --start-stage 49 --difficulty PHANTASM
 // The run is the headless game exactly as `jovarin --headless ...` runs it.
 // With ALLOC_TRACE=1 in the environment it also prints the call stacks that
-// allocated in those frames, most frequent first (pipe through c++filt).
+// allocated in those frames, most frequent first (pipe through c++filt);
+// ALLOC_TRACE=steady keeps only those of frames that made no node.
 #include <execinfo.h>
 
 #include <algorithm>
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     std::vector<bool> madeNodes;  // the frame made a node: a character, a text, an effect or a scene
     perFrame.reserve(size_t(to - from));
     const char* trace = std::getenv("ALLOC_TRACE");
-    if (trace && *trace == '1') {
+    const bool steadyOnly = trace && std::string(trace) == "steady";
+    size_t frameMark = 0;
+    if (trace && (*trace == '1' || steadyOnly)) {
         g_stacks = new std::vector<Stack>();
         g_stacks->reserve(1 << 20);
         void* warm[2];
@@ -130,7 +133,10 @@ int main(int argc, char** argv) {
     hooks.before = [&](uint64_t f) {
         nodesBefore = Scene2D::CCNode::nodesMade();
         before = g_allocs.load(std::memory_order_relaxed);
-        if (g_stacks) g_tracing = f >= from && f < to;
+        if (g_stacks) {
+            g_tracing = f >= from && f < to;
+            frameMark = g_stacks->size();
+        }
     };
     hooks.after = [&](uint64_t f) {
         g_tracing = false;
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
         if (f >= from && f < to) {
             perFrame.push_back(now - before);
             madeNodes.push_back(Scene2D::CCNode::nodesMade() != nodesBefore);
+            if (g_stacks && steadyOnly && madeNodes.back()) g_stacks->resize(frameMark);
         }
     };
     const int rc = app::run(parsed.options, hooks);

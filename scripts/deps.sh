@@ -54,3 +54,37 @@ jovarin_jobs() {
   n=$(nproc 2>/dev/null || echo 2)
   echo "$n"
 }
+
+# Configures a build folder when it has none, or when a wanted -DNAME=VALUE
+# differs from what its cache holds (a folder first configured by hand with
+# other options is put right, not silently reused).
+#   jovarin_configure [--with WRAPPER] DIR CMAKE-ARGS...
+jovarin_configure() {
+  local wrapper=()
+  if [ "${1:-}" = --with ]; then
+    wrapper=("$2")
+    shift 2
+  fi
+  local dir=$1
+  shift
+  local again=0
+  if [ ! -f "$dir/build.ninja" ] || [ ! -f "$dir/CMakeCache.txt" ]; then
+    again=1
+  else
+    local a name value have
+    for a in "$@"; do
+      case $a in
+        -D*=*)
+          name=${a#-D}
+          value=${name#*=}
+          name=${name%%=*}
+          name=${name%%:*}
+          have=$(grep -m1 "^$name:[A-Z]*=" "$dir/CMakeCache.txt" | sed 's/^[^=]*=//')
+          [ "$have" = "$value" ] || again=1
+          ;;
+      esac
+    done
+  fi
+  [ "$again" = 1 ] || return 0
+  "${wrapper[@]}" cmake -S "$root" -B "$dir" -G Ninja "$@"
+}

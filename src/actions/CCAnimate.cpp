@@ -51,6 +51,14 @@ CCAnimate* CCAnimate::initWithDuration(float duration, const Ref<CCAnimation>& a
     return this;
 }
 
+void CCAnimate::resetTo(float duration, const Ref<CCAnimation>& anim, bool restoreOriginalFrame) {
+    NS::NSAssert(anim != nullptr, "Animate: argument Animation must be non-nil");
+    resetInterval(duration);
+    restoreOriginalFrame_ = restoreOriginalFrame;
+    animation_ = anim;
+    origFrame_ = nullptr;
+}
+
 Ref<NSObject> CCAnimate::copy() { return actionWithDuration(duration_, animation_, restoreOriginalFrame_); }
 
 void CCAnimate::startWithTarget(CCNode* target) {

@@ -23,6 +23,9 @@ public:
     CCAnimate* initWithAnimation(const Ref<CCAnimation>& anim, bool restoreOriginalFrame);
     CCAnimate* initWithDuration(float duration, const Ref<CCAnimation>& anim, bool restoreOriginalFrame);
     using CCIntervalAction::initWithDuration;
+    // What initWithDuration sets, on an animate that is not running, keeping
+    // the object's identity: a walk turned to new frames is not a new object.
+    void resetTo(float duration, const Ref<CCAnimation>& anim, bool restoreOriginalFrame);
 
     Ref<NSObject> copy() override;
     // Remembers the frame shown now when it is to be restored.

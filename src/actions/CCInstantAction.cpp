@@ -51,10 +51,12 @@ void CCCallFunc::startWithTarget(CCNode* target) {
 
 void CCCallFunc::execute() { call({}); }
 
-void CCCallFunc::call(SelArgs args) {
+void CCCallFunc::call(const SelArgs& args) {
     if (!method_) return;
     // The called method may drop this action (and with it the last reference
-    // to its target): keep the target for the length of the call.
+    // to its target and to the arguments, which are passed without a copy):
+    // keep both for the length of the call.
+    Ref<CCCallFunc> self(this);
     Ref<NSObject> keep = targetCallback_;
     NS::Invoke(keep.get(), method_, args);
 }

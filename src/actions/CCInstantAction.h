@@ -47,7 +47,7 @@ public:
 
 protected:
     // Invokes method_ on targetCallback_ with args; nothing when unresolved.
-    void call(SelArgs args);
+    void call(const SelArgs& args);
 
     // Held: the call may come after everything else dropped the target.
     Ref<NSObject> targetCallback_;

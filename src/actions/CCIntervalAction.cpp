@@ -41,10 +41,14 @@ Ref<CCIntervalAction> CCIntervalAction::actionWithDuration(float d) {
 
 CCIntervalAction* CCIntervalAction::initWithDuration(float d) {
     baseInit();
+    resetInterval(d);
+    return this;
+}
+
+void CCIntervalAction::resetInterval(float d) {
     duration_ = nonZeroDuration(d);
     elapsed_ = 0;
     firstTick_ = false;
-    return this;
 }
 
 CCIntervalAction* CCIntervalAction::init() {

@@ -40,6 +40,8 @@ public:
 protected:
     // The base action init without the interval's refusal.
     void baseInit() { CCFiniteTimeAction::init(); }
+    // initWithDuration's own fields, without the object's init.
+    void resetInterval(float d);
 
     float elapsed_ = 0;
     bool firstTick_ = false;

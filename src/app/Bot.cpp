@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/Driver.h"
+#include "foundation/ccFastCast.h"
 #include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/jvCharaEnemy.h"
@@ -382,10 +383,13 @@ void Bot::gatherFoes(const FieldScene* field, int i) {
         f.size = e->size;
         f.power = e->charaDamagePower;
         f.gensui = e->charaDamageGensui;
-        f.hittable = !e->isDamage && !dynamic_cast<const jvCharaEnemyBall*>(e.get());
-        if (auto* t = dynamic_cast<const jvCharaEnemyTibiDeku*>(e.get()); t && t->muteki > 1)
+        // The field holds hundreds of enemies on late stages: tell the kinds by
+        // the cached cast, not a walk of the class tree for each.
+        const auto* ball = Scene2D::fastCast<const jvCharaEnemyBall>(e.get());
+        f.hittable = !e->isDamage && !ball;
+        if (auto* t = Scene2D::fastCast<const jvCharaEnemyTibiDeku>(e.get()); t && t->muteki > 1)
             f.hittable = false;
-        if (auto* b = dynamic_cast<const jvCharaEnemyBall*>(e.get()); b && JV::isVersusMode) {
+        if (auto* b = ball; b && JV::isVersusMode) {
             // A ball takes the colour of the bolt that hits it and then hurts only the other player.
             f.ball = true;
             f.harmful = b->playerNum != i;
@@ -460,7 +464,7 @@ std::optional<CGPoint> Bot::shot(const FieldScene* field, int i) const {
         if (d < 1 || d > reach) continue;
         CGPoint u = ccpMult(ccpSub(e, P), 1 / d);
         float scale = f.power * strength * std::min(1.0f, 64 / d);
-        if (auto* s = dynamic_cast<const jvCharaEnemyShield*>(f.enemy)) {
+        if (auto* s = Scene2D::fastCast<const jvCharaEnemyShield>(f.enemy)) {
             // A shield facing the heroine blocks most of the blow.
             CGPoint walk = unit(s->accel);
             if (ccpDot(ccpMult(u, -1), walk) > 0.5f) scale *= 0.15f;

@@ -336,6 +336,8 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     const std::string records = recordsText(*h.host().store);
     OnlineRun online(o, h.host());
     launchGame(o);
+    // What the rules decide never depends on drawing; an unseen run skips it.
+    if (extra.unseen) Scene2D::CCDirector::sharedDirector()->setVisitsScenes(false);
     RunSettings described = describeRun(o, assets, ho.seed, records);
     beginSession(described, o.replaying);
     if (recorder) {

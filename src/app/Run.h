@@ -26,6 +26,7 @@ struct HeadlessRun {
     uint64_t* frame = nullptr;                          // set to each frame before it runs
     std::function<void()> beforeQuit;                   // after the last frame
     std::function<void(host::KeyValueStore&)> atEnd;    // after the quit's save, before the take-down
+    bool unseen = false;  // nobody looks (the verifier): scenes are stepped, not visited
 };
 int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
                 const FrameHooks& hooks, const HeadlessRun& extra);

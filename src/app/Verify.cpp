@@ -148,6 +148,7 @@ int verifyOrThrow(const Options& given) {
         achievements << ']';
     };
     extra.atEnd = [&](host::KeyValueStore& store) { endHash = sha256Hex(recordsText(store)); };
+    extra.unseen = true;
     int rc = runHeadless(o, assets, ScriptPlayer(std::move(events)), nullptr, {}, extra);
     TotalResultScene::onTableEntry = nullptr;
     if (rc != 0) {

@@ -44,7 +44,7 @@ NSObject* NSObject::init() {
     // identities (and the hash orders they give) of the game's objects stay.
     side_ = side_ || sideDepth > 0;
     host::Random& r = side_ ? sideRandom() : *host::current().identity;
-    for (auto& b : hash_) b = static_cast<uint8_t>(r.range(0, 256));
+    r.bytes(hash_.data(), hash_.size());
     hashSet_ = true;
     hashUInt_ = 0;
     return this;

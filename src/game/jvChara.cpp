@@ -7,6 +7,7 @@
 #include "game/JV.h"
 #include "game/jvLightning.h"
 #include "render/CCSpriteFrame.h"
+#include "runtime/CCActionManager.h"
 #include "render/CCTextureCache.h"
 
 using namespace Scene2D;
@@ -42,10 +43,8 @@ void jvChara::initValue() {
 
 jvChara* jvChara::initWithPosition(CGPoint pos, const Ref<AnimationList>& sequence) {
     animation_sequence = sequence;
-    walkLoops_.clear();
-    if (sequence)
-        for (int i = 0; i < sequence->count(); ++i)
-            walkLoops_.push_back({CCAnimate::alloc(), CCRepeatForever::alloc()});
+    // Made with the character, set up at its first walk.
+    walk_ = {CCAnimate::alloc(), CCRepeatForever::alloc()};
     Ref<CCSpriteFrame> first;
     if (sequence && sequence->count() > 0) first = sequence->objectAtIndex(0)->animation()->frameAtIndex(0);
     initWithSpriteFrame(first);  // a blank sprite without frames
@@ -148,26 +147,34 @@ void jvChara::setDamageFromPositionWithDamageScale(CGPoint pos, float damageScal
 
 void jvChara::runAnimationForever(int i) {
     if (!animation_sequence || i < 0 || i >= animation_sequence->count()) return;
-    stopAllActions();
     const Ref<CCAnimate> source = animation_sequence->objectAtIndex(i);
     if (typeid(*source) != typeid(CCAnimate)) {
+        stopAllActions();
         runAction(CCRepeatForever::actionWithAction(source->copyAs<CCAnimate>()));
         return;
     }
-    if (walkLoops_.size() <= size_t(i)) walkLoops_.resize(size_t(i) + 1);
-    WalkLoop& w = walkLoops_[size_t(i)];
-    // Not running any more (all actions were just stopped), so it can be set up
-    // again. The init calls are those of a new copy, in the same order: each
-    // object's identity is drawn anew from the random source, as a copy's is.
-    // Made and not yet run, or run and let go of by everyone else: set up again.
-    const bool spare = w.loop && w.animate && w.loop->refCount() == 1 &&
-                       w.animate->refCount() == (w.loop->innerAction() == w.animate ? 2 : 1);
-    if (!spare) {
-        w.animate = source->copyAs<CCAnimate>();
-        w.loop = CCRepeatForever::actionWithAction(w.animate);
-    } else {
+    WalkLoop& w = walk_;
+    // Held by this character, the loop and the action manager only.
+    const bool mine = w.loop && w.animate && w.loop->innerAction() == w.animate && w.animate->refCount() == 2;
+    CCActionManager* actions = CCActionManager::sharedManager();
+    if (mine && w.loop->refCount() == 2)
+        if (Scene2D::tHashElement* e = actions->soleActionElement(this, w.loop.get())) {
+            w.animate->resetTo(source->duration(), source->animation(), source->restoreOriginalFrame());
+            actions->restartSoleAction(e, w.loop.get(), !isRunning());
+            return;
+        }
+    stopAllActions();
+    if (mine && w.loop->refCount() == 1) {
+        // Stopped and let go of by everyone else: set up again.
+        w.animate->resetTo(source->duration(), source->animation(), source->restoreOriginalFrame());
+    } else if (w.loop && w.animate && !w.loop->innerAction() && w.loop->refCount() == 1 &&
+               w.animate->refCount() == 1) {
+        // The first walk: the objects made with the character are set up as a copy would be.
         w.animate->initWithDuration(source->duration(), source->animation(), source->restoreOriginalFrame());
         w.loop->initWithAction(w.animate);
+    } else {
+        w.animate = source->copyAs<CCAnimate>();
+        w.loop = CCRepeatForever::actionWithAction(w.animate);
     }
     runAction(w.loop);
 }

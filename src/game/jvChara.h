@@ -86,13 +86,13 @@ protected:
     void reorderByPosition();
 
 private:
-    // The copy of each walking animation and its repeat, set up (as a new copy
-    // would be) at every run. The objects are made with the character, but an
-    // object's init, which draws its identity from the random source, runs
-    // only when a copy would have been made.
+    // The character's walking loop: an animate and its repeat, turned to the
+    // new direction's frames where it runs when it is the character's only
+    // action (no allocation, no traffic in the action manager), set up again
+    // when it was stopped, and copied only when someone else still holds it.
     struct WalkLoop {
         Ref<Scene2D::CCAnimate> animate;
         Ref<Scene2D::CCRepeatForever> loop;
     };
-    std::vector<WalkLoop> walkLoops_;
+    WalkLoop walk_;
 };

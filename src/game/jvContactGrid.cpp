@@ -27,7 +27,9 @@ void jvContactGrid::build(const std::vector<Entry>& entries, float w, float h) {
     cellStart_.assign(cells + 1, 0);
     loose_.clear();
     maxW_ = maxH_ = 0;
+    maxIndex_ = -1;
     for (const Entry& e : entries) {
+        maxIndex_ = std::max(maxIndex_, e.index);
         maxW_ = std::max(maxW_, e.size.width);
         maxH_ = std::max(maxH_, e.size.height);
         if (finite(e.position))
@@ -44,6 +46,7 @@ void jvContactGrid::build(const std::vector<Entry>& entries, float w, float h) {
             cellIndex_[size_t(
                 fill_[size_t(cellY(e.position.y)) * size_t(cols_) + size_t(cellX(e.position.x))]++)] =
                 e.index;
+    seen_.assign(size_t(maxIndex_ + 64) / 64, 0);
     built_ = true;
 }
 
@@ -58,16 +61,34 @@ void jvContactGrid::candidates(int after, CGPoint p, CGSize size, std::vector<in
         const float rx = (size.width + maxW_) / 2, ry = (size.height + maxH_) / 2;
         const int x0 = cellX(p.x - rx), x1 = cellX(p.x + rx);
         const int y0 = cellY(p.y - ry), y1 = cellY(p.y + ry);
+        // Marked by index, then read back in ascending order: the cells' runs are
+        // each ascending but interleave.
+        bool any = false;
         for (int y = y0; y <= y1; ++y) {
             const size_t row = size_t(y) * size_t(cols_);
             for (int x = x0; x <= x1; ++x) {
                 const int* b = cellIndex_.data() + cellStart_[row + size_t(x)];
                 const int* e = cellIndex_.data() + cellStart_[row + size_t(x) + 1];
-                // Skip the cell's indices up to `after`.
-                b = std::upper_bound(b, e, after);
-                out.insert(out.end(), b, e);
+                for (; b != e; ++b)
+                    if (*b > after) {
+                        seen_[size_t(*b) >> 6] |= uint64_t(1) << (*b & 63);
+                        any = true;
+                    }
             }
         }
+        if (any) {
+            const bool hadLoose = !out.empty();
+            for (size_t w = size_t(after + 1) >> 6; w < seen_.size(); ++w) {
+                uint64_t bits = seen_[w];
+                seen_[w] = 0;
+                while (bits) {
+                    out.push_back(int(w * 64) + __builtin_ctzll(bits));
+                    bits &= bits - 1;
+                }
+            }
+            if (hadLoose) std::sort(out.begin(), out.end());
+        }
+        return;
     } else {
         // A box at a non-finite place overlaps nothing; the exact test says so.
         for (const int* i = cellIndex_.data(); i != cellIndex_.data() + cellIndex_.size(); ++i)

@@ -43,4 +43,7 @@ private:
     std::vector<int> cellIndex_;  // list indices, ascending within a cell
     std::vector<int> loose_;      // non-finite positions
     std::vector<int> fill_;       // scratch for build
+    // A query's candidates as bits by list index: ascending without a sort.
+    mutable std::vector<uint64_t> seen_;
+    int maxIndex_ = -1;
 };

@@ -29,7 +29,20 @@ Ref<CCSprite> effectSprite(const CGRect& rect, CGPoint pos, bool additive) {
 // ---- hit mark --------------------------------------------------------------------
 
 Ref<CCAnimation> jvHit::loadAnimPattern() {
-    return jvSpriteUtil::strip("hit", 0.03f, jvSpriteUtil::allTexture(), JV::texHit, 32, 32, 4);
+    // Every hit mark plays the same frames and an animate only reads them: one
+    // animation per atlas texture, not three frames and a list on every hit.
+    // Never destroyed: released at exit it would outlive the host it draws on.
+    struct Cache {
+        Ref<CCTexture2D> texture;
+        Ref<CCAnimation> animation;
+    };
+    static Cache* cache = new Cache();
+    Ref<CCTexture2D> now = jvSpriteUtil::allTexture();
+    if (!cache->animation || cache->texture != now) {
+        cache->animation = jvSpriteUtil::strip("hit", 0.03f, now, JV::texHit, 32, 32, 4);
+        cache->texture = now;
+    }
+    return cache->animation;
 }
 
 Ref<CCSprite> jvHit::makeHitMarkWithPosition(CGPoint pos, CCNode* parent, int z, int tag) {

@@ -84,12 +84,14 @@ stageDefinition::Enemies stageDefinition::storyEnemies(int s, int difficulty, bo
     }
     float multiplier = difficultyMultiplier(difficulty);
 
-    Ref<NSDictionary<int>> table = defineStage();
+    // The rows defineStage() makes its table of, read directly: a stage start
+    // needs one row, not the whole table built and searched by key.
+    const StageRow& row = kStoryRows[n - 1];
     Enemies e;
-    int kinds = table->objectForKey(kindCountKey(n));
+    const int kinds = row.kinds;
     for (int k = 0; k < kinds; ++k) {
-        int kind = table->objectForKey(kindKey(n, k));
-        int base = table->objectForKey(countKey(n, k));
+        int kind = k == 0 ? row.kind0 : row.kind1;
+        int base = k == 0 ? row.count0 : row.count1;
         int c = static_cast<int>(f * static_cast<float>(base));
         listKind(e, kind);
         // Two players: rounded down before the difficulty multiplier.
@@ -98,7 +100,6 @@ stageDefinition::Enemies stageDefinition::storyEnemies(int s, int difficulty, bo
         while (static_cast<float>(created) < multiplier * static_cast<float>(c)) ++created;
         e.spawns.push_back({kind, created});
     }
-    table->release();
     return e;
 }
 

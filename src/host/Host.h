@@ -222,6 +222,10 @@ public:
     virtual float value01() = 0;                // uniform in [0, 1]
     virtual int range(int lo, int hiExcl) = 0;  // uniform in [lo, hiExcl); lo when empty
     virtual float rangeF(float lo, float hi) = 0;
+    // n uniform bytes (identity bytes): one draw a byte unless a generator does better.
+    virtual void bytes(uint8_t* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(range(0, 256));
+    }
 };
 
 enum class Language {

@@ -31,6 +31,12 @@ public:
         return lo + static_cast<int>(next() % span);
     }
     float rangeF(float lo, float hi) override { return lo + (hi - lo) * value01(); }
+    void bytes(uint8_t* out, size_t n) override {
+        for (size_t i = 0; i < n; i += 4) {
+            const uint32_t v = next();
+            for (size_t k = 0; k < 4 && i + k < n; ++k) out[i + k] = static_cast<uint8_t>(v >> (8 * k));
+        }
+    }
 
 private:
     uint64_t state_ = 0, inc_ = 0;

@@ -195,7 +195,9 @@ int32_t CCSpriteSheet::atlasIndexForChild(CCSprite* sprite, int atZ) {
     CCNode* parent = sprite->parent();
     if (!parent || !parent->children()) return 0;
     const CCNode::ChildList& siblings = *parent->children();
-    int i = siblings.indexOfObject(Ref<CCNode>(sprite));
+    // A child just appended is the last one: no scan of a long list of siblings.
+    const int n = siblings.count();
+    int i = n > 0 && siblings.objectAtIndex(n - 1).get() == sprite ? n - 1 : siblings.indexOfObject(Ref<CCNode>(sprite));
     CCSprite* previous = i > 0 ? asSprite(siblings.objectAtIndex(i - 1)) : nullptr;
 
     if (parent == this) return i <= 0 ? 0 : (previous ? highestAtlasIndexInChild(previous) + 1 : i);
@@ -231,8 +233,11 @@ void CCSpriteSheet::insertChild(const Ref<CCSprite>& sprite, int32_t inAtlasAtIn
 void CCSpriteSheet::removeSpriteFromAtlas(CCSprite* sprite) {
     Ref<CCSprite> keep(sprite);
     textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
+    const int slot = sprite->atlasIndex();
     sprite->useSelfRender();
-    int i = indexForDescendants(sprite);
+    // In a flat sheet a sprite's place among the descendants is its atlas slot.
+    const auto& all = descendants_->list();
+    int i = slot >= 0 && slot < int(all.size()) && all[size_t(slot)].get() == sprite ? slot : indexForDescendants(sprite);
     if (i >= 0) {
         auto& list = descendants_->list();
         list.erase(list.begin() + i);

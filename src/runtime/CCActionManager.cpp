@@ -64,6 +64,20 @@ bool CCActionManager::targetSetEql(NSObject* a, NSObject* b) {
     return a == b || static_cast<tHashElement*>(a)->target.get() == b;
 }
 
+void CCActionManager::arrive(tHashElement* e) {
+    e->arrival = ++arrivals_;
+    e->prevArrival = lastArrival_;
+    e->nextArrival = nullptr;
+    (lastArrival_ ? lastArrival_->nextArrival : firstArrival_) = e;
+    lastArrival_ = e;
+}
+
+void CCActionManager::leave(tHashElement* e) {
+    (e->prevArrival ? e->prevArrival->nextArrival : firstArrival_) = e->nextArrival;
+    (e->nextArrival ? e->nextArrival->prevArrival : lastArrival_) = e->prevArrival;
+    e->prevArrival = e->nextArrival = nullptr;
+}
+
 tHashElement* CCActionManager::findElement(CCNode* target) {
     if (!target || !targets) return nullptr;
     return static_cast<tHashElement*>(CC::ccHashSetFind(targets, CC::CC_HASH_INT(target), target));
@@ -78,6 +92,7 @@ void CCActionManager::deleteHashElement(tHashElement* element) {
     element->removed = true;
     // The list itself stays with the element for its next use.
     if (element->actions) element->actions->removeAllObjects();
+    leave(element);
     CC::ccHashSetRemove(targets, CC::CC_HASH_INT(element->target.get()), element);
     element->currentAction = nullptr;
     if (spareElements_.size() < 4096) spareElements_.push_back(keep);
@@ -109,8 +124,8 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
         Ref<tHashElement> e = newElement();
         e->paused = paused;
         e->target = Ref<CCNode>(target);
-        e->arrival = ++arrivals_;
         CC::ccHashSetInsert(targets, CC::CC_HASH_INT(target), e.get(), nullptr);
+        arrive(e.get());
         element = e.get();
     }
     actionAllocWithHashElement(element);
@@ -119,12 +134,24 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     action->startWithTarget(target);
 }
 
+tHashElement* CCActionManager::soleActionElement(CCNode* target, const CCAction* action) {
+    if (currentTarget) return nullptr;  // a tick's snapshot would see the difference
+    tHashElement* e = findElement(target);
+    return e && !e->removed && e->actions && e->actions->count() == 1 && e->actions->objectAtIndex(0).get() == action
+               ? e
+               : nullptr;
+}
+
+void CCActionManager::restartSoleAction(tHashElement* element, CCAction* action, bool paused) {
+    element->paused = paused;
+    leave(element);
+    arrive(element);  // where a target added anew steps
+    action->startWithTarget(element->target.get());
+}
+
 void CCActionManager::removeAllActions() {
     std::vector<Ref<tHashElement>> all;
-    for (const auto& bucket : targets->table)
-        for (ccHashSetBin* b = bucket.value; b; b = b->next)
-            all.emplace_back(static_cast<tHashElement*>(b->elt.get()));
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->arrival < b->arrival; });
+    for (tHashElement* e = firstArrival_; e; e = e->nextArrival) all.emplace_back(e);
     for (const auto& e : all)
         if (!e->removed) removeAllActionsFromTarget(Ref<CCNode>(e->target).get());
 }
@@ -219,12 +246,9 @@ void CCActionManager::tick(float dt) {
     // may grow) while actions run; deleted ones are skipped.
     std::vector<Ref<tHashElement>>& order = tickOrder_;
     order.clear();
-    for (const auto& bucket : targets->table)
-        for (ccHashSetBin* b = bucket.value; b; b = b->next)
-            order.emplace_back(static_cast<tHashElement*>(b->elt.get()));
     // Arrival order, not the table's: the table follows the targets' identity
     // hashes, and what the rules do must not depend on those.
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->arrival < b->arrival; });
+    for (tHashElement* e = firstArrival_; e; e = e->nextArrival) order.emplace_back(e);
 
     for (const auto& element : order) {
         if (element->removed) continue;

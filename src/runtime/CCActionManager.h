@@ -25,6 +25,9 @@ public:
     bool paused = false;
     bool removed = false;  // deleted from the table (a running tick skips it)
     uint64_t arrival = 0;  // when the target entered the table: the order ticks step in
+    // The table's elements in arrival order (the table holds them, so plain pointers).
+    tHashElement* prevArrival = nullptr;
+    tHashElement* nextArrival = nullptr;
 };
 
 class CCActionManager : public NSObject {
@@ -55,6 +58,13 @@ public:
     // Whether the target's actions are paused; false without an element.
     bool isTargetPaused(CCNode* target);
 
+    // Whether `action` is the one action of `target` and no tick is stepping:
+    // then restartSoleAction does what removing every action of the target and
+    // adding `action` again would, without touching the table.
+    // Null when it is not.
+    tHashElement* soleActionElement(CCNode* target, const CCAction* action);
+    void restartSoleAction(tHashElement* element, CCAction* action, bool paused);
+
     CCActionManager();
     ~CCActionManager() override;
 
@@ -74,6 +84,10 @@ private:
     std::vector<Ref<tHashElement>> spareElements_;
     std::vector<Ref<tHashElement>> tickOrder_;  // the running tick's snapshot
     uint64_t arrivals_ = 0;
+    tHashElement* firstArrival_ = nullptr;
+    tHashElement* lastArrival_ = nullptr;
+    void arrive(tHashElement* e);  // takes the next arrival, last in the order
+    void leave(tHashElement* e);
     tHashElement* currentTarget = nullptr;
     bool currentTargetSalvaged = false;
     Ref<CCTimer> tickTimer_;

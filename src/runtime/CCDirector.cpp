@@ -295,7 +295,7 @@ void CCDirector::mainLoop() {
     calculateDeltaTime();
     if (!isPaused_) CCScheduler::sharedScheduler()->tick(dt);
     if (nextScene_) setNextScene();
-    if (runningScene_) runningScene_->visit();
+    if (runningScene_ && visitsScenes_) runningScene_->visit();
     if (openGLView_) openGLView_->swapBuffers();
 }
 

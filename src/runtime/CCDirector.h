@@ -83,6 +83,10 @@ public:
     ccDeviceOrientation deviceOrientation() const { return deviceOrientation_; }
     bool isPaused() const { return isPaused_; }
     void setIsPaused(bool v) { isPaused_ = v; }
+    // Off, the main loop ticks and switches scenes but visits nothing: for a
+    // run nobody sees (a verification), where drawing only costs.
+    bool visitsScenes() const { return visitsScenes_; }
+    void setVisitsScenes(bool v) { visitsScenes_ = v; }
     bool sendCleanupToScene() const { return sendCleanupToScene_; }
     ccDirectorProjection projection() const { return projection_; }
     const NSMutableArray<Ref<CCScene>>& scenesStack() const { return *scenesStack_; }
@@ -153,6 +157,7 @@ protected:
     int32_t frames = 0;
     float accumDt = 0, frameRate = 0;  // never read
     bool isPaused_ = false;
+    bool visitsScenes_ = true;
     Ref<CCScene> runningScene_;
     Ref<CCScene> nextScene_;
     bool sendCleanupToScene_ = false;

@@ -206,8 +206,16 @@ CCNode* CCNode::addChild(const Ref<CCNode>& child, int z, int tag) {
 void CCNode::insertChild(const Ref<CCNode>& child, int z) {
     Ref<CCNode> c = child;
     auto& list = children_->list();
-    auto it = std::find_if(list.begin(), list.end(), [z](const Ref<CCNode>& n) { return n->zOrder() > z; });
-    list.insert(it, c);
+    // The list is sorted by z: a child of the greatest z so far (the usual case:
+    // a crowd made at one z) is appended without a scan, others find their place
+    // after the last sibling of their z by binary search.
+    if (list.empty() || list.back()->zOrder() <= z) {
+        list.push_back(c);
+    } else {
+        auto it = std::upper_bound(list.begin(), list.end(), z,
+                                   [](int zz, const Ref<CCNode>& n) { return zz < n->zOrder(); });
+        list.insert(it, c);
+    }
     c->_setZOrder(z);
 }
 

@@ -100,13 +100,14 @@ ImageRef FileAssets::loadImage(const std::string& name) {
         return nullptr;
     }
     int w = 0, h = 0;
-    std::vector<uint8_t> px;
     std::string err;
-    if (!decodePng(*bytes, w, h, px, err)) {
+    if (!pngSize(*bytes, w, h, err)) {
         warnOnce(name, "unreadable PNG (" + err + ")");
         return nullptr;
     }
-    auto img = std::make_shared<MemoryImage>(name, w, h, std::move(px));
+    auto img = std::make_shared<PngImage>(name, w, h, std::move(*bytes), [this, name](const std::string& why) {
+        warnOnce(name, "unreadable PNG (" + why + ")");
+    });
     images_[name] = img;
     return img;
 }
@@ -227,6 +228,37 @@ std::vector<std::string> CustomMapAssets::customMaps() const {
     for (const Entry& e : survey())
         if (e.replaces && e.refusal.empty()) names.push_back(e.name);
     return names;
+}
+
+const std::vector<uint8_t>& PngImage::pixels() const {
+    if (!decoded_) {
+        decoded_ = true;
+        int w = 0, h = 0;
+        std::string err;
+        if (!decodePng(bytes_, w, h, px_, err) || w != w_ || h != h_) {
+            px_.assign(size_t(w_) * size_t(h_) * 4, 0);
+            if (onError_) onError_(err.empty() ? "size changed" : err);
+        }
+        std::string().swap(bytes_);
+    }
+    return px_;
+}
+
+bool pngSize(const std::string& bytes, int& w, int& h, std::string& error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    const bool ok = img.width != 0 && img.height != 0 && img.width <= 8192 && img.height <= 8192;
+    if (!ok) error = "bad size";
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    png_image_free(&img);
+    return ok;
 }
 
 bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {

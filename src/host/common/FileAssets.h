@@ -98,6 +98,30 @@ private:
     std::vector<uint8_t> px_;
 };
 
+// A PNG whose size is read at load and whose pixels are decoded when first
+// asked for: only a renderer reads them, so a headless run never pays for it.
+// Pixels that do not decode read as transparent, and onError is told once.
+class PngImage : public Image {
+public:
+    PngImage(std::string name, int w, int h, std::string bytes, std::function<void(const std::string&)> onError)
+        : name_(std::move(name)), w_(w), h_(h), bytes_(std::move(bytes)), onError_(std::move(onError)) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    const std::string& name() const override { return name_; }
+    const std::vector<uint8_t>& pixels() const override;
+
+private:
+    std::string name_;
+    int w_, h_;
+    mutable std::string bytes_;  // until decoded
+    mutable std::vector<uint8_t> px_;
+    mutable bool decoded_ = false;
+    std::function<void(const std::string&)> onError_;
+};
+
+// Reads a PNG's size without decoding it; false on a header that does not read
+// or a size out of bounds.
+bool pngSize(const std::string& bytes, int& w, int& h, std::string& error);
 // Decodes PNG bytes to RGBA8; false (and no crash) on corrupt or truncated data.
 bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error);
 // Encodes RGBA8 (rows top to bottom) as a PNG file.

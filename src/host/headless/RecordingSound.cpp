@@ -1,6 +1,8 @@
 #include "host/headless/RecordingSound.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 #include "host/common/FileAssets.h"
 
@@ -10,7 +12,16 @@ struct RecordingSound::State {
     std::vector<CueInfo> cues;
     std::vector<Event> events;
     std::map<uint64_t, Playback> playbacks;
+    // Per cue, the playbacks started and perhaps still playing, oldest first,
+    // so a start with an instance limit looks at its own cue's playbacks only
+    // (entries that stopped are dropped when next looked at).
+    std::unordered_map<std::string, std::deque<uint64_t>> byCue;
     uint64_t nextId = 0;
+
+    bool sounding(uint64_t id) const {
+        auto it = playbacks.find(id);
+        return it != playbacks.end() && it->second.status == PlaybackStatus::Playing;
+    }
 
     const CueInfo* cue(const std::string& name) const {
         for (const auto& c : cues)
@@ -53,17 +64,19 @@ public:
         const CueInfo* info = s_->cue(cue_);
         p.loop = info && info->loop;
         p.gain = info ? info->volume * info->categoryGain : 1.0f;
+        auto& mine = s_->byCue[cue_];
         if (info && info->limit > 0) {
             // The oldest playbacks of the cue give way, as on a real mixer.
-            std::vector<RecordingSound::Playback*> sounding;
-            for (auto& [id, q] : s_->playbacks)
-                if (q.cue == cue_ && q.status == PlaybackStatus::Playing) sounding.push_back(&q);
-            for (size_t i = 0; i + static_cast<size_t>(info->limit) <= sounding.size(); ++i)
-                sounding[i]->status = PlaybackStatus::Removed;
+            std::erase_if(mine, [this](uint64_t id) { return !s_->sounding(id); });
+            while (mine.size() >= static_cast<size_t>(info->limit)) {
+                s_->playbacks[mine.front()].status = PlaybackStatus::Removed;
+                mine.pop_front();
+            }
         }
         bool known = !cue_.empty() && (info || s_->cues.empty());
         p.status = known ? PlaybackStatus::Playing : PlaybackStatus::Removed;
         s_->playbacks[p.id] = p;
+        if (known && info && info->limit > 0) mine.push_back(p.id);
         record(RecordingSound::Call::Start, p.id, p.loop);
         return p.id;
     }
