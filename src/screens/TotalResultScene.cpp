@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
@@ -28,6 +29,7 @@ void TotalResultScene::endGivenUpPlay() {
     JV::currentLife[0] = -1;
     JV::currentLife[1] = -1;
     flowkit::stopBGM();
+    FieldScene::stopChargeSounds();
     screenkit::changeScene(scene());
 }
 
