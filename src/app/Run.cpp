@@ -441,10 +441,11 @@ int run(const Options& given, const FrameHooks& hooks) {
     if (driven) driver = std::make_unique<Driver>(o, d.host(), std::move(player), recorder.get());
     auto shots = o.screenshots;
     bool shotsOk = true;
+    bool open = true;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;
         if (driver) d.injectTouches(driver->touchesFor(f));
-        if (!d.runFrame()) break;
+        if (!(open = d.runFrame())) break;
         if (driver) driver->afterFrame(f);
         for (const auto& s : shots)
             if (s.frame == f && !d.screenshot(s.file)) {
@@ -453,6 +454,11 @@ int run(const Options& given, const FrameHooks& hooks) {
             }
     }
     if (driver) driver->finish();
+    // Ended by --frames: the game saves as it does when the window closes.
+    if (open) {
+        d.requestQuit();
+        d.runFrame();
+    }
     shutdownGame();
     return outputsOk(driver.get()) && shotsOk ? 0 : 1;
 #else
