@@ -69,7 +69,7 @@ TEST(InputScript, ConsecutiveTapsCountUp) {
 }
 
 TEST(InputScript, RecordingReplaysToTheSameTouches) {
-    std::string path = ::testing::TempDir() + "/rec.txt";
+    std::string path = ::testing::TempDir() + "/jv_rec_" + std::to_string(getpid()) + ".txt";
     ScriptError err;
     auto ev = parseScript("2 down 0 10.25 20.5\n3 move 0 11.125 22\n6 up 0 11.125 22\n9 tap 100 200\n", err);
     ASSERT_TRUE(ev);

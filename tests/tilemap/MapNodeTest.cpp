@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "host/common/FileAssets.h"
 #include "host/headless/HeadlessHost.h"
 #include "render/CCTextureAtlas.h"
@@ -13,7 +15,9 @@ using namespace Scene2D;
 namespace {
 
 std::string tempAssets() {
-    auto dir = std::filesystem::path(::testing::TempDir()) / "jv_map_nodes";
+    // One folder a process: ctest runs each test in its own process at once, and a
+    // tileset half written by another would read as no texture.
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("jv_map_nodes_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     // A 48 × 32 tileset: 3 × 2 tiles of 16 px.
     std::vector<uint8_t> px(48 * 32 * 4, 200);
