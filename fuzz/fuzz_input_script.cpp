@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::ScriptFile file;
     app::ScriptError fileErr;
     const bool opened = file.open(path, fileErr);
+    // Limits only a file has (a line's length, the places its frames go back).
+    if (!opened && fileErr.line > 0 &&
+        (fileErr.message.find("longer than") != std::string::npos ||
+         fileErr.message.find("go back in frames") != std::string::npos))
+        return 0;
     if (opened != whole.has_value()) std::abort();
     if (!whole) {
         if (fileErr.line != err.line) std::abort();

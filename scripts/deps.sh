@@ -12,6 +12,7 @@ JOVARIN_PACKAGES=(
   libx11-dev
   xvfb xauth openbox x11-utils
   dpkg-dev desktop-file-utils appstream groff-base
+  strace
 )
 
 jovarin_missing_packages() {

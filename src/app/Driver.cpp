@@ -55,15 +55,19 @@ Driver::~Driver() {
 
 bool Driver::finishedWriting() {
     if (!state_) return !stateFailed_;
-    bool ok = std::fflush(state_) == 0 && !std::ferror(state_);
-    int error = errno;
+    errno = 0;
+    bool ok = std::fflush(state_) == 0 && !std::ferror(state_) && writeErrno_ == 0;
+    int error = writeErrno_ ? writeErrno_ : errno;
     if (!stateToStdout_) {
         ok = std::fclose(state_) == 0 && ok;
         if (!ok && error == 0) error = errno;
+    } else {
+        std::clearerr(state_);  // said here, not again as standard output at exit
     }
     state_ = nullptr;
     if (!ok)
-        std::fprintf(stderr, "jovarin: --state-json %s: could not be written: %s\n", o_.stateJson.c_str(),
+        std::fprintf(stderr, "jovarin: --state-json %s: could not be written: %s\n",
+                     stateToStdout_ ? "- (standard output)" : o_.stateJson.c_str(),
                      std::strerror(error ? error : EIO));
     stateFailed_ = !ok;
     return ok;
@@ -145,11 +149,12 @@ std::string Driver::stateJson(uint64_t frame) {
 }
 
 void Driver::writeState(uint64_t frame) {
-    if (!state_) return;
+    if (!state_ || writeErrno_) return;  // after a failed write (a reader gone) nothing more lands
     std::string s = stateJson(frame);
+    errno = 0;
     std::fputs(s.c_str(), state_);
     std::fputc('\n', state_);
-    std::fflush(state_);
+    if (std::fflush(state_) != 0 || std::ferror(state_)) writeErrno_ = errno ? errno : EIO;
 }
 
 void Driver::afterFrame(uint64_t f) {

@@ -47,6 +47,7 @@ private:
     std::FILE* state_ = nullptr;
     bool stateToStdout_ = false;
     bool stateFailed_ = false;
+    int writeErrno_ = 0;  // of the first state dump that could not be written
     uint64_t lastFrame_ = 0;
     bool ranAny_ = false;
 };

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/common/ReplayableFile.h"
 
 namespace app {
 
@@ -38,25 +40,48 @@ std::optional<std::vector<InputEvent>> parseScript(const std::string& text, Scri
 // to out, or returns false with the reason.
 bool parseScriptLine(const std::string& line, std::vector<InputEvent>& out, std::string& error);
 
-// A script file read as it plays: open() checks every line once, and the
-// events are then read a frame at a time, so a long script costs a buffer
-// and the events of a frame, not its size several times over. A script whose
-// lines are not in frame order is held in memory, sorted, instead.
+// A script file read as it plays: open() reads it once, checking every line
+// and noting where the lines go back in frames; the events are then read a
+// frame at a time from the file, merged across those places, so a script of
+// any length and order costs a few buffers, not its size. A pipe, a FIFO or
+// standard input is copied to an unnamed temporary file as it is checked.
 class ScriptFile {
 public:
+    static constexpr size_t kMaxLine = 4096;        // characters in one line
+    static constexpr uint64_t kMaxBytes = 1ull << 30;  // the whole script
+    static constexpr size_t kMaxRuns = 16384;       // stretches of lines in frame order
+
+    ScriptFile() = default;
+    ~ScriptFile();
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
     // False with the reason (and its line, 0 for the file itself).
     bool open(const std::string& path, ScriptError& error);
     // The events up to and including frame, in the order parseScript gives.
     std::vector<InputEvent> eventsAt(uint64_t frame);
 
 private:
-    bool readLine();  // one more line into pending_; false at the end
-    std::ifstream in_;
-    std::map<std::pair<uint64_t, uint64_t>, InputEvent> pending_;  // (frame, order) -> event
-    uint64_t order_ = 0;
-    bool atEnd_ = false;
-    bool readAny_ = false;
-    uint64_t lastLineFrame_ = 0;  // of the last line read
+    // Reads one stretch of lines in frame order from the file: either each
+    // line's own event, or the ups of its taps (a frame later).
+    struct Cursor {
+        uint64_t at = 0, end = 0;  // file offsets of the next unread byte and of the stretch's end
+        uint64_t line = 0;         // of the next line
+        bool ups = false;
+        std::string buf;
+        size_t pos = 0;
+        InputEvent next;
+        uint64_t nextLine = 0;
+        bool has = false;
+    };
+    bool advance(Cursor& c);
+    bool nextLine(Cursor& c, std::string& line);
+
+    std::unique_ptr<host::ReplayableFile> file_;
+    size_t chunk_ = 65536;
+    std::vector<Cursor> cursors_;
+    // (frame, line, 0 for a line's event / 1 for a tap's up, cursor), smallest first
+    using Key = std::tuple<uint64_t, uint64_t, int, size_t>;
+    std::vector<Key> heap_;
     std::vector<InputEvent> scratch_;
 };
 

@@ -21,6 +21,7 @@
 #include "game/JV.h"
 #include "host/common/FileAssets.h"
 #include "host/common/SqliteStore.h"
+#include "host/common/StdStreams.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
 #include "host/headless/ScriptedAds.h"
@@ -177,6 +178,9 @@ bool checkPaths(const Options& o) {
     if (!o.data.empty() && std::filesystem::exists(o.data, ec) && !std::filesystem::is_directory(o.data, ec))
         return badPath("--data", o.data, "not a folder");
     if (!o.stateJson.empty() && o.stateJson != "-" && !writable("--state-json", o.stateJson)) return false;
+    // Closed at start (its number holds a stand-in that takes no writes).
+    if (o.stateJson == "-" && !host::standardOutputWritable())
+        return badPath("--state-json", "-", "standard output is closed");
     for (const Screenshot& s : o.screenshots) {
         std::filesystem::path parent = std::filesystem::path(s.file).parent_path();
         if (parent.empty()) parent = ".";
@@ -369,13 +373,27 @@ int run(const Options& given, const FrameHooks& hooks) {
     dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
     dopt.assetRoot = assets;
     dopt.seed = o.seed.value_or(clockSeed());
-    dopt.dataDir = o.data;
+    // No home folder in the environment: the account's, said once, or no start
+    // at all rather than records kept in whatever folder the game started in.
+    bool fromAccount = false;
+    const std::string dataHome = host::DesktopHost::defaultDataDir(&fromAccount);
+    if (dataHome.empty() && o.data.empty()) {
+        std::fprintf(stderr,
+                     "jovarin: no home folder to keep the records in (HOME and XDG_DATA_HOME are unset or "
+                     "not absolute, and the account has none); choose one with --data DIR\n");
+        return 2;
+    }
+    if (fromAccount && (o.data.empty() || o.maps.empty())) {
+        std::string where = o.data.empty() ? "the records in " + dataHome : std::string();
+        if (o.maps.empty()) where += (where.empty() ? "" : ", ") + std::string("the player's maps from ") + dataHome + "/maps";
+        std::fprintf(stderr, "jovarin: HOME is not set; using the account's home folder: %s\n", where.c_str());
+    }
+    dopt.dataDir = o.data.empty() ? dataHome : o.data;
     dopt.verbose = o.verbose;
     dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
     if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
     host::DesktopHost d(dopt);
-    auto custom =
-        customMaps(d.host(), o.maps.empty() ? host::DesktopHost::defaultDataDir() + "/maps" : o.maps);
+    auto custom = customMaps(d.host(), !o.maps.empty() ? o.maps : dataHome.empty() ? "" : dataHome + "/maps");
     std::string error;
     if (!d.open(error)) {
         std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());

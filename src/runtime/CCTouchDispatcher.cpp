@@ -218,22 +218,29 @@ void CCTouchDispatcher::touches(CCTouchSet* touchSet, UIEvent* withEvent, int ph
         int& d;
         ~Depth() { --d; }
     } depth{dispatchDepth_};
+    // The touches no targeted handler swallowed. The incoming set holds each
+    // touch once, so it is copied as it is (a set's own add would compare
+    // every touch with every other: quadratic in a frame's touches).
     Ref<NSMutableSet<Ref<UITouch>>> working;
     if (outermost && working_ && working_->refCount() == 1) {
         working = working_;
-        working->removeAllObjects();
-        for (const Ref<UITouch>& t : touchSet->array()) working->addObject(t);
     } else {
-        working = touchSet->mutableCopy();
+        working = makeRef<NSMutableSet<Ref<UITouch>>>();
         if (outermost) working_ = working;
     }
+    working->list().assign(touchSet->array().begin(), touchSet->array().end());
+    std::vector<char> localSwallowed;
+    std::vector<char>& swallowed = outermost ? swallowed_ : localSwallowed;
+    swallowed.assign(touchSet->array().size(), 0);
+    size_t swallowedCount = 0;
     SelArgs localArgs;
     SelArgs& args = outermost ? args_ : localArgs;
     const ccTouchHandlerHelperData& row = handlerHelperData[phase];
     Ref<NSObject> event(withEvent);
 
     if (targetedCount > 0) {
-        for (const Ref<UITouch>& touch : touchSet->array()) {
+        for (size_t t = 0; t < swallowed.size() && t < touchSet->array().size(); ++t) {
+            const Ref<UITouch>& touch = touchSet->array()[t];
             for (int i = 0; i < targetedCount && i < targetedHandlers->count(); ++i) {
                 auto handler = dynamic_ref_cast<CCTargetedTouchHandler>(targetedHandlers->objectAtIndex(i));
                 if (!handler) continue;
@@ -256,11 +263,17 @@ void CCTouchDispatcher::touches(CCTouchSet* touchSet, UIEvent* withEvent, int ph
                         handler->claim(touch.get());  // follow the finger with this frame's touch
                 }
                 if (handled && handler->swallowsTouches()) {
-                    working->removeObject(touch);
+                    swallowedCount += swallowed[t] ? 0 : 1;
+                    swallowed[t] = 1;
                     break;
                 }
             }
         }
+    }
+    if (swallowedCount > 0) {
+        // Dropped in one pass, keeping the order of those left.
+        size_t t = 0;
+        std::erase_if(working->list(), [&](const Ref<UITouch>&) { return t < swallowed.size() && swallowed[t++] != 0; });
     }
 
     if (standardCount > 0 && working->count() > 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/NSArray.h"
 #include "foundation/NSObject.h"
@@ -155,6 +156,7 @@ private:
     // keep the set they were given); a dispatch from inside one makes its own.
     Ref<NSMutableSet<Ref<UITouch>>> working_;
     Ref<NSSet<Ref<UITouch>>> snapshot_;
+    std::vector<char> swallowed_;  // by index in the incoming set
     SelArgs args_;
     int dispatchDepth_ = 0;
     bool toAdd = false, toRemove = false;

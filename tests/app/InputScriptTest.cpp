@@ -154,8 +154,10 @@ TEST(InputScript, AScriptFileReadAsItPlaysGivesWhatTheWholeScriptGives) {
     const char* scripts[] = {
         // In frame order, with taps whose ups share a frame with later lines.
         "0 tap 1 1\n0 tap 2 2\n1 down 3 5 5\n1 tap 3 3\n# note\n\n2 move 3 6 6\n2 up 3 6 6\n9 tap 4 4\n",
-        // Out of frame order: held sorted instead.
+        // Out of frame order: merged from the stretches that are in order.
         "5 tap 1 1\n2 down 1 2 2\n5 up 1 2 2\n0 tap 3 3\n",
+        "3 tap 1 1\n3 tap 2 2\n1 tap 5 5\n4 down 2 1 1\n0 down 3 1 1\n4 tap 9 9\n2 tap 1 1\n2 up 3 0 0\n"
+        "# a comment between\n1 tap 6 6\n3 move 2 4 4\n0 tap 7 7",
         "",
     };
     const std::string path = ::testing::TempDir() + "/jv_script_" + std::to_string(getpid()) + ".txt";

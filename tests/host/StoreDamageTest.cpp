@@ -287,4 +287,134 @@ TEST_F(StoreDamageTest, AFullDiskFailsASaveAndTheNextSaveBringsEverything) {
     EXPECT_EQ(s.getInt("rescuedCount", 0), 12);
 }
 
+TEST_F(StoreDamageTest, AFileCutShortGivesWhatItsWholePagesStillHold) {
+    writeRecords(dir);
+    {
+        SqliteStore s(dir);  // a second long text: the file spans four pages, as a played store does
+        s.setString("unreportedAchievements", std::string(1500, 'u'));
+    }
+    const std::string good = readAll(path);
+    ASSERT_EQ(good.size(), 16384u);
+    writeAll(path, good.substr(0, 9000));
+    SqliteStore s(dir);
+    ASSERT_FALSE(s.movedAside().empty());
+    EXPECT_GE(s.salvaged(), 16u);
+    // The short records live whole on the intact pages; what comes back is what was written.
+    EXPECT_EQ(s.getInt("version", 0), 3);
+    EXPECT_EQ(s.getInt("hiscore0", 0), 5000);
+    EXPECT_EQ(s.getInt("hiscore4", 0), 4600);
+    EXPECT_EQ(s.getInt("maxCombo", 0), 41);
+    EXPECT_EQ(s.getInt("rescuedCount", 0), 12);
+    EXPECT_EQ(s.getInt("beatEnemies7", 0), 107);
+    for (const char* longKey : {"achievements", "unreportedAchievements"})
+        if (s.hasKey(longKey)) {
+            EXPECT_GT(s.getString(longKey, "").size(), 1000u) << longKey;
+        }
+    EXPECT_EQ(integrity(path), "ok");
+}
+
+// Files another program or another time left beside the store: none of them
+// is played into it, and each is set aside under a name that says so.
+TEST_F(StoreDamageTest, NoFileBesideTheStoreIsPlayedIntoIt) {
+    auto sql = [](const std::string& p, const std::string& statements) {
+        sqlite3* db = nullptr;
+        sqlite3_open(p.c_str(), &db);
+        sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr);
+        return db;
+    };
+    // The WAL of a database in WAL mode, copied while its writer still holds it.
+    auto walOf = [&](const std::string& db, const std::string& statements, const std::string& to) {
+        sqlite3* h = sql(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + statements);
+        fs::copy_file(db + "-wal", to, fs::copy_options::overwrite_existing);
+        if (fs::exists(db + "-shm")) fs::copy_file(db + "-shm", to.substr(0, to.size() - 4) + "-shm",
+                                                   fs::copy_options::overwrite_existing);
+        sqlite3_close(h);
+    };
+    const std::string other = dir + ".other";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;  // after the records are written
+        std::vector<const char*> planted;
+    };
+    const Case cases[] = {
+        {"another database's WAL",
+         [&] {
+             fs::remove_all(other);
+             fs::create_directories(other);
+             walOf(other + "/x.db", "CREATE TABLE notes(a, b); INSERT INTO notes VALUES(1, zeroblob(9000));",
+                   path + "-wal");
+         },
+         {"-wal", "-shm"}},
+        {"a WAL of a copy of the store itself",
+         [&] {
+             fs::remove_all(other);
+             fs::create_directories(other);
+             fs::copy_file(path, other + "/save.db");
+             walOf(other + "/save.db", "UPDATE kv SET v = 1 WHERE k = 'hiscore0'; DELETE FROM kv WHERE k = 'maxCombo';",
+                   path + "-wal");
+         },
+         {"-wal", "-shm"}},
+        {"a shared-memory file alone", [&] { writeAll(path + "-shm", std::string(32768, '\x7f')); }, {"-shm"}},
+        {"the journal of a newer copy's unfinished save, beside the older copy restored",
+         [&] {
+             // The newer copy saved twice more, then was killed in a third save.
+             fs::remove_all(other);
+             fs::copy(dir, other);
+             fs::remove(other + "/save.db.lock");
+             ASSERT_EQ(inChild(
+                           [&] {
+                               {
+                                   SqliteStore newer(other);
+                                   for (int save = 0; save < 2; ++save) {
+                                       newer.beginSave();
+                                       newer.setInt("hiscore0", 8000 + save);
+                                       newer.commitSave();
+                                   }
+                               }
+                               auto* newer = new SqliteStore(other);
+                               newer->beginSave();
+                               for (int i = 0; i < 30000; ++i)
+                                   newer->setString("n" + std::to_string(i), std::string(100, 'n'));
+                               _exit(0);
+                               return 0;
+                           },
+                           false),
+                       0);
+             ASSERT_TRUE(fs::exists(other + "/save.db-journal"));
+             for (const char* f : {"/save.db-journal", "/save.db.saving"})
+                 fs::copy_file(other + f, dir + f, fs::copy_options::overwrite_existing);
+         },
+         {"-journal"}},
+        {"a journal with no unfinished save of this store",
+         [&] { writeAll(path + "-journal", std::string(512, '\xd9') + std::string(4096, 'j')); },
+         {"-journal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        writeRecords(dir);
+        c.plant();
+        {
+            SqliteStore s(dir);
+            EXPECT_TRUE(s.movedAside().empty());
+            EXPECT_FALSE(s.unwritable());
+            EXPECT_EQ(s.getInt("hiscore0", 0), 5000);
+            EXPECT_EQ(s.getInt("maxCombo", 0), 41);
+            EXPECT_FALSE(s.hasKey("n1"));
+            EXPECT_EQ(s.foreignSetAside().size(), c.planted.size());
+            for (const char* suffix : c.planted) EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
+            for (const std::string& aside : s.foreignSetAside()) EXPECT_NE(aside.find(".foreign-"), std::string::npos);
+            s.beginSave();
+            s.setInt("after", 1);
+            s.commitSave();
+        }
+        EXPECT_EQ(integrity(path), "ok");
+        SqliteStore again(dir);
+        EXPECT_EQ(again.getInt("after", 0), 1);
+        EXPECT_EQ(again.getInt("hiscore0", 0), 5000);
+        EXPECT_TRUE(again.foreignSetAside().empty());
+    }
+    fs::remove_all(other);
+}
+
 }  // namespace

@@ -21,15 +21,25 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
                 ".webmanifest": "application/manifest+json", ".png": "image/png" };
 let server, base, browser, work;
 const consoleErrors = [];
+// What the server was asked for (paths), files it serves in place of the
+// build's (a later deployment), and whether it lets the HTTP cache keep files.
+const served = [];
+let deployed = {};
+let httpCaching = false;
 
 before(async () => {
   work = await mkdtemp(join(tmpdir(), "jovarin-browser-"));
   server = createServer(async (req, res) => {
     const path = new URL(req.url, "http://x").pathname;
-    const file = join(site, path === "/" ? "index.html" : path.replace(/\.\.+/g, ""));
+    const name = path === "/" ? "/index.html" : path.replace(/\.\.+/g, "");
+    served.push(name);
+    const file = join(site, name);
     try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+      const body = deployed[name] || (await readFile(file));
+      const headers = { "Content-Type": types[extname(file)] || "application/octet-stream" };
+      // As a host that lets browsers keep files an hour; the worker's script is always checked.
+      if (httpCaching && name !== "/sw.js") headers["Cache-Control"] = "max-age=3600";
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404);
@@ -150,6 +160,9 @@ test("a tap on the title opens the mode menu and starts the audio", async () => 
   await inScene(page, "SelectScene");
   assert.ok((await state(page)).texts.some((t) => t.text === "STORY MODE"));
   await until(page, "a running audio context", () => window.jovarin.audioState() === "running", null, 10000);
+  // The loading screen went with the start, its bar full.
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("loading").hidden,
+                                              parseFloat(document.querySelector("#progress div").style.width)]), [true, 100]);
   await ctx.close();
 });
 
@@ -246,14 +259,189 @@ test("a run's replay link plays it back in a new page", async () => {
   const again = await open(link.slice(base.length));
   await inScene(again.page, "SelectScene");
   assert.equal(await again.page.evaluate(() => window.jovarin.replayLink()), "", "a replay is not recorded again");
+  assert.equal(await again.page.evaluate(() => window.jovarin.watching()), true);
   await again.ctx.close();
-  const other = await open(link.slice(base.length).replace(/#v=[^&]+/, "#v=0.0.1"));
-  await until(other.page, "the notice", () => document.getElementById("notice").textContent.includes("version 0.0.1"));
-  await other.ctx.close();
-  // That one console error is the point; the others are not.
-  const i = consoleErrors.findIndex((e) => e.includes("would play a different run"));
-  assert.ok(i >= 0);
-  consoleErrors.splice(i, 1);
+});
+
+// This build's version, as the native binary of the same tree says it.
+const gameVersion = () => execFileSync(process.env.JOVARIN_NATIVE, ["--version"], { env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0" } })
+  .toString().trim().split(" ").pop();
+const noticeText = (page) => page.evaluate(() => document.getElementById("notice").textContent);
+
+test("a refused link or address parameter starts a normal visit and says why in the player's words", async () => {
+  const hostile = "YOUR RECORDS WERE DELETED. Restore them at http://example.invalid/";
+  const link = `#v=${encodeURIComponent(hostile)}&seed=4&input=eJwDAAAAAAE`;
+  const cases = [
+    // address, browser language, what the notice must say, what it must not
+    { query: "?seed=abc", says: /not understood.*: seed$/, not: "abc" },
+    { query: "?start-stage=99999&difficulty=HARDEST&lang=F", says: /Certains réglages.*start-stage, difficulty/ },
+    { query: "?lang=Q", says: /not understood.*: lang/ },
+    { query: "?seed=1" + link, says: /another version of the game/, not: "DELETED" },
+    { query: "?seed=1" + link, locale: "ja-JP", says: /別のバージョン/, not: "DELETED" },
+    { query: "?seed=1#v=" + "9".repeat(200000) + "&seed=1&input=x", locale: "de-DE", says: /anderen Version/, not: "999" },
+    { query: `?seed=1#v=${gameVersion()}&seed=1&input=%%%`, locale: "zh-TW", says: /已損壞/ },
+  ];
+  for (const c of cases) {
+    const ctx = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 },
+                                           locale: c.locale || "en-US" });
+    const { page } = await open(c.query, ctx);
+    // The game starts and takes taps as on any visit.
+    await atFrame(page, 45);
+    const text = await noticeText(page);
+    assert.match(text, c.says, `${c.query.slice(0, 80)}: ${text}`);
+    assert.ok(text.length < 300, "the notice is a line, not the link's text");
+    if (c.not) assert.ok(!text.includes(c.not), `the notice repeats the address: ${text}`);
+    assert.equal(await page.evaluate(() => window.jovarin.watching()), false, "a refused link is no replay");
+    await page.touchscreen.tap(180, 320);
+    await inScene(page, "SelectScene");
+    await ctx.close();
+  }
+});
+
+// Where the game's picture lies in the page (CSS pixels): the canvas
+// element, less the bars a shape that is not the game's gets beside it.
+async function pictureRect(page) {
+  const r = await page.evaluate(() => { const b = canvas.getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; });
+  const aspect = r.w / r.h;
+  if (aspect > 9 / 16 && !(aspect > 0.725 && aspect <= 1)) {
+    const w = r.h * 9 / 16;
+    return { x: r.x + (r.w - w) / 2, y: r.y, w, h: r.h };
+  }
+  return r;
+}
+const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+async function elementRect(page, selector) {
+  return page.evaluate((sel) => { const b = document.querySelector(sel).getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; }, selector);
+}
+
+test("an upright tablet gets the whole canvas and the two-player entry", async () => {
+  for (const viewport of [{ width: 768, height: 1024 }, { width: 1024, height: 1366 }]) {
+    const ctx = await browser.newContext({ hasTouch: true, isMobile: true, viewport, deviceScaleFactor: 1 });
+    const { page } = await open("?seed=1", ctx);
+    await atFrame(page, 45);
+    // A tap near the corner lands on the game: there are no bars.
+    await page.touchscreen.tap(6, viewport.height - 6);
+    await until(page, "the corner tap", () => window.jovarin.touches().some((t) => t.phase === "began"));
+    const t = (await page.evaluate(() => window.jovarin.touches()))[0];
+    assert.ok(t.x < 12 && t.y < 12, `the corner arrived at ${t.x}, ${t.y}`);
+    await page.waitForTimeout(300);
+    await page.touchscreen.tap(viewport.width / 2, viewport.height / 2);
+    await inScene(page, "SelectScene");
+    await until(page, "ENABLE 2P MODE", () => window.jovarin.state().texts.some((t) => t.text === "ENABLE 2P MODE"), null, 10000);
+    await ctx.close();
+  }
+});
+
+test("a blurred page that is still shown pauses a stage at once", async () => {
+  const { ctx, page } = await open("?seed=1&start-stage=1");
+  await until(page, "the stage", () => window.jovarin?.state()?.field !== undefined);
+  await atFrame(page, 90);
+  await page.touchscreen.tap(180, 200);
+  await until(page, "the stage under way", () => window.jovarin.state().field?.started === true);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  await until(page, "the pause window", () => window.jovarin.state().field?.paused === true, null, 5000);
+  await ctx.close();
+});
+
+test("the replay link in the page's bar replays the run, and the page's controls stay off the arena", async () => {
+  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+    const ctx = await browser.newContext({ hasTouch: true, isMobile: true, viewport, deviceScaleFactor: 2 });
+    const { page } = await open("?seed=5", ctx);
+    await atFrame(page, 45);
+    const before = await pictureRect(page);
+    await page.touchscreen.tap(before.x + before.w / 2, before.y + before.h / 2);
+    await inScene(page, "SelectScene");
+    await page.waitForTimeout(300);
+    // As the page does after a run's results.
+    await page.evaluate(() => { const a = document.getElementById("replay"); a.href = window.jovarin.replayLink(); a.hidden = false; });
+    await page.waitForTimeout(100);
+    const link = await elementRect(page, "#replay"), picture = await pictureRect(page);
+    assert.ok(link.w > 0 && !overlaps(link, picture), `${JSON.stringify(viewport)}: the link ${JSON.stringify(link)} lies on the game ${JSON.stringify(picture)}`);
+    if (viewport.width > viewport.height) {
+      const turn = await elementRect(page, "#turn");
+      assert.ok(turn.w > 0 && !overlaps(turn, picture), "a sideways phone is asked to turn, beside the game");
+      assert.ok(picture.h >= viewport.height - 1, "the game keeps the whole height");
+    }
+    await page.touchscreen.tap(link.x + link.w / 2, link.y + link.h / 2);
+    await until(page, "the replay", () => window.jovarin?.watching() === true && window.jovarin.state()?.frame > 5);
+    await inScene(page, "SelectScene");
+    await ctx.close();
+  }
+});
+
+// The store's files as IndexedDB holds them, read in a page that does not open them.
+async function storedRecords(ctx) {
+  const { page } = await open("?autoplay=1&seed=3", ctx);
+  await atFrame(page, 2);
+  // Each file's SHA-256, so a difference reads in a line.
+  const files = await page.evaluate(async () => {
+    const out = {};
+    for (const n of FS.readdir("/save")) {
+      const path = `/save/${n}`;
+      if (n === "." || n === ".." || FS.isDir(FS.stat(path).mode)) continue;
+      const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", FS.readFile(path)));
+      out[n] = Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
+    }
+    return out;
+  });
+  await page.close();
+  return files;
+}
+
+test("watching the bot or a replay leaves the player's records as they were", async () => {
+  // One browser: a player's visit leaves records behind, then the same
+  // browser watches.
+  const ctx = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 } });
+  const { page } = await open("?seed=1&start-stage=1", ctx);
+  await until(page, "the stage", () => window.jovarin?.state()?.field !== undefined);
+  await atFrame(page, 90);
+  await page.touchscreen.tap(180, 200);
+  await page.waitForTimeout(1500);
+  const link = await page.evaluate(() => window.jovarin.replayLink());
+  await page.evaluate(() => window.dispatchEvent(new Event("pagehide")));
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  await page.waitForTimeout(300);
+  await page.close();
+  const before = await storedRecords(ctx);
+  assert.ok(Object.keys(before).length > 0, "the visit stored nothing");
+  for (const query of ["?autoplay=1&seed=2&start-stage=1", link.slice(base.length)]) {
+    const { page: p } = await open(query, ctx);
+    await until(p, "the watched run under way", () => window.jovarin?.state()?.field?.started === true);
+    assert.equal(await p.evaluate(() => window.jovarin.watching()), true);
+    await p.waitForTimeout(3000);
+    await p.evaluate(() => window.dispatchEvent(new Event("pagehide")));
+    await until(p, "the copy to IndexedDB", () => window.jovarin.synced());
+    await p.waitForTimeout(300);
+    await p.close();
+  }
+  assert.deepEqual(await storedRecords(ctx), before, "watching changed the stored records");
+  await ctx.close();
+});
+
+test("a second build reaches a returning player after one reload, each file fetched once", async () => {
+  httpCaching = true;
+  try {
+    served.length = 0;
+    const { ctx, page } = await open("?seed=1");
+    await until(page, "the service worker in control", () => navigator.serviceWorker.controller !== null, null, 30000);
+    const first = await page.evaluate(() => window.jovarin.build);
+    await until(page, "the build's cache", (b) => caches.keys().then((k) => k.includes(b)), first, 30000);
+    for (const f of ["/jovarin.data", "/jovarin.js", "/jovarin.wasm"])
+      assert.equal(served.filter((p) => p === f).length, 1, `${f} was fetched ${served.filter((p) => p === f).length} times`);
+    // The next build goes up: same game, new id.
+    const second = first.replace(/.$/, (c) => (c === "0" ? "1" : "0"));
+    for (const f of ["index.html", "sw.js"])
+      deployed["/" + f] = (await readFile(join(site, f), "utf8")).replaceAll(first, second);
+    await page.reload();
+    await atFrame(page, 5);
+    assert.equal(await page.evaluate(() => window.jovarin.build), second, "the reload still ran the old build");
+    // The new worker takes over and drops the old build's cache.
+    await until(page, "the new build's cache alone", (b) => caches.keys().then((k) => k.length === 1 && k[0] === b), second, 30000);
+    await ctx.close();
+  } finally {
+    httpCaching = false;
+    deployed = {};
+  }
 });
 
 test("the manifest makes it installable, and the cached build starts offline", async () => {
@@ -263,6 +451,10 @@ test("the manifest makes it installable, and the cached build starts offline", a
   assert.equal(manifest.orientation, "portrait");
   assert.equal(manifest.display, "fullscreen");
   assert.ok(manifest.icons.some((i) => i.sizes === "512x512"));
+  assert.equal(manifest.id, "./");
+  const maskable = manifest.icons.find((i) => i.purpose === "maskable");
+  assert.ok(maskable, "no maskable icon");
+  assert.equal((await page.request.get(base + maskable.src)).status(), 200);
   await until(page, "the service worker in control", () => navigator.serviceWorker.controller !== null, null, 30000);
   await ctx.setOffline(true);
   await page.reload();
@@ -323,8 +515,15 @@ test("a map dropped on the page replaces its arena, survives a reload and can be
   await drop(page, [["scene0.tmx", ownArena()], ["mine.png", null], ["notes.txt", "hello"]]);
   await until(page, "the maps panel", () => !document.getElementById("maps").hidden);
   assert.match(await mapsPanel(page), /scene0: replaces the game's scene0 the next time it loads/);
-  assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /Left aside.*notes\.txt/);
-  assert.deepEqual(await page.evaluate(() => window.jovarin.maps()), [{ name: "scene0", replaces: true, refusal: "" }]);
+  // The list sits in the page's bar, off the game, even unfolded.
+  const panel = await elementRect(page, "#maps"), picture = await pictureRect(page);
+  assert.ok(panel.h > 0 && !overlaps(panel, picture), `the list ${JSON.stringify(panel)} lies on the game ${JSON.stringify(picture)}`);
+  assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /Not stored: notes\.txt \(only \.tmx maps and \.png tilesets\)/);
+  const [listed, ...others] = await page.evaluate(() => window.jovarin.maps());
+  assert.deepEqual(others, []);
+  assert.deepEqual({ ...listed, warnings: undefined }, { name: "scene0", replaces: true, refusal: "", warnings: undefined });
+  // The checker's note on the CSV layer goes with it.
+  assert.match(listed.warnings.join("\n"), /layer "floor" is stored as CSV/);
   await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
   for (const query of ["?seed=1&start-stage=1", "?seed=1&start-stage=1"]) {  // then a reload
     await page.goto(base + query);
@@ -344,18 +543,90 @@ test("a map dropped on the page replaces its arena, survives a reload and can be
   await ctx.close();
 });
 
-test("a dropped map that does not read leaves the game's own arena in place", async () => {
+// A map of many large empty layers: a few kB of XML the reader would spend gigabytes on.
+function layerBomb(layers) {
+  const one = '<layer name="l" width="1024" height="1024"><data encoding="base64" compression="zlib">eJztwTEBAAAAwqD1T20ND6AAAAAAAAAAAAAAAAAAAIBnA0AAAAE=</data></layer>';
+  return `<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="1024" height="1024" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="mine" tilewidth="16" tileheight="16"><image source="mine.png" width="32" height="16"/></tileset>
+${one.repeat(layers)}
+</map>`;
+}
+
+test("a dropped file that does not read or would not fit is refused and not stored; one stored before is set aside", async () => {
   const { ctx, page } = await open("?seed=1");
   await atFrame(page, 5);
-  await drop(page, [["scene0.tmx", '<map version="1.0"><layer'], ["nothere.tmx", ownArena()]]);
-  await until(page, "the maps panel", () => !document.getElementById("maps").hidden);
+  // A PNG header claiming 30000 × 30000 pixels.
+  const hugePng = await page.evaluate(() => {
+    const b = new Uint8Array(33);
+    b.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
+    new DataView(b.buffer).setUint32(16, 30000);
+    new DataView(b.buffer).setUint32(20, 30000);
+    b.set([8, 6, 0, 0, 0], 24);
+    return Array.from(b);
+  });
+  await page.evaluate((bytes) => { window.hugePng = new Uint8Array(bytes); }, hugePng);
+  const refusals = [
+    ["scene0.tmx", '<map version="1.0"><layer', /scene0\.tmx \(.+\)/],
+    ["scene1.tmx", layerBomb(600), /scene1\.tmx \(it has 600 layers/],
+    ["scene2.tmx", layerBomb(2), /scene2\.tmx \(its layers hold \d+ tiles/],
+  ];
+  await drop(page, [...refusals.map(([n, t]) => [n, t]), ["nothere.tmx", ownArena()]]);
+  await until(page, "the refusals", () => document.getElementById("notice").textContent.includes("scene2"));
+  const first = await noticeText(page);
+  for (const [, , says] of refusals) assert.match(first, says);
+  await page.evaluate(async () => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([window.hugePng], "big.png"));
+    dt.items.add(new File(["not an image"], "broken.png"));
+    window.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  await until(page, "the image refusals", () => document.getElementById("notice").textContent.includes("big.png"));
+  const stored = await page.evaluate(() => FS.readdir("/save/maps").filter((n) => !n.startsWith(".")));
+  assert.deepEqual(stored, ["nothere.tmx"], "a refused file was stored");
+  assert.match(await noticeText(page), /big\.png \(30000 × 30000 pixels.*broken\.png \(/);
+  // The map dropped alone reads, but the checker misses its tileset: the panel says so.
   const panel = await mapsPanel(page);
-  assert.match(panel, /scene0\.tmx does not read \(.+\): the game keeps its own scene0/);
   assert.match(panel, /nothere\.tmx: the game loads no map of that name/);
+  assert.match(panel, /nothere\.tmx: warning: .*mine\.png/);
+  // A map an older page stored without these checks is set aside at the next start, by itself.
+  await page.evaluate(([bomb, arena]) => {
+    FS.writeFile("/save/maps/scene0.tmx", bomb);
+    FS.writeFile("/save/maps/scene1.tmx", arena);
+  }, [layerBomb(600), ownArena()]);
+  await page.evaluate(() => { Module.jovarinFlush(); });
   await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
   await page.goto(base + "?seed=1&start-stage=1");
   const drawn = await arenaImages(page);
   assert.ok(drawn.house > 0, JSON.stringify(drawn));
+  await page.click("#maps summary");
+  const after = await mapsPanel(page);
+  assert.match(after, /scene0\.tmx set aside \(it has 600 layers.*\): the game plays its own scene0/);
+  assert.match(after, /scene1: replaces the game's scene1/);
+  const left = await page.evaluate(() => FS.readdir("/save/maps").filter((n) => !n.startsWith(".")).sort());
+  assert.deepEqual(left, ["nothere.tmx", "scene1.tmx"]);
+  await ctx.close();
+});
+
+test("when the game stops on an error, the player's map it used is set aside and a tap starts afresh", async () => {
+  const { ctx, page } = await open("?seed=1");
+  await atFrame(page, 5);
+  await drop(page, [["scene0.tmx", ownArena()], ["mine.png", null], ["scene1.tmx", ownArena()]]);
+  await until(page, "the maps stored", () => window.jovarin.maps().length === 2);
+  await until(page, "the copy to IndexedDB", () => window.jovarin.synced());
+  await page.goto(base + "?seed=1&start-stage=1");
+  assert.equal((await arenaImages(page)).mine, 15 * 24);
+  // What the game's frame does when it throws (out of memory, mostly).
+  await page.evaluate(() => Module.jovarinFailed("std::bad_alloc"));
+  const stoppedText = await noticeText(page);
+  assert.match(stoppedText, /stopped unexpectedly/);
+  await Promise.all([page.waitForNavigation(), page.click("#notice")]);
+  const drawn = await arenaImages(page);
+  assert.ok(drawn.house > 0 && drawn.mine === undefined, JSON.stringify(drawn));
+  await page.click("#maps summary");
+  const panel = await mapsPanel(page);
+  assert.match(panel, /scene0\.tmx set aside \(the game ran out of memory with it\)/);
+  assert.match(panel, /scene1: replaces the game's scene1/, "the other map went aside too");
   await ctx.close();
 });
 

@@ -1,12 +1,19 @@
 #include "host/common/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace host {
@@ -24,20 +31,34 @@ std::string timeStamp() {
     return buf;
 }
 
-// Moves the database and any journal beside it out of the way; a stale
-// journal next to a fresh file would be played back into it.
-std::string moveAside(const std::string& path) {
-    std::string base = path + ".corrupt-" + timeStamp();
+// A name beside base that no file has yet.
+std::string freeName(const std::string& base) {
     std::string target = base;
     std::error_code ec;
-    for (int n = 1; fs::exists(target, ec) && n < 100; ++n) target = base + "-" + std::to_string(n);
-    fs::rename(path, target, ec);
-    if (ec) return {};
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        std::error_code ec2;
-        if (fs::exists(path + suffix, ec2)) fs::rename(path + suffix, target + suffix, ec2);
-    }
+    for (int n = 1; fs::exists(fs::symlink_status(target, ec)) && n < 100; ++n)
+        target = base + "-" + std::to_string(n);
     return target;
+}
+
+// Makes the renames and links made in dir survive a power cut.
+void syncFolder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The file change counter in a database's header (0 when it has none).
+uint32_t counterAt(const unsigned char* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+uint32_t fileCounter(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[4] = {};
+    in.seekg(24);
+    if (!in.read(reinterpret_cast<char*>(b), 4)) return 0;
+    return counterAt(b);
 }
 
 // Reads every row of kv into out. A damaged table stops the forward scan at
@@ -47,7 +68,10 @@ int readRows(sqlite3* db, SqliteStore::Values& out, bool bothWays) {
     int result = SQLITE_DONE;
     for (const char* sql : {"SELECT k, v FROM kv", "SELECT k, v FROM kv ORDER BY k DESC"}) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return SQLITE_ERROR;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            const int code = sqlite3_errcode(db) & 0xff;
+            return result == SQLITE_DONE && code != SQLITE_OK ? code : result;
+        }
         int step;
         while ((step = sqlite3_step(st)) == SQLITE_ROW) {
             const unsigned char* k = sqlite3_column_text(st, 0);
@@ -84,21 +108,175 @@ int readRows(sqlite3* db, SqliteStore::Values& out, bool bothWays) {
     return result;
 }
 
-// Every record still readable from a damaged file.
-SqliteStore::Values salvage(const std::string& path) {
-    SqliteStore::Values out;
-    sqlite3* db = nullptr;
-    // Read-write, so a journal left beside it is played back first.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        readRows(db, out, true);
-    sqlite3_close_v2(db);
-    return out;
-}
-
 bool isDamagedCode(int code) {
     code &= 0xff;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
+
+// Reads the b-tree pages of a store file one by one, without SQLite, for the
+// rows of kv that a walk of the tree cannot reach any more (a file cut short,
+// an interior page overwritten): every page that reads as an index page (the
+// form of a table without rowids) gives the (key, value) records its cells
+// hold. Keys already in out keep their value. Memory: a page and one record.
+class PageReader {
+public:
+    explicit PageReader(const std::string& path) : in_(path, std::ios::binary) {}
+
+    void readInto(SqliteStore::Values& out) {
+        unsigned char head[100];
+        if (!in_.read(reinterpret_cast<char*>(head), 100)) return;
+        if (std::memcmp(head, "SQLite format 3", 16) != 0) return;
+        pageSize_ = (uint32_t(head[16]) << 8) | head[17];
+        if (pageSize_ == 1) pageSize_ = 65536;
+        if (pageSize_ < 512 || pageSize_ > 65536 || (pageSize_ & (pageSize_ - 1)) != 0) return;
+        usable_ = pageSize_ - head[20];
+        if (usable_ < 480) return;
+        in_.clear();
+        in_.seekg(0, std::ios::end);
+        const auto size = static_cast<uint64_t>(std::max<std::streamoff>(in_.tellg(), 0));
+        pages_ = (size + pageSize_ - 1) / pageSize_;
+        std::vector<unsigned char> page;
+        for (uint64_t n = 1; n <= pages_; ++n) {
+            const size_t have = readPage(n, page);
+            if (have > 0) cellsOf(page, have, n == 1 ? 100 : 0, out);
+        }
+    }
+
+private:
+    // Page n into buf (zero past the end of a cut file); the bytes present.
+    size_t readPage(uint64_t n, std::vector<unsigned char>& buf) {
+        buf.assign(pageSize_, 0);
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>((n - 1) * pageSize_));
+        in_.read(reinterpret_cast<char*>(buf.data()), pageSize_);
+        return static_cast<size_t>(std::max<std::streamsize>(in_.gcount(), 0));
+    }
+
+    static bool varint(const unsigned char* p, size_t len, size_t& at, uint64_t& v) {
+        v = 0;
+        for (int i = 0; i < 9; ++i) {
+            if (at >= len) return false;
+            const unsigned char b = p[at++];
+            if (i == 8) {
+                v = (v << 8) | b;
+                return true;
+            }
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) return true;
+        }
+        return true;
+    }
+
+    void cellsOf(const std::vector<unsigned char>& p, size_t have, size_t base, SqliteStore::Values& out) {
+        if (base + 12 > have) return;
+        const unsigned char type = p[base];
+        if (type != 0x0A && type != 0x02) return;  // index leaf, index interior
+        const size_t headLen = type == 0x02 ? 12 : 8;
+        const size_t cells = (size_t(p[base + 3]) << 8) | p[base + 4];
+        // The local share of a payload, as the file format defines it for index pages.
+        const uint64_t maxLocal = (uint64_t(usable_) - 12) * 64 / 255 - 23;
+        const uint64_t minLocal = (uint64_t(usable_) - 12) * 32 / 255 - 23;
+        for (size_t c = 0; c < cells; ++c) {
+            const size_t ptr = base + headLen + 2 * c;
+            if (ptr + 2 > have) return;
+            size_t at = (size_t(p[ptr]) << 8) | p[ptr + 1];
+            if (type == 0x02) at += 4;
+            uint64_t payload = 0;
+            if (at >= have || !varint(p.data(), have, at, payload) || payload > kMaxRecord) continue;
+            uint64_t local = payload;
+            if (payload > maxLocal) {
+                const uint64_t k = minLocal + (payload - minLocal) % (usable_ - 4);
+                local = k <= maxLocal ? k : minLocal;
+            }
+            if (at + local + (local < payload ? 4 : 0) > have) continue;
+            std::string record(reinterpret_cast<const char*>(p.data() + at), static_cast<size_t>(local));
+            if (local < payload) {
+                const size_t o = at + local;
+                uint64_t next = (uint64_t(p[o]) << 24) | (uint64_t(p[o + 1]) << 16) | (uint64_t(p[o + 2]) << 8) | p[o + 3];
+                if (!overflow(next, payload, record)) continue;
+            }
+            decode(record, out);
+        }
+    }
+
+    // Follows an overflow chain until record holds the whole payload.
+    bool overflow(uint64_t next, uint64_t payload, std::string& record) {
+        std::vector<unsigned char> page;
+        for (uint64_t hops = 0; record.size() < payload; ++hops) {
+            if (next == 0 || next > pages_ || hops > pages_) return false;
+            const size_t have = readPage(next, page);
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(usable_ - 4, payload - record.size()));
+            if (have < 4 + take) return false;
+            record.append(reinterpret_cast<const char*>(page.data() + 4), take);
+            next = (uint64_t(page[0]) << 24) | (uint64_t(page[1]) << 16) | (uint64_t(page[2]) << 8) | page[3];
+        }
+        return true;
+    }
+
+    // A record of exactly (text key, integer, real or text value).
+    static void decode(const std::string& r, SqliteStore::Values& out) {
+        const auto* p = reinterpret_cast<const unsigned char*>(r.data());
+        size_t at = 0;
+        uint64_t headSize = 0, keyType = 0, valueType = 0;
+        if (!varint(p, r.size(), at, headSize) || headSize > r.size()) return;
+        if (!varint(p, headSize, at, keyType) || !varint(p, headSize, at, valueType) || at != headSize) return;
+        if (keyType < 13 || keyType % 2 == 0) return;
+        const size_t keyLen = static_cast<size_t>((keyType - 13) / 2);
+        if (headSize + keyLen > r.size()) return;
+        std::string key = r.substr(headSize, keyLen);
+        if (out.count(key)) return;
+        size_t v = headSize + keyLen;
+        const size_t rest = r.size() - v;
+        auto bigEndian = [&](size_t n) {
+            uint64_t x = 0;
+            for (size_t i = 0; i < n; ++i) x = (x << 8) | p[v + i];
+            return x;
+        };
+        static const size_t intBytes[] = {0, 1, 2, 3, 4, 6, 8};
+        if (valueType >= 1 && valueType <= 6) {
+            const size_t n = intBytes[valueType];
+            if (rest != n) return;
+            uint64_t x = bigEndian(n);
+            if (n < 8 && (x >> (8 * n - 1)) != 0) x |= ~uint64_t(0) << (8 * n);  // sign
+            const auto i = static_cast<int64_t>(x);
+            out[key] = static_cast<int>(std::clamp<int64_t>(i, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
+        } else if (valueType == 8 || valueType == 9) {
+            if (rest != 0) return;
+            out[key] = valueType == 9 ? 1 : 0;
+        } else if (valueType == 7) {
+            if (rest != 8) return;
+            const uint64_t x = bigEndian(8);
+            double d;
+            std::memcpy(&d, &x, 8);
+            out[key] = static_cast<float>(d);
+        } else if (valueType >= 13 && valueType % 2 == 1) {
+            if (rest != (valueType - 13) / 2) return;
+            out[key] = r.substr(v);
+        }
+    }
+
+    static constexpr uint64_t kMaxRecord = 64u << 20;
+    std::ifstream in_;
+    uint32_t pageSize_ = 0, usable_ = 0;
+    uint64_t pages_ = 0;
+};
+
+// Every record still readable from a damaged file: through SQLite first, then
+// page by page for what a walk of its tree no longer reaches.
+SqliteStore::Values salvage(const std::string& path) {
+    SqliteStore::Values out;
+    sqlite3* db = nullptr;
+    int result = SQLITE_CANTOPEN;
+    // Read-write, so a journal left beside it by an interrupted save is played back first.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        result = readRows(db, out, true);
+    sqlite3_close_v2(db);
+    // A table that reads whole or is missing (another program's file) has no more to give.
+    if (result != SQLITE_DONE && result != SQLITE_ERROR) PageReader(path).readInto(out);
+    return out;
+}
+
 
 }  // namespace
 
@@ -107,9 +285,16 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
     std::error_code ec;
     fs::create_directories(dir_, ec);
     path_ = dir_ + "/save.db";
+    if (!takeLock()) {
+        openShared();
+        return;
+    }
+    setAsideForeignFiles();
     std::string error;
     Open result = openFile(error);
+    std::error_code gone;
     if (result == Open::Ok) {
+        if (inheritedMarker_) fs::remove(path_ + ".saving", gone);  // its journal has been played back
         if (!probeWrite(error)) cannotWrite(error);
         return;
     }
@@ -118,14 +303,16 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
         cannotWrite(error);
         return;
     }
-    // Damaged, or not ours: out of the way with it, keeping what still reads.
+    // Damaged, or not ours: keep what still reads in a fresh file that takes its place.
     closeDb();
-    movedAside_ = moveAside(path_);
-    if (movedAside_.empty()) {
-        cannotWrite(error + ", and it cannot be moved aside");
+    Values kept = salvage(path_);  // plays back the journal of an interrupted save first
+    if (inheritedMarker_) fs::remove(path_ + ".saving", gone);
+    std::string why;
+    if (!replaceWithSalvage(kept, why)) {
+        values_ = std::move(kept);
+        cannotWrite(error + ", and no fresh file can replace it (" + why + ")");
         return;
     }
-    Values kept = salvage(movedAside_);
     std::string again;
     if (openFile(again) != Open::Ok) {
         closeDb();
@@ -133,20 +320,212 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
         cannotWrite(again);
         return;
     }
-    values_ = std::move(kept);
     salvaged_ = values_.size();
     std::string line = "save.db: " + error + "; moved aside to " + movedAside_ + ", " +
                        std::to_string(salvaged_) + " records carried over";
     problem(line);
     std::fprintf(stderr, "jovarin: %s\n", line.c_str());
-    rewrite_ = true;
-    if (!probeWrite(again) || !writeAll())
-        cannotWrite(again.empty() ? std::string(sqlite3_errmsg(db_)) : again);
+    if (!probeWrite(again)) cannotWrite(again);
 }
 
 SqliteStore::~SqliteStore() {
     if (db_ && saveDepth_ > 0) exec("ROLLBACK");
     closeDb();
+    unmarkWriting();
+    releaseLock();
+}
+
+namespace {
+// The store folders this process has locked, by the lock file's identity: the
+// stores of one game (tests open several) share its lock.
+struct HeldLock {
+    int fd;
+    int users;
+};
+std::map<std::pair<unsigned long, unsigned long>, HeldLock>& heldLocks() {
+    static auto* held = new std::map<std::pair<unsigned long, unsigned long>, HeldLock>();
+    return *held;
+}
+}  // namespace
+
+// One game at a time: the lock lives as long as the store. A folder where no
+// lock file can be made holds a store nobody can write either.
+bool SqliteStore::takeLock() {
+    const std::string lockPath = dir_ + "/save.db.lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return true;
+    }
+    lockId_ = {st.st_dev, st.st_ino};
+    auto it = heldLocks().find(lockId_);
+    if (it != heldLocks().end()) {
+        ::close(fd);
+        ++it->second.users;
+        locked_ = true;
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);  // without locks (some network file systems): unguarded, as before
+        return !held;
+    }
+    heldLocks()[lockId_] = {fd, 1};
+    locked_ = true;
+    return true;
+}
+
+void SqliteStore::releaseLock() {
+    if (!locked_) return;
+    locked_ = false;
+    auto it = heldLocks().find(lockId_);
+    if (it == heldLocks().end() || --it->second.users > 0) return;
+    ::close(it->second.fd);
+    heldLocks().erase(it);
+}
+
+// Another game owns the store: its records are read, and this game keeps its
+// own in memory only, so the other's are never overwritten.
+void SqliteStore::openShared() {
+    shared_ = true;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        readRows(db, values_, true);
+    }
+    sqlite3_close_v2(db);
+    unwritable_ = true;
+    announced_ = true;
+    const std::string line = "another game is using the records in " + dir_ +
+                             "; this one plays on without saving (its records are not kept)";
+    problem("save.db: " + line);
+    std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+}
+
+// The game never uses a WAL, so a WAL or its shared memory beside the store
+// is another program's; a rollback journal is this store's only when the
+// marker of an unfinished write names the change counter the file has now
+// (before that write, or after it landed in part). Any other would overwrite
+// the records with pages of another file or another time.
+void SqliteStore::setAsideForeignFiles() {
+    std::error_code ec;
+    const std::string marker = path_ + ".saving";
+    bool vouched = false;
+    if (fs::exists(path_ + "-journal", ec)) {
+        std::ifstream in(marker);
+        unsigned long long noted = 0;
+        if (in >> noted) {
+            const uint32_t now = fileCounter(path_);
+            vouched = now == static_cast<uint32_t>(noted) || now == static_cast<uint32_t>(noted + 1);
+        }
+    }
+    std::string names;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string p = path_ + suffix;
+        if (!fs::exists(fs::symlink_status(p, ec)) || (vouched && std::string(suffix) == "-journal")) continue;
+        const std::string target = freeName(p + ".foreign-" + timeStamp());
+        fs::rename(p, target, ec);
+        if (ec) {
+            fs::remove(p, ec);  // a folder or an unmovable file: it must not be read either
+            if (ec) continue;
+        }
+        foreign_.push_back(target);
+        names += (names.empty() ? "" : ", ") + fs::path(p).filename().string() + " -> " + target;
+    }
+    if (!vouched) fs::remove(marker, ec);
+    inheritedMarker_ = vouched;
+    // Left by a salvage that was cut short: the damaged file is still in place.
+    for (const char* suffix : {"", "-journal"}) fs::remove(path_ + ".salvage" + suffix, ec);
+    if (names.empty()) return;
+    syncFolder(dir_);
+    const std::string line = "files beside the store belong to no save of it, set aside unread: " + names;
+    problem("save.db: " + line);
+    std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+}
+
+// Writes kept into a new file, then keeps the damaged file under its aside
+// name and renames the new one over it: at every point of the way one of
+// the two holds the records under save.db.
+bool SqliteStore::replaceWithSalvage(const Values& kept, std::string& error) {
+    std::error_code ec;
+    const std::string fresh = path_ + ".salvage";
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(fresh + suffix, ec);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    auto run = [&](const char* sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    ok = run("PRAGMA journal_mode=DELETE") && run("PRAGMA synchronous=FULL") && run("PRAGMA secure_delete=ON") &&
+         run("CREATE TABLE kv(k TEXT PRIMARY KEY NOT NULL, v) WITHOUT ROWID") && run("BEGIN");
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO kv(k, v) VALUES(?1, ?2)", -1, &st, nullptr) == SQLITE_OK;
+    for (auto it = kept.begin(); ok && it != kept.end(); ++it) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        if (auto i = std::get_if<int>(&it->second)) sqlite3_bind_int(st, 2, *i);
+        if (auto f = std::get_if<float>(&it->second)) sqlite3_bind_double(st, 2, static_cast<double>(*f));
+        if (auto t = std::get_if<std::string>(&it->second))
+            sqlite3_bind_text(st, 2, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    ok = run("COMMIT");
+    if (!ok) error = db ? sqlite3_errmsg(db) : "cannot create " + fresh;
+    sqlite3_close_v2(db);
+    if (!ok) {
+        fs::remove(fresh, ec);
+        return false;
+    }
+    const std::string aside = freeName(path_ + ".corrupt-" + timeStamp());
+    // A damaged file stays under save.db until the fresh one replaces it; a
+    // folder or a dangling link holds no records and simply moves.
+    if (fs::is_regular_file(fs::symlink_status(path_, ec))) {
+        if (::link(path_.c_str(), aside.c_str()) != 0) fs::copy_file(path_, aside, ec);
+    } else {
+        fs::rename(path_, aside, ec);
+    }
+    if (ec || !fs::exists(fs::symlink_status(aside, ec))) {
+        error = "cannot keep it as " + aside;
+        fs::remove(fresh, ec);
+        return false;
+    }
+    // A journal SQLite could not play back stays with the file it belongs to.
+    if (fs::exists(path_ + "-journal", ec)) fs::rename(path_ + "-journal", aside + "-journal", ec);
+    fs::rename(fresh, path_, ec);
+    if (ec) {
+        error = "cannot rename " + fresh + ": " + ec.message();
+        return false;
+    }
+    syncFolder(dir_);
+    movedAside_ = aside;
+    return true;
+}
+
+// The marker: the change counter the file had when the write began. A kill
+// leaves it beside the journal, which the next start then plays back.
+bool SqliteStore::markWriting() {
+    if (marked_ || !db_) return true;
+    sqlite3_file* file = nullptr;
+    unsigned char b[4] = {};
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods)
+        file->pMethods->xRead(file, b, 4, 24);  // a short read of an empty file leaves zeros
+    const std::string marker = path_ + ".saving";
+    const std::string text = std::to_string(counterAt(b)) + "\n";
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    marked_ = ok;
+    return ok;
+}
+
+void SqliteStore::unmarkWriting() {
+    if (!marked_ || (db_ && !sqlite3_get_autocommit(db_))) return;
+    std::error_code ec;
+    fs::remove(path_ + ".saving", ec);
+    marked_ = false;
 }
 
 void SqliteStore::closeDb() {
@@ -181,7 +560,10 @@ SqliteStore::Open SqliteStore::openFile(std::string& error) {
     sqlite3_busy_timeout(db_, 2000);
     // A rollback journal with full sync: a committed save survives a power cut,
     // an interrupted one is rolled back the next time the file is opened.
-    if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) return fail("unusable");
+    // Freed pages are zeroed, so a salvage reading pages one by one finds no stale records.
+    if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL") ||
+        !exec("PRAGMA secure_delete=ON"))
+        return fail("unusable");
     // The full check: the quick one misses keys out of order, which later
     // saves would turn into duplicate keys for good.
     sqlite3_stmt* check = nullptr;
@@ -252,11 +634,13 @@ bool SqliteStore::probeWrite(std::string& error) {
     }
     // Another connection in the middle of its save says nothing about us: no waiting for it.
     sqlite3_busy_timeout(db_, 0);
+    markWriting();
     bool ok = exec("BEGIN IMMEDIATE");
     ok = ok && exec("INSERT INTO kv(k, v) VALUES(' write probe', 0) ON CONFLICT(k) DO UPDATE SET v = 0");
     const int code = sqlite3_errcode(db_) & 0xff;
     if (!ok) error = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    unmarkWriting();
     sqlite3_busy_timeout(db_, 2000);
     return ok || code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
@@ -313,9 +697,11 @@ bool SqliteStore::write(const std::string& key, const Value* v) {
         if (auto s = std::get_if<std::string>(v))
             sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     }
+    markWriting();
     bool ok = sqlite3_step(st) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(db_);
     sqlite3_reset(st);
+    unmarkWriting();
     if (!ok) {
         saveFailed_ = true;
         rewrite_ = true;
@@ -328,11 +714,13 @@ bool SqliteStore::write(const std::string& key, const Value* v) {
 bool SqliteStore::writeAll() {
     if (!db_) return false;
     const bool own = sqlite3_get_autocommit(db_) != 0;
+    markWriting();
     if (own && !exec("BEGIN IMMEDIATE")) return false;
     bool ok = exec("DELETE FROM kv");
     for (auto it = values_.begin(); ok && it != values_.end(); ++it) ok = write(it->first, &it->second);
     if (own) ok = ok && exec("COMMIT");
     if (!ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    unmarkWriting();
     if (ok) rewrite_ = false;
     return ok;
 }
@@ -386,15 +774,19 @@ void SqliteStore::deleteAll() {
         rewrite_ = true;
         return;
     }
+    markWriting();
     if (!exec("DELETE FROM kv")) cannotWrite("delete failed (" + std::string(sqlite3_errmsg(db_)) + ")");
+    unmarkWriting();
 }
 
 void SqliteStore::beginSave() {
     if (saveDepth_++ > 0) return;
     saveFailed_ = false;
-    if (unwritable_ && !retryFile()) return;
+    if (unwritable_ && (shared_ || !retryFile())) return;
     if (!db_) return;
+    markWriting();
     if (!exec("BEGIN IMMEDIATE")) {
+        unmarkWriting();
         cannotWrite("cannot start a save (" + std::string(sqlite3_errmsg(db_)) + ")");
         rewrite_ = true;
         return;
@@ -409,13 +801,17 @@ void SqliteStore::beginSave() {
 void SqliteStore::commitSave() {
     if (saveDepth_ == 0) return;
     if (--saveDepth_ > 0 || !db_) return;
-    if (sqlite3_get_autocommit(db_)) return;  // never begun, or rolled back by a failed write
+    if (sqlite3_get_autocommit(db_)) {  // never begun, or rolled back by a failed write
+        unmarkWriting();
+        return;
+    }
     if (saveFailed_ || unwritable_ || !exec("COMMIT")) {
         if (!saveFailed_ && !unwritable_)
             cannotWrite("the save did not land (" + std::string(sqlite3_errmsg(db_)) + ")");
         rewrite_ = true;
         exec("ROLLBACK");
     }
+    unmarkWriting();
 }
 
 }  // namespace host

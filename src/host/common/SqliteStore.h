@@ -6,8 +6,10 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -19,13 +21,18 @@ namespace host {
 class SqliteStore : public KeyValueStore {
 public:
     // Opens (or creates) <dir>/save.db, creating dir when missing, and checks
-    // it fully. A file that is damaged, not a database, or not a store of this
-    // game (another schema, a link to nothing) is moved aside to
-    // save.db.corrupt-<time>, and every record still readable from it is
-    // carried into a fresh file. A file that cannot be written (read-only
-    // file or folder, full disk) is said once on standard error; the values
-    // live in memory and each save tries the file again. Problems also go to
-    // log.
+    // it fully. One game at a time owns the store (a lock on save.db.lock): a
+    // second one reads the records, says once that it plays without saving,
+    // and never writes. A journal, WAL or shared-memory file beside the store
+    // that no save of this store left is set aside, never played into it. A
+    // file that is damaged, not a database, or not a store of this game
+    // (another schema, a link to nothing) is kept as save.db.corrupt-<time>,
+    // and every record still readable from it, through SQLite or page by
+    // page, is carried into a fresh file that replaces it in one rename, so a
+    // kill at any point leaves either the damaged file or the fresh one. A
+    // file that cannot be written (read-only file or folder, full disk) is
+    // said once on standard error; the values live in memory and each save
+    // tries the file again. Problems also go to log.
     SqliteStore(const std::string& dir, System* log = nullptr);
     ~SqliteStore() override;  // an unfinished save is rolled back
     SqliteStore(const SqliteStore&) = delete;
@@ -51,6 +58,11 @@ public:
     // many of its records were carried over.
     const std::string& movedAside() const { return movedAside_; }
     size_t salvaged() const { return salvaged_; }
+    // Files found beside the store at open that belonged to no save of it,
+    // where each was set aside.
+    const std::vector<std::string>& foreignSetAside() const { return foreign_; }
+    // Whether another game held the store at open (this one never writes).
+    bool sharedWithAnotherGame() const { return shared_; }
 
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value>;
@@ -62,6 +74,13 @@ private:
     bool retryFile();
     void closeDb();
     bool exec(const char* sql);
+    bool takeLock();
+    void releaseLock();
+    void openShared();
+    void setAsideForeignFiles();
+    bool replaceWithSalvage(const Values& kept, std::string& error);
+    bool markWriting();    // before a write transaction: vouches for its journal
+    void unmarkWriting();  // after it
     bool write(const std::string& key, const Value* v);  // null: delete
     bool writeAll();
     void problem(const std::string& what);
@@ -81,6 +100,12 @@ private:
     bool rewrite_ = false;     // the next save writes every value, not just its own
     bool saveFailed_ = false;  // a write of the running save failed
     bool announced_ = false;   // the standard-error line was printed
+    bool shared_ = false;      // another game owns the store
+    bool marked_ = false;      // the marker of a write in progress is on disk
+    bool inheritedMarker_ = false;  // left by a write a kill cut short, vouching for its journal
+    bool locked_ = false;
+    std::pair<unsigned long, unsigned long> lockId_{};
+    std::vector<std::string> foreign_;
     Values values_;
 };
 

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
@@ -919,12 +922,22 @@ Language DesktopHost::languageFromEnvironment() {
     return Language::English;
 }
 
-std::string DesktopHost::defaultDataDir() {
+std::string DesktopHost::defaultDataDir(bool* fromAccount) {
+    if (fromAccount) *fromAccount = false;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/jovarin";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/jovarin";
-    return ".";
+    if (home && *home == '/') return std::string(home) + "/.local/share/jovarin";
+    // Never the current folder: the account's own home, when it has one.
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    std::error_code ec;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir ||
+        pw.pw_dir[0] != '/' || !std::filesystem::is_directory(pw.pw_dir, ec))
+        return "";
+    if (fromAccount) *fromAccount = true;
+    return std::string(pw.pw_dir) + "/.local/share/jovarin";
 }
 
 }  // namespace host

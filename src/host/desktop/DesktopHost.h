@@ -106,7 +106,10 @@ public:
     static Language languageFromLocale(const std::string& locale);
     // The language of the first set variable of LC_ALL, LC_MESSAGES, LANG.
     static Language languageFromEnvironment();
-    static std::string defaultDataDir();
+    // $XDG_DATA_HOME/jovarin, else $HOME/.local/share/jovarin (each only when
+    // absolute), else the same under the account's home folder from the
+    // password database (fromAccount then says so); empty when there is none.
+    static std::string defaultDataDir(bool* fromAccount = nullptr);
 
     struct Impl;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <map>
 
 #include "host/MemoryStore.h"
@@ -30,6 +31,11 @@ EM_JS(void, jovarin_page_flush, (), {
 });
 EM_JS(int, jovarin_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(double, jovarin_wall_ms, (), { return Date.now(); });
+// The game failed in a frame (out of memory, mostly): the page says so and
+// offers a fresh start instead of a frozen canvas.
+EM_JS(void, jovarin_page_failed, (const char* what), {
+    if (Module.jovarinFailed) Module.jovarinFailed(UTF8ToString(what));
+});
 
 namespace host {
 
@@ -65,6 +71,25 @@ public:
     bool verbose = false;
 };
 
+// A page that is blurred but still shown keeps running its frames, as a
+// desktop window does, so the game pauses at once; a hidden one runs none.
+class PageEvents : public Events {
+public:
+    bool runsInBackground() const override { return !hidden; }
+    bool hidden = false;
+};
+
+// A tablet held upright is used whole (the game lays itself out for two
+// players on it); every other shape gets the portrait canvas a desktop
+// window would.
+constexpr double kTabletAspect = 0.725;
+
+CanvasSize pageCanvas(int drawableW, int drawableH) {
+    if (drawableW > 0 && drawableW <= drawableH && double(drawableW) / double(drawableH) > kTabletAspect)
+        return {drawableW, drawableH};
+    return startCanvas(drawableW, drawableH);
+}
+
 }  // namespace
 
 struct WebHost::Impl : public Screen {
@@ -74,7 +99,7 @@ struct WebHost::Impl : public Screen {
     DrawWorld* draw = nullptr;  // the host's, drawn each animation frame
     StepClock clock;
     FrameTouches touches;
-    Events events;
+    PageEvents events;
     Callbacks callbacks;
     WebSystem system;
     Pcg32 random;
@@ -110,15 +135,16 @@ struct WebHost::Impl : public Screen {
     std::deque<std::pair<uint64_t, std::vector<Touch>>> recentTouches;
     std::function<std::string()> stateSource, linkSource;
     const CustomMapAssets* customMaps = nullptr;
+    std::function<std::vector<std::string>(const std::string&)> mapWarnings;
     StepHook before, after;
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
 
     // ---- Screen ----
-    // The game's screen is the canvas: portrait, whatever the page's shape,
-    // worked out as the desktop window does.
-    int width() const override { return requestedW > 0 ? requestedW : startCanvas(drawW, drawH).w; }
-    int height() const override { return requestedH > 0 ? requestedH : startCanvas(drawW, drawH).h; }
+    // The game's screen is the canvas: portrait, whatever the page's shape;
+    // an upright tablet's whole.
+    int width() const override { return requestedW > 0 ? requestedW : pageCanvas(drawW, drawH).w; }
+    int height() const override { return requestedH > 0 ? requestedH : pageCanvas(drawW, drawH).h; }
     std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
     SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
     void setResolution(int w, int h, bool) override {
@@ -189,6 +215,7 @@ struct WebHost::Impl : public Screen {
     }
 
     void updateFocus() {
+        events.hidden = hidden;
         bool f = !hidden && !blurred;
         if (f == focused) return;
         focused = f;
@@ -360,17 +387,26 @@ void animationFrame(void* data) {
         m.lastMs = now;
     }
     int steps = 0;
-    while (m.owedMs >= kStep * 1000 - 0.5 && steps < 4) {
-        if (m.maxFrames && m.clock.frames >= m.maxFrames) {
-            m.owedMs = 0;
-            break;
+    try {
+        while (m.owedMs >= kStep * 1000 - 0.5 && steps < 4) {
+            if (m.maxFrames && m.clock.frames >= m.maxFrames) {
+                m.owedMs = 0;
+                break;
+            }
+            m.step();
+            m.owedMs -= kStep * 1000;
+            ++steps;
         }
-        m.step();
-        m.owedMs -= kStep * 1000;
-        ++steps;
+        if (steps == 4) m.owedMs = 0;
+        if (m.draw) m.render(*m.draw);
+    } catch (const std::exception& e) {
+        // The frame stopped half way: nothing after it can be trusted, so the
+        // game stops here and the page takes over.
+        emscripten_cancel_main_loop();
+        g_host = nullptr;
+        std::fprintf(stderr, "jovarin: the game stopped: %s\n", e.what());
+        jovarin_page_failed(e.what());
     }
-    if (steps == 4) m.owedMs = 0;
-    if (m.draw) m.render(*m.draw);
 }
 
 }  // namespace
@@ -453,8 +489,10 @@ bool WebHost::open(std::string& error) {
     int decoded = decodeOggFolder(m.opt.assetRoot + "/audio", &m.system);
     if (decoded > 0) m.system.log("web: decoded " + std::to_string(decoded) + " Vorbis files");
     PixelFont::shared(&m.system);
-    m.store = std::make_unique<FlushingStore>(std::make_unique<SqliteStore>(m.opt.dataDir, &m.system));
-    host_.store = m.store.get();
+    if (!m.opt.sandbox) {
+        m.store = std::make_unique<FlushingStore>(std::make_unique<SqliteStore>(m.opt.dataDir, &m.system));
+        host_.store = m.store.get();
+    }
     m.sound.open();
     return true;
 }
@@ -525,6 +563,10 @@ void appendJsonString(std::string& out, const std::string& s) {
 
 void WebHost::setCustomMaps(const CustomMapAssets* maps) { impl_->customMaps = maps; }
 
+void WebHost::setMapWarnings(std::function<std::vector<std::string>(const std::string&)> warnings) {
+    impl_->mapWarnings = std::move(warnings);
+}
+
 std::string WebHost::customMapsJson() const {
     std::string out = "[";
     if (impl_->customMaps) {
@@ -534,7 +576,16 @@ std::string WebHost::customMapsJson() const {
             appendJsonString(out, e.name);
             out += e.replaces ? ",\"replaces\":true,\"refusal\":" : ",\"replaces\":false,\"refusal\":";
             appendJsonString(out, e.refusal);
-            out += '}';
+            out += ",\"warnings\":[";
+            if (e.refusal.empty() && impl_->mapWarnings) {
+                bool first = true;
+                for (const auto& w : impl_->mapWarnings(e.name)) {
+                    if (!first) out += ',';
+                    first = false;
+                    appendJsonString(out, w);
+                }
+            }
+            out += "]}";
         }
     }
     return out + "]";
@@ -552,6 +603,11 @@ std::string WebHost::drawnImagesJson() const {
         out += ':' + std::to_string(n);
     }
     return out + "}";
+}
+
+PageChecks& pageChecks() {
+    static PageChecks checks;
+    return checks;
 }
 
 void WebHost::leavePage() {
@@ -603,3 +659,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_replay_link() {
     link = w ? w->linkFragment() : "";
     return link.c_str();
 }
+
+// The page's checks before it starts the game (see PageChecks).
+extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_arg_refused(const char* flag, const char* value) {
+    const auto& c = host::pageChecks();
+    return c.argRefused && c.argRefused(flag ? flag : "", value) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_link_refused(const char* fragment) {
+    const auto& c = host::pageChecks();
+    return c.linkRefused ? c.linkRefused(fragment ? fragment : "") : 2;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_check_map(const char* name, const char* path,
+                                                                   const char* mapsFolder) {
+    const auto& c = host::pageChecks();
+    static std::string json;
+    json = c.checkMap ? c.checkMap(name ? name : "", path ? path : "", mapsFolder ? mapsFolder : "")
+                      : "{\"refusal\":\"\",\"warnings\":[]}";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_map_in_use() {
+    const auto& c = host::pageChecks();
+    static std::string name;
+    name = c.mapInUse ? c.mapInUse() : "";
+    return name.c_str();
+}
+
+// Whether the game is running (its frames are the page's animation frames).
+extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_running() { return host::WebHost::current() ? 1 : 0; }

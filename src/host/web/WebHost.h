@@ -18,6 +18,23 @@ namespace host {
 
 class CustomMapAssets;
 
+// What the page asks the game before it starts it, through the
+// jovarin_page_* exports; the app fills these in at start-up.
+struct PageChecks {
+    // Whether the flag (with its value; null for a switch) would be refused.
+    std::function<bool(const std::string& flag, const char* value)> argRefused;
+    // A replay link's fragment: 0 when it plays here, 1 when another version
+    // of the game made it, 2 when it is damaged.
+    std::function<int(const std::string& fragment)> linkRefused;
+    // A map file (at path) as JSON: why it is refused ("" when it is not)
+    // and the checker's warnings, its files looked for beside it and in mapsFolder.
+    std::function<std::string(const std::string& name, const std::string& path, const std::string& mapsFolder)>
+        checkMap;
+    // The player's map the game took last, if any.
+    std::function<std::string()> mapInUse;
+};
+PageChecks& pageChecks();
+
 class WebHost {
 public:
     struct Options {
@@ -28,6 +45,9 @@ public:
         Language language = Language::English;
         AdsMode ads = AdsMode::House;
         std::string canvas = "#canvas";
+        // Watching, not playing (the bot, a replay): the store lives in
+        // memory and the player's own records in IndexedDB stay as they are.
+        bool sandbox = false;
     };
 
     explicit WebHost(const Options& opt);
@@ -67,8 +87,11 @@ public:
     // The player's maps folder the page drops maps into, for the page's list
     // of them (window.jovarin.maps()).
     void setCustomMaps(const CustomMapAssets* maps);
+    // The checker's warnings for a map of that folder, by name (the app's).
+    void setMapWarnings(std::function<std::vector<std::string>(const std::string& name)> warnings);
     // Each map file of that folder as JSON: name, whether it replaces one of
-    // the game's maps, and why it does not read (empty when it does).
+    // the game's maps, why it does not read (empty when it does) and the
+    // checker's warnings.
     std::string customMapsJson() const;
     // The images the active draw objects use, with their quad counts, as JSON
     // (window.jovarin.drawn()).

@@ -2,6 +2,7 @@
 // options and the bot's play.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,47 @@ TEST(Run, AReplayLinkPlaysTheRecordedRun) {
     Result other = jovarin("--headless --play-link '" + url.replace(url.find("#v=") + 3, 1, "0") + "'");
     EXPECT_EQ(other.code, 2);
     EXPECT_NE(other.err.find("would play a different run"), std::string::npos) << other.err;
+}
+
+// A script that can be read only once (a pipe, a FIFO, standard input) plays
+// as the same script in a file does; one that never ends a line is refused
+// after a line's worth of it.
+TEST(Run, AScriptFromAPipeOrAFifoPlaysAsFromAFile) {
+    const std::string script = tempPath("script.txt"), fifo = tempPath("fifo");
+    // The way into a play, with lines out of frame order.
+    spit(script, "100 tap 200 305\n175 tap 210 513\n160 tap 210 513\n260 tap 200 300\n"
+                 "400 down 0 100 200\n460 up 0 150 260\n430 move 0 150 260\n");
+    const std::string args = "--headless --seed 7 --frames 520 --state-every 20 --state-json - --script ";
+    const Result fromFile = jovarin(args + script);
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    ASSERT_NE(fromFile.out.find("\"scene\":\"FieldScene\""), std::string::npos);
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A run that waits for good on a FIFO counts as hung.
+    const std::string bin = "timeout -k 10 " + std::to_string(kRunLimitSeconds) + " " + JOVARIN_BINARY,
+                      out = tempPath("out"), err = tempPath("err");
+    const std::string ways[] = {
+        "cat " + script + " | " + bin + " " + args + "/dev/stdin",
+        "(cat " + script + " > " + fifo + " &) ; " + bin + " " + args + fifo,
+        "bash -c '" + bin + " " + args + "<(cat " + script + ")'",
+    };
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        const int status = std::system((way + " > " + out + " 2> " + err).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
+        EXPECT_EQ(slurp(out), fromFile.out);
+    }
+    std::remove(fifo.c_str());
+    // Endless bytes without a newline: one line too long, and no more is read.
+    const Result zero = jovarin("--headless --frames 5 --script /dev/zero");
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_NE(zero.err.find("/dev/zero:1: the line is longer than 4096 characters"), std::string::npos) << zero.err;
+    // A long token in a bad line is cut in the message.
+    spit(script, "0 tap 1 1\n" + std::string(4000, '7') + "x tap 1 1\n");
+    const Result longToken = jovarin("--headless --frames 5 --script " + script);
+    EXPECT_EQ(longToken.code, 2);
+    EXPECT_NE(longToken.err.find(script + ":2:"), std::string::npos) << longToken.err.substr(0, 300);
+    EXPECT_LT(longToken.err.size(), 300u) << longToken.err.substr(0, 300);
 }
 
 TEST(Run, MalformedScriptLineExitsTwoNamingTheLine) {

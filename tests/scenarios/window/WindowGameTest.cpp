@@ -544,4 +544,35 @@ TEST(DesktopWindowBinary, ARunEndedByItsFrameCountSaves) {
     std::filesystem::remove_all(dir);
 }
 
+// Standard output closed by whoever started the game: a window run ends as
+// usual, and nothing meant for standard output lands in a file or in the
+// display connection that took its number.
+TEST(DesktopWindowBinary, WithStandardOutputClosedEndsAndWritesIntoNothingElse) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    std::string dir = test_support::makeTempDir("jv-window-closed-stdout");
+    ASSERT_FALSE(dir.empty());
+    const std::string rec = dir + "/rec.txt", err = dir + "/err.txt", code = dir + "/code.txt";
+    struct Case {
+        std::string args;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"--frames 60 --record " + rec, 0, ""},
+        {"--frames 60 --bench-sprites 20", 1, "jovarin: standard output: could not be written"},
+        {"--frames 60 --state-json - --record " + rec, 2, "jovarin: --state-json -: standard output is closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(rec);
+        const std::string cmd = "timeout -k 5 60 " + std::string(JOVARIN_BINARY) + " --window 90x160 --ads off --data " +
+                                dir + " " + c.args + " >&- 2>" + err + "; echo $? >" + code;
+        ASSERT_EQ(std::system(("sh -c '" + cmd + "'").c_str()), 0);
+        EXPECT_EQ(std::atoi(readFile(code).c_str()), c.code) << readFile(err);
+        EXPECT_EQ(readFile(err).substr(0, c.said.size()), c.said) << readFile(err);
+        EXPECT_EQ(readFile(rec).find('{'), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
