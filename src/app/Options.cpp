@@ -53,7 +53,7 @@ const Flag kFlags[] = {
     {"--all-weapons", nullptr, "own every weapon from the start"},
     {"--verbose", nullptr, "print the debug log to standard error"},
     {"--version", nullptr, "print the version and exit"},
-    {"--help", nullptr, "show this help and exit"},
+    {"--help", nullptr, "show this help and exit (also -h)"},
 };
 
 bool parseUInt(const std::string& s, uint64_t& out) {
@@ -98,6 +98,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
+        // The game takes no operands: "--" ends the options, and nothing may follow.
+        if (a == "--") {
+            if (i + 1 < args.size()) {
+                r.exitCode = 2;
+                r.message = "jovarin: unexpected argument " + args[i + 1] + " (see --help)";
+                return r;
+            }
+            break;
+        }
+        if (a == "-h") a = "--help";
         std::string value;
         bool hasInline = false;
         auto eq = a.find('=');
@@ -246,6 +256,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (o.stateEvery > 0 && o.stateJson.empty()) {
         r.exitCode = 2;
         r.message = "jovarin: --state-every needs --state-json";
+    } else if (o.strict && o.checkMap.empty()) {
+        r.exitCode = 2;
+        r.message = "jovarin: --strict needs --check-map";
+    } else if (o.startStage > 0 && o.autoplayMode != "story" && o.autoplayMode != "story2p") {
+        r.exitCode = 2;
+        r.message = "jovarin: --start-stage starts a story stage, which --autoplay-mode " + o.autoplayMode +
+                    " does not play";
     }
     return r;
 }

@@ -680,10 +680,11 @@ int run(const Options& given, const FrameHooks& hooks) {
     auto shots = o.screenshots;
     bool shotsOk = true;
     uint64_t ran = 0;
+    bool open = true;
     for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
         frame = f;
         if (driver && injected) d.injectTouches(driver->touchesFor(f));
-        if (!d.runFrame()) break;
+        if (!(open = d.runFrame())) break;
         ran = f + 1;
         if (driver) driver->afterFrame(f);
         for (const auto& s : shots)
@@ -694,6 +695,11 @@ int run(const Options& given, const FrameHooks& hooks) {
     }
     if (driver) driver->finish();
     if (recorder) recorder->note("frames: " + std::to_string(ran));
+    // Ended by --frames: the game saves as it does when the window closes.
+    if (open) {
+        d.requestQuit();
+        d.runFrame();
+    }
     online.quitting();
     shutdownGame();
     endSession();

@@ -29,6 +29,9 @@ bool applyStartOptions(const Options& o) {
     int difficulty = difficultyFromName(o.difficulty);
     if (difficulty >= 0) JV::selectedDifficulty = difficulty;
     if (o.startStage <= 0) return true;
+    // The bot's two-player story starts its stage with both players, as the
+    // mode menu's two-player switch would (the run checked the layout has it).
+    if (o.autoplay) JV::is2P = o.autoplayMode == "story2p";
     return startStoryStage(o.startStage - 1, difficulty);
 }
 

@@ -1,5 +1,8 @@
 #include "foundation/NSObject.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "host/Host.h"
 #include "host/Pcg32.h"
 
@@ -22,12 +25,39 @@ bool NS::SideObjects::active() { return sideDepth > 0; }
 namespace detail {
 void refRetain(const NSObject* o) { o->refInc(); }
 void refRelease(const NSObject* o) {
-    if (o->refDec()) delete o;
+    if (o->refDec()) {
+        // Before any destructor runs, so none can hand out the dying object.
+        o->expireWeakRefs();
+        delete o;
+    }
 }
 }  // namespace detail
 
 NSObject::NSObject() : side_(sideDepth > 0) {}
-NSObject::~NSObject() = default;
+namespace {
+std::unordered_map<const NSObject*, std::shared_ptr<bool>>& lifeFlags() {
+    static auto* flags = new std::unordered_map<const NSObject*, std::shared_ptr<bool>>();
+    return *flags;
+}
+}  // namespace
+
+std::shared_ptr<const bool> NSObject::lifeFlag() const {
+    std::shared_ptr<bool>& f = lifeFlags()[this];
+    if (!f) f = std::make_shared<bool>(true);
+    hasLifeFlag_ = true;
+    return f;
+}
+
+void NSObject::expireWeakRefs() const {
+    if (!hasLifeFlag_) return;
+    hasLifeFlag_ = false;
+    auto it = lifeFlags().find(this);
+    if (it == lifeFlags().end()) return;
+    *it->second = false;
+    lifeFlags().erase(it);
+}
+
+NSObject::~NSObject() { expireWeakRefs(); }
 
 SelectorTable& NSObject::classSelectors() {
     static SelectorTable table(nullptr);

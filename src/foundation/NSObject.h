@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/Ref.h"
@@ -44,15 +46,40 @@ public:
     // object draws its identity from the side generator also when the draw
     // happens later, on the first use of its hash.
     bool side() const { return side_; }
+    // For WeakRef: true while the object lives, false from the moment it goes.
+    std::shared_ptr<const bool> lifeFlag() const;
+    // The object is going: its weak references see it gone from here on.
+    void expireWeakRefs() const;
 
 protected:
     std::array<uint8_t, 16> hash_{};
     bool hashSet_ = false;
+    // A life flag is in a side table (most objects never have one); beside
+    // hashSet_ it takes no room of its own.
+    mutable bool hasLifeFlag_ = false;
     uint32_t hashUInt_ = 0;
     bool side_ = false;
 
 private:
     mutable int refs_ = 0;
+};
+
+// A reference that does not own: lock() gives the object while it lives and
+// null once it has gone, so a back pointer never keeps alive, nor outlives,
+// what it points at.
+template <class T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(std::nullptr_t) {}
+    WeakRef(T* p) : p_(p), alive_(p ? p->lifeFlag() : nullptr) {}
+    WeakRef(const Ref<T>& r) : WeakRef(r.get()) {}
+    Ref<T> lock() const { return p_ && alive_ && *alive_ ? Ref<T>(p_) : Ref<T>(); }
+    bool expired() const { return !lock(); }
+
+private:
+    T* p_ = nullptr;
+    std::shared_ptr<const bool> alive_;
 };
 
 namespace NS {

@@ -106,8 +106,14 @@ void FieldScene::resumeAndRevive() {
     showStageText("READY?", 16 * s);
 }
 
+void FieldScene::stopChargeSounds() {
+    stopSound(JV::se_lightning_ball);
+    stopSound(JV::se_lightning_ball2P);
+}
+
 void FieldScene::leaveFor(const Ref<CCScene>& next) {
     unschedule("moveCharaAll");
+    stopChargeSounds();
     // Nothing may start a charge (and its looping sound) during the fade.
     setIsTouchEnabled(false);
     if (!next) return;
@@ -115,8 +121,6 @@ void FieldScene::leaveFor(const Ref<CCScene>& next) {
 }
 
 void FieldScene::goNextStage() {
-    stopSound(JV::se_lightning_ball);
-    stopSound(JV::se_lightning_ball2P);
     for (int p = 0; p < maxPlayers; ++p) JV::currentLife[size_t(p)] = life[size_t(p)];
     StageResult& r = lastResult();
     r.score = JV::score;

@@ -80,6 +80,8 @@ FieldScene* FieldScene::init() {
 
 void FieldScene::onExit() {
     CCLayer::onExit();
+    // However the field was left (another scene put in its place directly).
+    stopChargeSounds();
     if (g_current == this) g_current = nullptr;
 }
 

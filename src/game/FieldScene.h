@@ -120,6 +120,9 @@ public:
     // fiftieth), since its later entries are power-ups.
     static bool weaponAwardDue(int gameOverCount);
     void goGameOver();
+    // Stops both players' looping charge sounds: every way out of the field
+    // does, since a charge held at that moment has no touch left to end it.
+    static void stopChargeSounds();
     // What the item window hands the first player: one more life, or weapon kind
     // in place of the one held.
     void gainLife();

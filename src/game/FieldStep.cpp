@@ -270,8 +270,7 @@ void FieldScene::stopPlay() {
     isStartMove = false;
     introTimer = kIntroTimer;
     for (int p = 0; p < maxPlayers; ++p) lightningManager[p]->lightningBall->prepareKillChara();
-    stopSound(JV::se_lightning_ball);
-    stopSound(JV::se_lightning_ball2P);
+    stopChargeSounds();
 }
 
 void FieldScene::twoPlayerSteps(int i) {

@@ -134,6 +134,23 @@ float JV::panFor(float x) {
     return std::clamp(2 * x / W - 1, -1.0f, 1.0f) * kEffectPan;
 }
 
+void JV::resetAll() {
+    playerSpeedPlusPercent = playerChargeSpeedPlusPercent = playerLightningPowerPlusPercent = 0;
+    ads = nullptr;
+    gameCenter = nullptr;
+    op = nullptr;
+    lightningManager = nullptr;
+    _controlRelativePad_ = _ALL_WEAPON_ = false;
+    se_select = se_hit = se_lightning = se_lightning_ball = se_lightning2P = se_lightning_ball2P =
+        se_damage1 = se_damage2 = se_eat = bgm_main = bgm_clear = bgm_boss = bgm_rescued = -1;
+    screenSize = {};
+    safeTop = safeBottom = 0;
+    screenScale = 1;
+    isiPad = isiPadSize = isFilter = false;
+    isUpsideDown = isAdWatched = isInPlay = isBecomeActive = false;
+    initScores();
+}
+
 OpenPlayer& JV::sound() {
     if (op) return *op;
     // Never started, so it has no players and every call is a no-op. Left

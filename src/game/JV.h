@@ -332,6 +332,9 @@ public:
 
     // Resets the run-related state (launch, and wherever a scene starts over).
     static void initScores();
+    // Every class-wide value back to what a fresh process has (the story
+    // texts stay loaded): what a test starts from, whatever ran before it.
+    static void resetAll();
 
     // Fills the sound identifiers from the sound player; the sound code provides it.
     static void initSounds();

@@ -68,6 +68,16 @@ Ref<jvGameCenter> jvGameCenter::gameCenter() {
     return gc;
 }
 
+void jvGameCenter::resetAll() {
+    isGameCenterAvailable = isAuthenticated_ = false;
+    newDictionaries();
+    achievementDisplayedTime = 0;
+    achievementY = 0;
+    cannotDisplayToNode = false;
+    parentNode = nullptr;
+    setClock(nullptr);
+}
+
 void jvGameCenter::newDictionaries() {
     achievementsName = makeRef<NSMutableDictionary<std::string>>();
     achievements = makeRef<GKAchievementDictionary>();
@@ -161,7 +171,7 @@ void jvGameCenter::UpdateAchievementCallback(bool success, const std::string& id
         unreportedAchievements->removeObjectForKey(identifer);
         unreportedAchievements->setObject(ac, identifer);
     }
-    if (!cannotDisplayToNode) showAchievementDisplayWithObject(ac, parentNode);
+    if (!cannotDisplayToNode) showAchievementDisplayWithObject(ac, parentNode.lock());
 }
 
 void jvGameCenter::reportLeaderBoardWithCategory(const std::string& category, int64_t score) {
@@ -219,7 +229,7 @@ void jvGameCenter::RetrieveAchievementsCallback(bool success, const std::string&
     Ref<GKAchievement> ac = getAchivementForIdentifer(identifer);
     ac->percentComplete = percent;
     unreportedAchievements->removeObjectForKey(identifer);
-    showAchievementDisplayWithObject(ac, parentNode);
+    showAchievementDisplayWithObject(ac, parentNode.lock());
 }
 
 void jvGameCenter::showLeaderBoard() {

@@ -81,6 +81,9 @@ public:
     // replace it; null restores the host's real-time clock.
     static double now();
     static void setClock(std::function<double()> secondsSinceStart);
+    // The class-wide state below back to what a fresh process has (signed
+    // out, nothing reported, the host's clock): what a test starts from.
+    static void resetAll();
 
     // ---- class-wide state ----------------------------------------------------------
     static inline bool isGameCenterAvailable = false;
@@ -95,9 +98,9 @@ public:
     static inline bool cannotDisplayToNode = false;
     // False leaves the banners out (a test shows they change nothing the rules decide).
     static inline bool bannersShown = true;
-    // Kept until replaced; never destroyed with static storage, when the host
-    // its draw objects belong to is gone.
-    static inline Ref<Scene2D::CCNode>& parentNode = *new Ref<Scene2D::CCNode>();
+    // Where the banners show: the node of the last report, not kept alive by
+    // this (a scene that was left goes, and no banner is put on it).
+    static inline WeakRef<Scene2D::CCNode> parentNode;
 
 private:
     static void newDictionaries();

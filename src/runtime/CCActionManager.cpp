@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/NSAssert.h"
+#include "foundation/NSLog.h"
 
 namespace Scene2D {
 
@@ -119,6 +120,14 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     NS::NSAssert(action != nullptr, "Argument action must be non-nil");
     NS::NSAssert(target != nullptr, "Argument target must be non-nil");
     Ref<CCAction> a(action);
+    // One instance keeps one target and one elapsed time: running it again
+    // (on this node or another) would step it twice a frame and leave a
+    // stopped copy in a list. A caller error, refused without effect.
+    if (tHashElement* running = findElement(action->originalTarget()))
+        if (running->actions && running->actions->containsObject(a)) {
+            NS::NSLog("runAction: the action is already running; not run again");
+            return;
+        }
     tHashElement* element = findElement(target);
     if (!element) {
         Ref<tHashElement> e = newElement();
@@ -129,7 +138,6 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
         element = e.get();
     }
     actionAllocWithHashElement(element);
-    NS::NSAssert(!element->actions->containsObject(a), "runAction: Action already running");
     element->actions->addObject(a);
     action->startWithTarget(target);
 }

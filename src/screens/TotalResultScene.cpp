@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NSObject.h"
+#include "game/FieldScene.h"
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
@@ -31,6 +32,7 @@ void TotalResultScene::endGivenUpPlay() {
     JV::currentLife[0] = -1;
     JV::currentLife[1] = -1;
     flowkit::stopBGM();
+    FieldScene::stopChargeSounds();
     screenkit::changeScene(scene());
 }
 

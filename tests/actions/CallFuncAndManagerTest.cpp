@@ -7,6 +7,7 @@
 #include "ActionsFixture.h"
 #include "actions/CCInstantAction.h"
 #include "actions/CCIntervalAction.h"
+#include "actions/CCNodeActions.h"
 #include "runtime/CCNode.h"
 
 using namespace Scene2D;
@@ -163,6 +164,31 @@ TEST_F(ManagerTick, ActionsAddedDuringATickRunInThatTick) {
     EXPECT_EQ(log, (Log{"a:start", "a:u=0", "added:start", "added:u=0"}));
     manager()->tick(0.1f);
     EXPECT_EQ(log.back(), "added:u=0.1");
+}
+
+// Running an instance that already runs is refused with a log line: it keeps
+// one speed, and ends cleanly (it once stepped twice a frame, then crashed
+// once the first of its two entries had stopped it).
+TEST_F(ManagerTick, AnActionAlreadyRunningIsNotRunAgain) {
+    Ref<CCNode> node = CCNode::node(), other = CCNode::node();
+    Ref<CCMoveBy> move = CCMoveBy::actionWithDuration(1, ccp(10, 0));
+    manager()->addAction(move.get(), node.get(), false);
+    for (CCNode* again : {node.get(), other.get()}) {
+        manager()->addAction(move.get(), again, false);
+        EXPECT_EQ(manager()->numberOfRunningActionsInTarget(again), again == node.get() ? 1 : 0);
+    }
+    const auto& lines = h.logLines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "runAction: the action is already running; not run again"), 2);
+    manager()->tick(0.5f);
+    manager()->tick(0.5f);
+    EXPECT_FLOAT_EQ(node->position().x, 5);
+    for (int i = 0; i < 3; ++i) manager()->tick(0.5f);
+    EXPECT_FLOAT_EQ(node->position().x, 10);
+    EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node.get()), 0);
+    // Once it has ended it is free to run again.
+    manager()->addAction(move.get(), other.get(), false);
+    EXPECT_EQ(manager()->numberOfRunningActionsInTarget(other.get()), 1);
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
         {"--difficulty", "EXTREME"},
         {"--start-stage", "50"},
         {"--scale", "smooth"},
+        {"--strict"},  // a warning fails only a map check
+        {"--autoplay-mode", "versus", "--start-stage", "3"},
+        {"--", "extra"},  // no operands, even after the options' end
     };
     for (const auto& args : bad) {
         auto r = parseCommandLine(args);
@@ -135,6 +138,11 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
     EXPECT_EQ(ok.options.screenshots[0].frame, 10u);
     EXPECT_EQ(ok.options.windowW, 600);
     EXPECT_EQ(ok.options.scale, "integer");
+    auto ended = parseCommandLine({"--headless", "--"});
+    EXPECT_EQ(ended.exitCode, -1) << ended.message;
+    EXPECT_TRUE(ended.options.headless);
+    EXPECT_EQ(parseCommandLine({"--check-map", "m.tmx", "--strict"}).exitCode, -1);
+    EXPECT_EQ(parseCommandLine({"-h"}).message, parseCommandLine({"--help"}).message);
     auto help = parseCommandLine({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag :

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/CGGeometry.h"
 #include "foundation/NSArray.h"
@@ -172,3 +173,28 @@ TEST(Language, HostLanguageToCode) {
 }
 
 }  // namespace
+
+// A weak reference gives its object while the object lives and null from the
+// moment its last owner lets go, even to code that runs as it is destroyed.
+TEST(WeakRefTest, GivesTheObjectWhileItLivesAndNullFromItsDestructionOn) {
+    struct Watched : NSObject {
+        std::function<void()> onDestroy;
+        ~Watched() override {
+            if (onDestroy) onDestroy();
+        }
+    };
+    Ref<Watched> owner = makeRef<Watched>();
+    WeakRef<Watched> weak(owner), copy = weak, empty;
+    EXPECT_EQ(weak.lock().get(), owner.get());
+    EXPECT_EQ(owner->refCount(), 1) << "a weak reference owns nothing";
+    EXPECT_TRUE(empty.expired());
+    bool sawItselfGone = false;
+    owner->onDestroy = [&] { sawItselfGone = weak.expired(); };
+    owner = nullptr;
+    EXPECT_TRUE(sawItselfGone);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(copy.lock(), nullptr);
+    // A new object at the same address is not the old one.
+    Ref<Watched> next = makeRef<Watched>();
+    EXPECT_TRUE(copy.expired());
+}

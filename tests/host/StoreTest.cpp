@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "TempDir.h"
+#include "host/MemoryStore.h"
 #include "host/common/SqliteStore.h"
+#include "host/web/FlushingStore.h"
 
 namespace fs = std::filesystem;
 using host::SqliteStore;
@@ -182,6 +184,45 @@ TEST_F(StoreTest, WithoutAUsableFolderValuesLiveInMemory) {
     EXPECT_EQ(s.getInt("a", 0), 1);
     EXPECT_EQ(s.getString("b", ""), "x");
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// The browser's wrapper answers for the store it wraps, down to whether the
+// values can be kept ("CANNOT SAVE RECORDS" on the title), and notes a write
+// that landed: any set outside a save, a save once committed.
+TEST(FlushingStore, AnswersForTheWrappedStoreAndNotesLandedWrites) {
+    struct Jammed : host::MemoryStore {
+        bool unwritable() const override { return jammed; }
+        bool jammed = false;
+    };
+    auto inner = std::make_unique<Jammed>();
+    Jammed* jam = inner.get();
+    host::FlushingStore s(std::move(inner));
+    EXPECT_FALSE(s.unwritable());
+    jam->jammed = true;
+    EXPECT_TRUE(s.unwritable());
+
+    s.setInt("i", 3);
+    EXPECT_TRUE(s.dirty);
+    s.dirty = false;
+    s.beginSave();
+    s.setFloat("f", 0.5f);
+    s.setString("t", "x");
+    EXPECT_FALSE(s.dirty) << "not before the save commits";
+    s.commitSave();
+    EXPECT_TRUE(s.dirty);
+    EXPECT_EQ(jam->getInt("i", 0), 3);
+    EXPECT_TRUE(s.hasKey("f"));
+    EXPECT_FLOAT_EQ(s.getFloat("f", 0), 0.5f);
+    EXPECT_EQ(s.getString("t", ""), "x");
+    EXPECT_EQ(s.getInt("i", 0), 3);
+    for (auto change : {+[](host::KeyValueStore& k) { k.deleteKey("i"); },
+                        +[](host::KeyValueStore& k) { k.deleteAll(); }}) {
+        s.dirty = false;
+        change(s);
+        EXPECT_TRUE(s.dirty);
+    }
+    EXPECT_FALSE(jam->hasKey("i"));
+    EXPECT_FALSE(jam->hasKey("t"));
 }
 
 }  // namespace

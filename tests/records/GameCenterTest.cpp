@@ -133,6 +133,21 @@ TEST_F(GameCenterTest, ProgressIsAFractionCappedAtCompleteAndACompleteOneIgnores
     jvGameCenter::isGameCenterAvailable = true;
 }
 
+// The node a report names is where its banner goes, not something the client
+// keeps: a screen that was left goes with its fonts, and a later report
+// without a node shows no banner on it.
+TEST_F(GameCenterTest, TheNodeOfAReportIsNotKeptAlive) {
+    Ref<CCNode> screen = CCNode::node();
+    CCNode* was = screen.get();
+    jvGameCenter::updateAchievementWithIdentifer(JV::BIOLOGIST, 0.5, screen);
+    EXPECT_EQ(jvGameCenter::parentNode.lock().get(), was);
+    screen->removeAllChildrenWithCleanup(true);
+    ASSERT_EQ(screen->refCount(), 1) << "only the test holds the screen";
+    screen = nullptr;
+    EXPECT_EQ(jvGameCenter::parentNode.lock(), nullptr);
+    jvGameCenter::UpdateAchievementCallback(true, JV::BIOLOGIST, 100);  // no node to show it on
+}
+
 TEST_F(GameCenterTest, RefusedReportsWaitInTheQueuesUntilResent) {
     jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 500);
     jvGameCenter::reportLeaderBoardCallback(false, JV::L_SCORES, 300);

@@ -39,21 +39,10 @@ protected:
         host::writePng((dir_ / "all_texture.png").string(), 192, 816,
                        std::vector<uint8_t>(192 * 816 * 4, 255));
         host_.install();
-        JV::_ALL_WEAPON_ = false;
+        JV::resetAll();
         JV::screenSize = CGSize(360, 640);
-        JV::screenScale = 1;
-        JV::safeTop = 0;
-        JV::initScores();
+        jvGameCenter::resetAll();
         jvGameCenter::setClock([this] { return clock_; });
-        jvGameCenter::isGameCenterAvailable = false;
-        jvGameCenter::isAuthenticated_ = false;
-        jvGameCenter::achievements = Ref<GKAchievementDictionary>(new GKAchievementDictionary());
-        jvGameCenter::unreportedScores = Ref<GKScoreDictionary>(new GKScoreDictionary());
-        jvGameCenter::unreportedAchievements = Ref<GKAchievementDictionary>(new GKAchievementDictionary());
-        jvGameCenter::achievementDisplayedTime = 0;
-        jvGameCenter::achievementY = 0;
-        jvGameCenter::cannotDisplayToNode = false;
-        JV::gameCenter = nullptr;
     }
     ~RecordsTest() override {
         // Everything that holds nodes goes while their host is still here.

@@ -73,17 +73,9 @@ std::vector<StubMade>& ScreensTest::made() {
 
 ScreensTest::ScreensTest() : h(options()) {
     h.install();
-    JV::initScores();
-    JV::op = nullptr;
-    JV::isiPad = false;
-    JV::screenScale = 1;
-    JV::safeTop = JV::safeBottom = 0;
+    JV::resetAll();
     OptionScene::blink = false;
-    jvGameCenter::isGameCenterAvailable = false;
-    jvGameCenter::isAuthenticated_ = false;
-    jvGameCenter::achievements = makeRef<GKAchievementDictionary>();
-    jvGameCenter::unreportedAchievements = makeRef<GKAchievementDictionary>();
-    jvGameCenter::unreportedScores = makeRef<GKScoreDictionary>();
+    jvGameCenter::resetAll();
     made().clear();
 
     // The launch's director set-up.

@@ -189,3 +189,28 @@ TEST(Tablet, BotPlaysTwoPlayerStoryAndSurvivalToAClearAndAGameOver) {
         EXPECT_NE(lastRecord.substr(0, 3), "[0,") << c.mode << " " << lastRecord;
     }
 }
+
+// The bot's two-player story started on a stage of the player's choice plays
+// both players there, as the menu's two-player start does; the other modes
+// cannot start on a story stage and say so.
+TEST(Tablet, TwoPlayerStoryFromAChosenStagePlaysBothPlayers) {
+    Result r = jovarin(kTablet + "--autoplay --autoplay-mode story2p --start-stage 3 --seed 1 --frames 200 " +
+                       "--state-every 50 --state-json -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto dump = lines(r.out);
+    ASSERT_FALSE(dump.empty());
+    const std::string& last = dump.back();
+    EXPECT_EQ(field(last, "scene"), "\"FieldScene\"");
+    EXPECT_EQ(field(last, "stageNumber"), "2");
+    EXPECT_EQ(field(last, "is2P"), "true");
+    EXPECT_EQ(players(last), 2);
+    EXPECT_EQ(field(last, "currentLife"), "[2,2]");
+
+    for (const char* mode : {"survival", "survival2p", "versus"}) {
+        Result refused =
+            jovarin(kTablet + "--autoplay --autoplay-mode " + mode + " --start-stage 3 --frames 10");
+        EXPECT_EQ(refused.code, 2) << mode;
+        EXPECT_EQ(lines(refused.err).size(), 1u) << refused.err;
+        EXPECT_NE(refused.err.find("--start-stage"), std::string::npos) << refused.err;
+    }
+}

@@ -150,16 +150,7 @@ protected:
     }
 
     static void resetGame() {
-        JV::initScores();
-        JV::screenScale = 1;
-        JV::is2P = false;
-        JV::isiPad = false;
-        JV::isAdWatched = JV::isInPlay = JV::isBecomeActive = false;
-        JV::_controlRelativePad_ = false;
-        JV::ads = nullptr;
-        JV::player[0] = nullptr;
-        JV::player[1] = nullptr;
-        JV::lightningManager = nullptr;
+        JV::resetAll();
         JV::currentLife = {2, 2};  // as the mode menu starts a run
         FieldScene::deadCount = 1.0f;
     }

@@ -32,16 +32,9 @@ bool assetsBaked() {
 
 FlowTest::FlowTest() : h(options()) {
     h.install();
-    JV::initScores();
+    JV::resetAll();
     JV::loadStoryText();
-    JV::op = nullptr;
-    JV::ads = nullptr;
-    JV::isiPad = false;
-    JV::screenScale = 1;
-    JV::safeTop = JV::safeBottom = 0;
-    JV::playerSpeedPlusPercent = JV::playerChargeSpeedPlusPercent = JV::playerLightningPowerPlusPercent = 0;
-    jvGameCenter::isGameCenterAvailable = false;
-    jvGameCenter::isAuthenticated_ = false;
+    jvGameCenter::resetAll();
     NS::setLanguageOverride("E");
 
     window = test_support::attachDirector(test_support::DirectorSetup::launch());

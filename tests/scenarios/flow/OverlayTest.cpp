@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "game/JV.h"
 #include "game/jvLife.h"
 #include "game/jvLightningManager.h"
+#include "host/headless/RecordingSound.h"
 #include "media/Ads.h"
+#include "media/OpenPlayer.h"
 #include "screens/ItemSelectionLayer.h"
 #include "screens/PauseLayer.h"
 #include "screens/TotalResultScene.h"
@@ -235,6 +238,76 @@ TEST_F(FlowTest, CompletedVideoRevivesThePlayer) {
     EXPECT_EQ(overlay<WatchAdLayer>(field), nullptr);
     EXPECT_EQ(incoming<FieldScene>(), field);
 }
+
+// Every way out of a two-player field while both players hold a charge: the
+// looping charge sounds stop as the field is left, not with a later play.
+class ChargeSoundExitTest;
+struct ChargeExit {
+    const char* name;
+    std::function<void(FieldScene*, ChargeSoundExitTest&)> leave;
+};
+
+class ChargeSoundExitTest : public FlowTest, public ::testing::WithParamInterface<ChargeExit> {
+public:
+    void tapAt(CGPoint at) { tap(at); }
+
+protected:
+    void TearDown() override { JV::op = nullptr; }
+    std::vector<std::string> chargeSoundsPlaying() const {
+        std::vector<std::string> cues;
+        for (uint64_t id : sound.playing()) {
+            const std::string& cue = sound.playback(id)->cue;
+            if (cue == "se_lightning_ball" || cue == "se_lightning_ball2P") cues.push_back(cue);
+        }
+        return cues;
+    }
+    host::RecordingSound sound{JOVARIN_ASSET_DIR};
+    FakeVideo video{host::AdResult::Completed};
+};
+
+TEST_P(ChargeSoundExitTest, StopsBothChargeSounds) {
+    h.setSound(&sound);
+    h.setAds(&video);
+    JV::ads = Ads::create();
+    Ref<OpenPlayer> op = OpenPlayer::create();
+    op->startNow();
+    JV::op = op;
+    JV::initSounds();
+    ASSERT_GE(JV::se_lightning_ball2P, 0) << "the cue sheet has the charge sounds";
+    JV::is2P = true;
+    FieldScene* field = startField();
+    ASSERT_NE(field, nullptr);
+    frames(5);
+    Access::isStartMove(field) = true;  // as the first touch does
+    for (int p = 0; p < 2; ++p) Access::weapon(field, p)->startCharge(Access::player(field, p)->position());
+    frames(2);
+    ASSERT_EQ(chargeSoundsPlaying(), (std::vector<std::string>{"se_lightning_ball", "se_lightning_ball2P"}));
+
+    GetParam().leave(field, *this);
+    frames(2);  // well inside the fade to the next screen
+    EXPECT_EQ(chargeSoundsPlaying(), std::vector<std::string>{});
+    frames(60);  // past the fade
+    EXPECT_EQ(chargeSoundsPlaying(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ChargeSoundExitTest,
+    ::testing::Values(ChargeExit{"GiveUpFromPause",
+                                 [](FieldScene* f, ChargeSoundExitTest& t) {
+                                     f->setPauseMode();
+                                     for (CGPoint at : {kGiveUp, kGiveUp, kGiveUpAgain, kGiveUpAgain})
+                                         t.tapAt(at);
+                                 }},
+                      ChargeExit{"ContinueRefused",
+                                 [](FieldScene* f, ChargeSoundExitTest& t) {
+                                     f->openWatchAd();
+                                     t.tapAt(kLeftCaption);
+                                     t.tapAt(kLeftCaption);
+                                 }},
+                      ChargeExit{"GameOver", [](FieldScene* f, ChargeSoundExitTest&) { f->goGameOver(); }},
+                      ChargeExit{"Clear", [](FieldScene* f, ChargeSoundExitTest&) { f->goNextStage(); }},
+                      ChargeExit{"ItemAward", [](FieldScene* f, ChargeSoundExitTest&) { f->goGetItem(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace flow_test

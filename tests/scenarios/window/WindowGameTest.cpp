@@ -380,13 +380,13 @@ namespace {
 // The real binary in a child process, which a failed check never leaves running.
 class GameProcess {
 public:
-    GameProcess(const std::string& dir, const std::string& errFile) {
+    GameProcess(const std::string& dir, const std::string& errFile, const char* frames = "3000") {
         pid_ = fork();
         if (pid_ == 0) {
             // Nothing of ctest's pipes stays open in the game.
             if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
                 _exit(127);
-            execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", "3000", "--ads", "off",
+            execl(JOVARIN_BINARY, JOVARIN_BINARY, "--data", dir.c_str(), "--frames", frames, "--ads", "off",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -526,6 +526,26 @@ TEST(DesktopWindowBinary, EndsEveryTimeItsWindowIsDestroyed) {
         }
         std::filesystem::remove_all(dir);
     }
+}
+
+// A run the frame count ends keeps what the game would keep at a close.
+TEST(DesktopWindowBinary, ARunEndedByItsFrameCountSaves) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    std::string dir = test_support::makeTempDir("jv-window-frames");
+    ASSERT_FALSE(dir.empty());
+    std::string errFile = dir + "/stderr.txt";
+    GameProcess game(dir, errFile, "45");
+    ASSERT_GT(game.pid(), 0);
+    int status = 0;
+    ASSERT_TRUE(game.ended(std::chrono::seconds(60), status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ": " << readFile(errFile);
+    {
+        host::SqliteStore saved(dir);
+        EXPECT_EQ(saved.getInt("version", 0), JV::kVersion) << "saved at the end";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Standard output closed by whoever started the game: a window run ends as
