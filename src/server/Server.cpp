@@ -491,6 +491,14 @@ public:
             std::string name = req.matches[1];
             if (name.empty() || name.back() == '/') name += "index.html";
             serveFile(res, o_.web, name);
+            // The game's page served here plays online with this origin: it
+            // is told so in the page itself, since a static server would
+            // answer a probe of the API with errors.
+            if (name == "index.html") {
+                const std::string mark = "<meta name=\"jovarin-online\" content=\"1\">";
+                const size_t head = res.body.find("<head>");
+                res.body.insert(head == std::string::npos ? 0 : head + 6, mark);
+            }
         });
     }
 

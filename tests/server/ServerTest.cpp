@@ -62,7 +62,7 @@ protected:
     }
     std::string web() {
         fs::create_directories(tmp_.path() / "web");
-        std::ofstream(tmp_.path() / "web/index.html") << "<title>game</title>";
+        std::ofstream(tmp_.path() / "web/index.html") << "<head><title>game</title>";
         return (tmp_.path() / "web").string();
     }
 
@@ -453,6 +453,7 @@ TEST_P(ServerTest, ServesTheGameAndTheBoardsPageFromOneOrigin) {
         std::string has;
     } cases[] = {
         {"/", 200, "game"},
+        {"/", 200, "<head><meta name=\"jovarin-online\""},  // the page served here plays online
         {"/index.html", 200, "game"},
         {"/boards", 200, "boards"},
         {"/boards/", 200, "boards"},
