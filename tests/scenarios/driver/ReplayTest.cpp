@@ -15,6 +15,7 @@
 #include "app/SessionLink.h"
 #include "app/Sha256.h"
 #include "app/Verify.h"
+#include "game/JV.h"
 #include "host/Version.h"
 #include "host/common/Deflate.h"
 #include "records/jvGameCenter.h"
@@ -241,6 +242,11 @@ TEST(Replay, BannersShownOrNotEndInTheSameState) {
     std::string states[2];
     bool sawBanner = false;
     for (bool shown : {true, false}) {
+        // In-process: what an earlier run in this process left (a rescue
+        // already counted, an achievement already complete) must not decide
+        // whether this one shows a banner.
+        JV::resetAll();
+        jvGameCenter::resetAll();
         jvGameCenter::bannersShown = shown;
         app::Options o;
         o.headless = true;
@@ -295,7 +301,8 @@ TEST(Replay, ARunOnCustomMapsNeedsThoseMaps) {
     const std::string maps = tempPath("maps"), other = tempPath("other"), rec = tempPath("rec.txt");
     std::filesystem::create_directories(maps);
     std::filesystem::create_directories(other);
-    std::filesystem::copy_file(app::defaultAssetDir() + "/scene0.tmx", maps + "/scene0.tmx");
+    std::filesystem::copy_file(app::defaultAssetDir() + "/scene0.tmx", maps + "/scene0.tmx",
+                               std::filesystem::copy_options::overwrite_existing);  // a second run of the test
     spit(other + "/scene0.tmx", slurp(maps + "/scene0.tmx") + "\n");
     Result live = jovarin("--headless --autoplay --seed 3 --frames 1500 --maps " + maps + " --record " + rec +
                           " --state-json -");
