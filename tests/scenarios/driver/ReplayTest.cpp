@@ -4,6 +4,8 @@
 // run reported; tampered and oversized links are refused in one line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -238,7 +240,7 @@ TEST(Verify, ReportsWhatTheLiveRunReported) {
 
 // Banners are decorations: a run with them and the same run without end in
 // the same state.
-TEST(Replay, BannersShownOrNotEndInTheSameState) {
+void bannersShownOrNot() {
     std::string states[2];
     bool sawBanner = false;
     for (bool shown : {true, false}) {
@@ -270,6 +272,20 @@ TEST(Replay, BannersShownOrNotEndInTheSameState) {
     jvGameCenter::bannersShown = true;
     EXPECT_TRUE(sawBanner) << "the run no longer shows a banner";
     EXPECT_EQ(states[0], states[1]);
+}
+
+TEST(Replay, BannersShownOrNotEndInTheSameState) {
+    // In a process of its own (the test program started afresh for it): the
+    // two in-process runs are compared from a fresh start, whatever other tests
+    // of this program ran before in the same process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bannersShownOrNot();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
