@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "server/Boards.h"
+#include "host/server/Boards.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <random>
 #include <thread>
 
-#include "server/Db.h"
+#include "host/server/Db.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "server/Db.h"
-#include "server/Server.h"
-#include "server/Store.h"
+#include "game/AchievementIds.h"
+#include "game/jvFont.h"
+#include "host/server/Db.h"
+#include "host/server/Server.h"
+#include "host/server/Store.h"
 
 namespace {
 
@@ -49,6 +51,9 @@ bool number(const char* s, long long lo, long long hi, long long& out) {
 
 int main(int argc, char** argv) {
     server::Options o;
+    // The game's side of the names and achievements the server checks and lists.
+    o.game.achievementIds.assign(jvAchievementIds::kAll.begin(), jvAchievementIds::kAll.end());
+    o.game.drawable = [](char c) { return jvFont::hasGlyph(c); };
     o.web = JOVARIN_SOURCE_DIR "/build/web";
     o.www = JOVARIN_SOURCE_DIR "/server/www";
     o.verifier.command = server::selfDirectory() + "/jovarin";

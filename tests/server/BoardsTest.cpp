@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-#include "server/Boards.h"
+#include "host/server/Boards.h"
 
 using namespace server;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "server/Db.h"
+#include "host/server/Db.h"
 
 namespace servertest {
 

@@ -22,6 +22,8 @@ set(expected
   "src/render/Platform.cpp:3: #include <unistd.h>"
   "src/screens/Backend.cpp:1: #include \"host/headless/HeadlessHost.h\""
   "src/screens/Backend.cpp:2: #include \"host/common/Store.h\""
+  "src/server/Api.cpp:1: #include <httplib.h>"
+  "src/server/Api.cpp:2: #include <unistd.h>"
   "src/server/Api.cpp:4: #include \"host/headless/HeadlessHost.h\"")
 foreach(line IN LISTS expected)
   string(FIND "${all}" "${line}:" at)

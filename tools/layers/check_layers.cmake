@@ -3,9 +3,10 @@
 # A layer includes only its own headers and those of the layers below it.
 # Backend folders (src/host/<backend>/) are reached only from their own backend,
 # from the other backends for host/common/, and from app/, which picks the
-# backend. server/ (the online boards' program) sits above app/. Headers other
-# than the C and C++ standard libraries (SDL, GL, AL, SQLite, libpng, zlib,
-# tinyxml2, POSIX, ...) belong in the backends and server/ alone.
+# backend; server/ (the online boards' program, above app/) likewise reaches
+# its own backend, host/server/. Headers other than the C and C++ standard
+# libraries (SDL, GL, AL, SQLite, libpng, zlib, tinyxml2, POSIX, ...) belong in
+# the backends alone.
 # Every offending line is printed as file:line; the script fails if there is one.
 cmake_minimum_required(VERSION 3.20)
 
@@ -100,8 +101,8 @@ foreach(rel IN LISTS _files)
 
     if(to STREQUAL "")
       # Not one of ours: a library header.
-      if(from MATCHES "^host/" OR from STREQUAL "server")
-        continue()  # backends, and the server program on top, may include anything
+      if(from MATCHES "^host/")
+        continue()  # backends may include anything
       endif()
       list(FIND _std_headers "${inc}" _std)
       if(_std EQUAL -1)
@@ -112,7 +113,8 @@ foreach(rel IN LISTS _files)
 
     if(to MATCHES "^host/(.+)$")
       set(backend "${CMAKE_MATCH_1}")
-      if(from STREQUAL "app" OR from STREQUAL to OR (backend STREQUAL "common" AND from MATCHES "^host/"))
+      if(from STREQUAL "app" OR from STREQUAL to OR (backend STREQUAL "common" AND from MATCHES "^host/") OR
+         (from STREQUAL "server" AND backend STREQUAL "server"))
         continue()
       endif()
       list(APPEND _problems "${where}: ${from} may not include ${to}/, backend code that only app/ picks")

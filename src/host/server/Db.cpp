@@ -1,4 +1,4 @@
-#include "server/Db.h"
+#include "host/server/Db.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "server/Verifier.h"
+#include "host/server/Verifier.h"
 
 #include <fcntl.h>
 #include <poll.h>

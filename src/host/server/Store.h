@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "server/Boards.h"
-#include "server/Db.h"
+#include "host/server/Boards.h"
+#include "host/server/Db.h"
 
 namespace server {
 
@@ -83,7 +83,7 @@ public:
     std::vector<std::pair<int64_t, std::string>> names();
 
     // Achievements as the player's latest verified session left them (26 ids).
-    nlohmann::json achievements(int64_t player);
+    nlohmann::json achievements(int64_t player, const std::vector<std::string>& ids);
 
 private:
     void noteChange(int64_t player);

@@ -3,12 +3,23 @@
 // served from the same origin.
 #pragma once
 
+#include <vector>
+
+#include <functional>
+
 #include <cstdint>
 #include <string>
 
-#include "server/Verifier.h"
+#include "host/server/Verifier.h"
 
 namespace server {
+
+// What the server must know of the game, given by the program that starts it
+// (this layer sits below the game's code).
+struct GameFacts {
+    std::vector<std::string> achievementIds;  // in the achievements list's order
+    std::function<bool(char)> drawable;       // a character the game's font draws
+};
 
 struct Options {
     std::string host = "127.0.0.1";
@@ -28,6 +39,7 @@ struct Options {
     std::string verifierKeyFile;       // enables /api/v1/work for remote verifiers
     int syncMs = 250;
     std::string api;                   // --verifier: the API to claim work from
+    GameFacts game;
 };
 
 // Where the database lives for these options.

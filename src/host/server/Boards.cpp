@@ -1,4 +1,4 @@
-#include "server/Boards.h"
+#include "host/server/Boards.h"
 
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>

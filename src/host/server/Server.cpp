@@ -1,4 +1,4 @@
-#include "server/Server.h"
+#include "host/server/Server.h"
 
 #include <httplib.h>
 #include <signal.h>
@@ -19,10 +19,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "game/jvFont.h"
-#include "server/Boards.h"
-#include "server/Db.h"
-#include "server/Store.h"
+#include "host/server/Boards.h"
+#include "host/server/Db.h"
+#include "host/server/Store.h"
 
 namespace server {
 
@@ -135,12 +134,12 @@ int64_t idOf(const std::string& s, const char* what) {
     return v;
 }
 
-bool validName(const std::string& n) {
+bool validName(const std::string& n, const std::function<bool(char)>& drawable) {
     if (n.empty() || n.size() > 12) return false;
     bool seen = false;
     for (char c : n) {
         if (c == ' ') continue;
-        if (!jvFont::hasGlyph(c)) return false;
+        if (!drawable || !drawable(c)) return false;
         seen = true;
     }
     return seen && n.front() != ' ' && n.back() != ' ';
@@ -332,7 +331,7 @@ public:
             Player p = authed(req);
             json j = parseBody(req.body, 4);
             onlyFields(j, {"name"});
-            if (!j["name"].is_string() || !validName(j["name"].get<std::string>()))
+            if (!j["name"].is_string() || !validName(j["name"].get<std::string>(), o_.game.drawable))
                 throw Refusal{400,
                               "a name is 1 to 12 of A-Z, 0-9, space and ! ? . , ' (the characters the game draws)"};
             {
@@ -363,7 +362,7 @@ public:
                    Store st(*db);
                    auto p = st.player(id);
                    if (!p || p->banned) throw Refusal{404, "no such player"};
-                   send(res, 200, {{"player", id}, {"achievements", st.achievements(id)}});
+                   send(res, 200, {{"player", id}, {"achievements", st.achievements(id, o_.game.achievementIds)}});
                });
         handle(s, "POST", R"(/api/v1/runs)", [this](const httplib::Request& req, httplib::Response& res) {
             Player p = authed(req);

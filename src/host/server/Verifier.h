@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/Store.h"
+#include "host/server/Store.h"
 
 namespace server {
 

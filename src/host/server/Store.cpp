@@ -1,10 +1,9 @@
-#include "server/Store.h"
+#include "host/server/Store.h"
 
 #include <algorithm>
 #include <chrono>
 #include <set>
 
-#include "game/AchievementIds.h"
 
 namespace server {
 
@@ -331,7 +330,7 @@ std::vector<std::pair<int64_t, std::string>> Store::names() {
     return out;
 }
 
-json Store::achievements(int64_t player) {
+json Store::achievements(int64_t player, const std::vector<std::string>& ids) {
     auto rows = db_.query("SELECT achievements FROM runs WHERE player = ? AND status = 'verified' "
                           "ORDER BY id DESC LIMIT 1",
                           {player});
@@ -345,7 +344,7 @@ json Store::achievements(int64_t player) {
                     percent[e["id"].get<std::string>()] = std::clamp(e["percent"].get<double>(), 0.0, 100.0);
     }
     json out = json::array();
-    for (const char* id : jvAchievementIds::kAll) {
+    for (const std::string& id : ids) {
         auto it = percent.find(id);
         out.push_back({{"id", id}, {"percent", it == percent.end() ? 0.0 : it->second}});
     }

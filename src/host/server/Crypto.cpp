@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "server/Server.h"
+#include "host/server/Server.h"
 
 namespace server {
 
