@@ -62,23 +62,27 @@ void jvContactGrid::candidates(int after, CGPoint p, CGSize size, std::vector<in
         const int x0 = cellX(p.x - rx), x1 = cellX(p.x + rx);
         const int y0 = cellY(p.y - ry), y1 = cellY(p.y + ry);
         // Marked by index, then read back in ascending order: the cells' runs are
-        // each ascending but interleave.
-        bool any = false;
+        // each ascending but interleave. Only the words a mark went into are
+        // read back and cleared.
+        size_t lo = seen_.size(), hi = 0;
         for (int y = y0; y <= y1; ++y) {
             const size_t row = size_t(y) * size_t(cols_);
             for (int x = x0; x <= x1; ++x) {
                 const int* b = cellIndex_.data() + cellStart_[row + size_t(x)];
                 const int* e = cellIndex_.data() + cellStart_[row + size_t(x) + 1];
-                for (; b != e; ++b)
-                    if (*b > after) {
-                        seen_[size_t(*b) >> 6] |= uint64_t(1) << (*b & 63);
-                        any = true;
-                    }
+                // A cell's run is ascending: walked from its end, it stops at the
+                // first index that is not after the current one.
+                while (e != b && *(e - 1) > after) {
+                    const size_t i = size_t(*--e);
+                    seen_[i >> 6] |= uint64_t(1) << (i & 63);
+                    lo = std::min(lo, i >> 6);
+                    hi = std::max(hi, i >> 6);
+                }
             }
         }
-        if (any) {
+        if (lo <= hi) {
             const bool hadLoose = !out.empty();
-            for (size_t w = size_t(after + 1) >> 6; w < seen_.size(); ++w) {
+            for (size_t w = lo; w <= hi; ++w) {
                 uint64_t bits = seen_[w];
                 seen_[w] = 0;
                 while (bits) {

@@ -16,7 +16,26 @@ struct RecordingSound::State {
     // so a start with an instance limit looks at its own cue's playbacks only
     // (entries that stopped are dropped when next looked at).
     std::unordered_map<std::string, std::deque<uint64_t>> byCue;
+    // The playbacks started playing, ascending; those that stopped since are
+    // dropped when the list is next walked. The per-frame walks (volume
+    // changes, the end of one-shots) see the live playbacks only, not the
+    // records kept until the next forgetEnded.
+    std::vector<uint64_t> live;
     uint64_t nextId = 0;
+
+    // Calls f on every playing playback and drops from live those that are
+    // not playing (after f).
+    template <class F>
+    void eachLive(F f) {
+        size_t kept = 0;
+        for (uint64_t id : live) {
+            auto it = playbacks.find(id);
+            if (it == playbacks.end() || it->second.status != PlaybackStatus::Playing) continue;
+            f(it->second);
+            if (it->second.status == PlaybackStatus::Playing) live[kept++] = id;
+        }
+        live.resize(kept);
+    }
 
     bool sounding(uint64_t id) const {
         auto it = playbacks.find(id);
@@ -76,14 +95,15 @@ public:
         bool known = !cue_.empty() && (info || s_->cues.empty());
         p.status = known ? PlaybackStatus::Playing : PlaybackStatus::Removed;
         s_->playbacks[p.id] = p;
+        if (known) s_->live.push_back(p.id);
         if (known && info && info->limit > 0) mine.push_back(p.id);
         record(RecordingSound::Call::Start, p.id, p.loop);
         return p.id;
     }
     void stop() override {
-        for (auto& [id, p] : s_->playbacks)
-            if (p.player == category_ && p.status == PlaybackStatus::Playing)
-                p.status = PlaybackStatus::Removed;
+        s_->eachLive([this](RecordingSound::Playback& p) {
+            if (p.player == category_) p.status = PlaybackStatus::Removed;
+        });
         record(RecordingSound::Call::Stop);
     }
     void stopPlayback(uint64_t playbackId) override {
@@ -98,11 +118,12 @@ public:
         return it == s_->playbacks.end() ? PlaybackStatus::Removed : it->second.status;
     }
     void updateAll() override {
-        for (auto& [id, p] : s_->playbacks) {
-            if (p.player != category_ || p.status != PlaybackStatus::Playing) continue;
-            p.pitch = pitch_;
-            p.volume = volume_;
-        }
+        s_->eachLive([this](RecordingSound::Playback& p) {
+            if (p.player == category_) {
+                p.pitch = pitch_;
+                p.volume = volume_;
+            }
+        });
         record(RecordingSound::Call::UpdateAll);
     }
 
@@ -182,8 +203,9 @@ bool RecordingSound::finish(uint64_t id) {
 }
 
 void RecordingSound::finishOneShots() {
-    for (auto& [id, p] : state_->playbacks)
-        if (p.status == PlaybackStatus::Playing && !p.loop) p.status = PlaybackStatus::PlayEnd;
+    state_->eachLive([](Playback& p) {
+        if (!p.loop) p.status = PlaybackStatus::PlayEnd;
+    });
 }
 
 void RecordingSound::forgetEnded() {
