@@ -205,7 +205,6 @@ void playBGM(int id) {
 
 void stopBGM() { JV::sound().stopBGM(); }
 
-
 Ref<CCSprite> atlasSprite(const CGRect& rect) {
     Ref<CCSprite> s = CCSprite::spriteWithTexture(jvSpriteUtil::allTexture(), rect);
     s->setScale(2 * JV::screenScale);
