@@ -1,5 +1,6 @@
 // Draws a DrawWorld with OpenGL, written to the subset that OpenGL ES 2.0 /
-// WebGL 1 share with desktop OpenGL 2.1: one program, one streaming vertex
+// WebGL 1 share with desktop OpenGL 2.1: one program (two more that average
+// taps, for pictures drawn at fewer pixels than texels), one streaming vertex
 // buffer filled once per frame, consecutive objects with the same texture
 // and blend merged into one draw call. Sprite-sheet meshes (the quad index
 // pattern) stream four vertices a quad and draw through one static 16-bit
