@@ -2,8 +2,6 @@
 
 #ifdef JOVARIN_HAS_WEB
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -227,20 +225,13 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
 
 // What the page asks before it starts the game, so a link or address
 // parameter the game would refuse starts a normal visit instead, and a
-// dropped map is checked before it is stored. The answers live in static
-// strings the page reads before its next call.
-
-// Whether the flag (with its value; null for a switch) would be refused.
-extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_arg_refused(const char* flag, const char* value) {
-    std::vector<std::string> args{flag ? flag : ""};
-    if (value) args.emplace_back(value);
-    return app::parseCommandLine(args).exitCode >= 0 ? 1 : 0;
-}
+// dropped map is checked before it is stored. The host exports the calls
+// (jovarin_page_*); the answers are the game's, filled in here.
+namespace {
 
 // A replay link's fragment: 0 when it plays here, 1 when another version of
 // the game made it, 2 when it is damaged.
-extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_link_refused(const char* fragment) {
-    const std::string f = fragment ? fragment : "";
+int linkRefused(const std::string& f) {
     std::string error;
     if (auto link = app::readReplayLink(f, error)) {
         app::ScriptError err;
@@ -255,38 +246,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_link_refused(const char* fragme
     return 2;
 }
 
-// A map file (at path) as JSON: why it is refused ("" when it is not) and the
+// A map file as JSON: why it is refused ("" when it is not) and the
 // checker's warnings, its files looked for beside it and in mapsFolder.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_check_map(const char* name, const char* path,
-                                                                   const char* mapsFolder) {
-    static std::string json;
-    const std::string mapName = name ? name : "", mapPath = path ? path : "";
-    std::string xml = app::readFile(mapPath);
-    auto refusal = app::pageMapRefusal(mapName, xml);
+std::string checkMap(const std::string& name, const std::string& path, const std::string& mapsFolder) {
+    std::string xml = app::readFile(path);
+    auto refusal = app::pageMapRefusal(name, xml);
     std::ostringstream o;
     o << "{\"refusal\":";
     app::jsonString(o, refusal.value_or(""));
     o << ",\"warnings\":[";
     if (!refusal) {
-        std::vector<std::string> folders{std::filesystem::path(mapPath).parent_path().string()};
-        if (mapsFolder && *mapsFolder) folders.push_back(mapsFolder);
+        std::vector<std::string> folders{std::filesystem::path(path).parent_path().string()};
+        if (!mapsFolder.empty()) folders.push_back(mapsFolder);
         bool first = true;
-        for (const auto& w : app::mapWarnings(mapName, xml, folders, app::game().shipped)) {
+        for (const auto& w : app::mapWarnings(name, xml, folders, app::game().shipped)) {
             if (!first) o << ',';
             first = false;
             app::jsonString(o, w);
         }
     }
     o << "]}";
-    json = o.str();
-    return json.c_str();
+    return o.str();
 }
 
-// The player's map the game took last, if any.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_map_in_use() {
-    static std::string name;
-    name = app::game().pageMaps ? app::game().pageMaps->inUse : std::string();
-    return name.c_str();
-}
+const bool kPageChecks = [] {
+    host::PageChecks& c = host::pageChecks();
+    c.argRefused = [](const std::string& flag, const char* value) {
+        std::vector<std::string> args{flag};
+        if (value) args.emplace_back(value);
+        return app::parseCommandLine(args).exitCode >= 0;
+    };
+    c.linkRefused = linkRefused;
+    c.checkMap = checkMap;
+    c.mapInUse = [] { return app::game().pageMaps ? app::game().pageMaps->inUse : std::string(); };
+    return true;
+}();
+
+}  // namespace
 
 #endif

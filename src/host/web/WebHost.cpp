@@ -613,6 +613,11 @@ std::string WebHost::drawnImagesJson() const {
     return out + "}";
 }
 
+PageChecks& pageChecks() {
+    static PageChecks checks;
+    return checks;
+}
+
 void WebHost::leavePage() {
     impl_->hidden = true;
     impl_->updateFocus();
@@ -661,6 +666,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_replay_link() {
     static std::string link;
     link = w ? w->linkFragment() : "";
     return link.c_str();
+}
+
+// The page's checks before it starts the game (see PageChecks).
+extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_arg_refused(const char* flag, const char* value) {
+    const auto& c = host::pageChecks();
+    return c.argRefused && c.argRefused(flag ? flag : "", value) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int jovarin_page_link_refused(const char* fragment) {
+    const auto& c = host::pageChecks();
+    return c.linkRefused ? c.linkRefused(fragment ? fragment : "") : 2;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_check_map(const char* name, const char* path,
+                                                                   const char* mapsFolder) {
+    const auto& c = host::pageChecks();
+    static std::string json;
+    json = c.checkMap ? c.checkMap(name ? name : "", path ? path : "", mapsFolder ? mapsFolder : "")
+                      : "{\"refusal\":\"\",\"warnings\":[]}";
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jovarin_page_map_in_use() {
+    const auto& c = host::pageChecks();
+    static std::string name;
+    name = c.mapInUse ? c.mapInUse() : "";
+    return name.c_str();
 }
 
 // Whether the game is running (its frames are the page's animation frames).

@@ -18,6 +18,23 @@ namespace host {
 
 class CustomMapAssets;
 
+// What the page asks the game before it starts it, through the
+// jovarin_page_* exports; the app fills these in at start-up.
+struct PageChecks {
+    // Whether the flag (with its value; null for a switch) would be refused.
+    std::function<bool(const std::string& flag, const char* value)> argRefused;
+    // A replay link's fragment: 0 when it plays here, 1 when another version
+    // of the game made it, 2 when it is damaged.
+    std::function<int(const std::string& fragment)> linkRefused;
+    // A map file (at path) as JSON: why it is refused ("" when it is not)
+    // and the checker's warnings, its files looked for beside it and in mapsFolder.
+    std::function<std::string(const std::string& name, const std::string& path, const std::string& mapsFolder)>
+        checkMap;
+    // The player's map the game took last, if any.
+    std::function<std::string()> mapInUse;
+};
+PageChecks& pageChecks();
+
 class WebHost {
 public:
     struct Options {
