@@ -288,7 +288,7 @@ bool applyDescription(Options& o, const RunSettings& s, const std::string& asset
 RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records) {
     RunSettings s;
     s.version = JOVARIN_VERSION;
-    s.assets = assetHash(assets);
+    (void)assets;  // hashed by the session when first asked (beginSession)
     s.seed = seed;
     host::Screen& screen = *host::current().screen;
     s.screenW = screen.width();
@@ -339,9 +339,9 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     // What the rules decide never depends on drawing; an unseen run skips it.
     if (extra.unseen) Scene2D::CCDirector::sharedDirector()->setVisitsScenes(false);
     RunSettings described = describeRun(o, assets, ho.seed, records);
-    beginSession(described, o.replaying);
+    beginSession(described, o.replaying, assets);
     if (recorder) {
-        recorder->note("run: " + settingsFields(described));
+        recorder->note("run: " + settingsFields(sessionSettings()));
         recorder->note("replay with: jovarin --headless --script FILE");
     }
     if (o.benchSprites > 0) {
@@ -636,9 +636,9 @@ int run(const Options& given, const FrameHooks& hooks) {
     }
     launchGame(o);
     RunSettings described = describeRun(o, assets, dopt.seed, records);
-    beginSession(described, o.replaying);
+    beginSession(described, o.replaying, assets);
     if (recorder) {
-        recorder->note("run: " + settingsFields(described));
+        recorder->note("run: " + settingsFields(sessionSettings()));
         recorder->note("replay with: jovarin --headless --script FILE");
     }
     auto done = [&](int rc) {

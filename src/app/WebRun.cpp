@@ -230,7 +230,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     const std::string records = recordsText(*h.store);
     g.online = std::make_unique<OnlineRun>(o, h);
     launchGame(o);
-    beginSession(describeRun(o, assets, seed, records), o.replaying);
+    beginSession(describeRun(o, assets, seed, records), o.replaying, assets);
     if (!applyStartOptions(o)) {
         std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
         return 1;
