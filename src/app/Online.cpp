@@ -1,5 +1,8 @@
 #include "app/Online.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/SessionLink.h"
 #include "records/Online.h"
 
@@ -28,6 +31,13 @@ OnlineRun::OnlineRun(const Options& o, host::Host& h) {
 #if defined(JOVARIN_HAS_WEB)
     impl_->http = std::make_unique<host::FetchHttp>();
 #elif !defined(__EMSCRIPTEN__)
+    std::string why;
+    if (!host::CurlHttp::available(&why)) {
+        // The game plays on without the boards.
+        std::fprintf(stderr, "jovarin: --server %s: the online boards are off: %s\n", o.server.c_str(), why.c_str());
+        online::setBoardsOffered(false);
+        return;
+    }
     impl_->http = std::make_unique<host::CurlHttp>();
 #endif
     if (!impl_->http) return;

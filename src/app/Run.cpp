@@ -284,7 +284,7 @@ bool applyDescription(Options& o, const RunSettings& s, const std::string& asset
 RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records) {
     RunSettings s;
     s.version = JOVARIN_VERSION;
-    s.assets = assetHash(assets);
+    (void)assets;  // hashed by the session when first asked (beginSession)
     s.seed = seed;
     host::Screen& screen = *host::current().screen;
     s.screenW = screen.width();
@@ -628,9 +628,10 @@ RunSettings startGame(const Options& o, const std::string& assets, uint64_t seed
                       InputRecorder* recorder) {
     launchGame(o);
     RunSettings described = describeRun(o, assets, seed, records);
-    beginSession(described, o.replaying);
+    beginSession(described, o.replaying, assets);
     if (recorder) {
-        recorder->note("run: " + settingsFields(described));
+        // The header carries the asset hash, which the session takes when first asked.
+        recorder->note("run: " + settingsFields(sessionSettings()));
         recorder->note("replay with: jovarin --headless --script FILE");
     }
     return described;

@@ -43,7 +43,8 @@ struct HeadlessRun {
 int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
                 const FrameHooks& hooks, const HeadlessRun& extra);
 // A run's description as it starts on the installed host (records: the saved
-// data before the launch).
+// data before the launch), all but the assets' hash, which the session takes
+// when first asked (hashing them is most of a start's cost).
 RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records);
 // Makes o replay the described run; false with a one-line reason (other
 // assets, custom maps missing).
