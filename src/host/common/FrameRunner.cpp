@@ -25,6 +25,20 @@ Overlay* FrameRunner::overlay() {
     return overlay_;
 }
 
+void DueAnswers::giveDue(uint64_t now) {
+    // Taken out first: an answer may make new calls.
+    std::vector<Pending> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : due) p.fn();
+}
+
 uint64_t FrameRunner::step() {
     std::vector<Touch>& now = touches.current;
     if (tracker_)

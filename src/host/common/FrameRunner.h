@@ -32,6 +32,23 @@ public:
     virtual bool showing() const = 0;
 };
 
+// Answers an overlay owes, each due at a frame: a service's answers come
+// frames after the call, the way a real one's come later.
+class DueAnswers {
+public:
+    void add(uint64_t due, std::function<void()> fn) { pending_.push_back({due, std::move(fn)}); }
+    // Gives every answer due by now; one may add more, due later.
+    void giveDue(uint64_t now);
+    void clear() { pending_.clear(); }
+
+private:
+    struct Pending {
+        uint64_t due;
+        std::function<void()> fn;
+    };
+    std::vector<Pending> pending_;
+};
+
 class FrameRunner {
 public:
     explicit FrameRunner(uint64_t seed) : random(seed), identity(identitySeed(seed)) {}

@@ -88,10 +88,6 @@ private:
     // art's font, centred on o's origin, `unit` logical units a font pixel.
     void glyphs(DrawObject& o, float unit) const;
     Art art_;
-    struct Pending {
-        uint64_t due;
-        std::function<void()> fn;
-    };
     enum class Owner { Game, Video };
     struct Held {
         Owner owner = Owner::Game;
@@ -113,7 +109,7 @@ private:
     System* log_;
     AdsMode mode_;
     uint64_t tick_ = 0;
-    std::vector<Pending> pending_;
+    DueAnswers pending_;
     bool loaded_ = false;
 
     bool starting_ = false;  // asked for; begins with the next frame

@@ -26,14 +26,12 @@
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
-#include "host/common/CanvasScreen.h"
-#include "host/common/FrameRunner.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/common/gl/GlRenderer.h"
 #include "host/common/HouseVideo.h"
 #include "host/common/openal/OpenAlSound.h"
-#include "host/common/PointerInput.h"
+#include "host/common/WindowedHost.h"
 
 namespace host {
 
@@ -90,28 +88,21 @@ const int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-struct DesktopHost::Impl {
+struct DesktopHost::Impl : WindowedHost {
     explicit Impl(const Options& o)
-        : opt(o),
-          runner(o.seed),
-          // The game's screen is the canvas: portrait, whatever the window's shape.
-          screen([this] { return liveCanvas(); }, o.screenW, o.screenH),
-          pointer([this] { return pointerView(); }),
+        : WindowedHost(o.seed, o.screenW, o.screenH),
+          opt(o),
           assets(o.assetRoot, &system),
           sound(o.assetRoot, &system),
           achievements(system) {}
 
     Options opt;
-    FrameRunner runner;
-    CanvasScreen screen;
-    PointerInput pointer;
     DesktopSystem system;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
     OpenAlSound sound;
-    bool soundOff = false;              // the M key's setting
-    std::unique_ptr<HouseVideo> video;  // made by the host, which owns the draw world it draws in
+    bool soundOff = false;  // the M key's setting
     LocalAchievements achievements;
 
     SDL_Window* window = nullptr;
@@ -121,7 +112,6 @@ struct DesktopHost::Impl {
     bool focused = true;
     bool hiddenLoss = false;  // the focus went with a minimise or hide
     bool closed = false;
-    DrawWorld* draw = nullptr;
 
     // Full screen is the desktop's own resolution. A window manager does it
     // on request; without one the window is moved over the display itself.
@@ -142,27 +132,18 @@ struct DesktopHost::Impl {
     Clock::time_point nextDeadline{};
     bool started = false;
 
-    void drawableSize(int& w, int& h) const {
+    void drawableSize(int& w, int& h) const override {
         w = opt.width;
         h = opt.height;
         if (window) SDL_GL_GetDrawableSize(window, &w, &h);
     }
-    CanvasSize liveCanvas() const {
+    CanvasSize liveCanvas() const override {
         int w, h;
         drawableSize(w, h);
         return roundedCanvas(startCanvas(w, h));
     }
-    Presentation presentation() const {
-        int dw, dh;
-        drawableSize(dw, dh);
-        return screen.presentation(dw, dh, draw, opt.scale, renderer.maxTextureSize());
-    }
-    PointerInput::View pointerView() const {
-        int dw, dh;
-        drawableSize(dw, dh);
-        return {presentation(), dh, screen.width(), screen.height(), draw ? draw->logicalWidth() : 0.0f,
-                draw ? draw->logicalHeight() : 0.0f};
-    }
+    ScaleMode scaleMode() const override { return opt.scale; }
+    int maxTextureSize() const override { return renderer.maxTextureSize(); }
     // A window point (screen coordinates, y down) in drawable pixels.
     void toDrawable(float wx, float wy, float& px, float& py) const {
         int ww = 1, wh = 1, dw, dh;
@@ -576,28 +557,15 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     m.runner.clock.onVSync = [](bool on) {
         if (SDL_GL_GetCurrentContext()) SDL_GL_SetSwapInterval(on ? 1 : 0);
     };
-    m.runner.setPointer(&m.pointer.tracker());
     // The game's sounds wait while the video plays its own jingle over them.
     m.runner.onOverlay = [&m](bool showing) { m.sound.holdForVideo(showing, kVideoJingle); };
-    m.draw = &draw_;
-    m.video = std::make_unique<HouseVideo>(draw_, m.screen, &m.system, opt.ads);
-    m.runner.wire(host_);
-    host_.screen = &m.screen;
-    host_.draw = &draw_;
-    host_.assets = &m.assets;
-    host_.store = &m.memoryStore;
-    host_.sound = &m.sound;
-    host_.ads = m.video.get();
-    host_.achievements = &m.achievements;
-    host_.system = &m.system;
+    m.wire(host_, draw_, {&m.assets, &m.memoryStore, &m.sound, &m.achievements, &m.system, opt.ads});
 }
 
 DesktopHost::~DesktopHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    uninstall();
     Impl& m = *impl_;
-    // The video gives its draw objects back while the draw world still exists.
-    host_.set(&Host::ads, nullptr);
-    m.video.reset();
+    m.dropVideo(host_);
     m.destroyWindow();
     if (m.system.controller) SDL_GameControllerClose(m.system.controller);
     m.system.controller = nullptr;

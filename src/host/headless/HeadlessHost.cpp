@@ -72,7 +72,7 @@ HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>(op
 }
 
 HeadlessHost::~HeadlessHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    uninstall();
 }
 
 void HeadlessHost::queueTouch(const Touch& t) { impl_->runner.queue(t); }

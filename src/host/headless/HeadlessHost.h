@@ -11,13 +11,14 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
+#include "host/common/HostOwner.h"
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
 
 namespace host {
 
-class HeadlessHost {
+class HeadlessHost : public HostOwner {
 public:
     struct Options {
         int width = 360, height = 640;  // pixels
@@ -29,11 +30,7 @@ public:
 
     explicit HeadlessHost(const Options& opt);
     ~HeadlessHost();
-    HeadlessHost(const HeadlessHost&) = delete;
-    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    Host& host() { return host_; }
-    void install() { host::install(&host_); }
 
     // Touches delivered with the next frame.
     void queueTouch(const Touch& t);
@@ -62,7 +59,6 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    Host host_;
     DrawWorld draw_;
     MemoryStore store_;
 };

@@ -55,22 +55,12 @@ void ScriptedAds::record(Call::Kind k, const std::string& name) {
 void ScriptedAds::later(int frames, std::function<void()> fn) {
     if (frames <= 0) return fn();
     uint64_t now = host_.clock ? host_.clock->frameCount() : 0;
-    pending_.push_back({now + static_cast<uint64_t>(frames), std::move(fn)});
+    pending_.add(now + static_cast<uint64_t>(frames), std::move(fn));
 }
 
 void ScriptedAds::step() {
     uint64_t now = host_.clock ? host_.clock->frameCount() : 0;
-    // Taken out first: an answer may make new calls.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : due) p.fn();
+    pending_.giveDue(now);
 }
 
 void ScriptedAds::initialize(const std::string& gameId, bool,

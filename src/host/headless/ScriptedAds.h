@@ -73,10 +73,6 @@ private:
     void step();
     void route(std::vector<Touch>& touches);
 
-    struct Pending {
-        uint64_t due;
-        std::function<void()> fn;
-    };
 
     Host& host_;
     std::set<int> held_;  // fingers down while a show is on: the video's until they lift
@@ -87,7 +83,7 @@ private:
     bool loaded_ = false;
     int showing_ = 0;
     std::deque<AdResult> queue_;
-    std::vector<Pending> pending_;
+    DueAnswers pending_;
     std::vector<Call> calls_;
     std::vector<AdResult> results_;
 };

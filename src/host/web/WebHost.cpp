@@ -14,12 +14,10 @@
 #include "host/Pcg32.h"
 #include "host/common/CanvasFit.h"
 #include "host/common/FileAssets.h"
-#include "host/common/CanvasScreen.h"
-#include "host/common/FrameRunner.h"
 #include "host/common/HouseVideo.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
-#include "host/common/PointerInput.h"
+#include "host/common/WindowedHost.h"
 #include "host/common/gl/GlRenderer.h"
 #include "host/common/openal/OpenAlSound.h"
 #include "host/web/FlushingStore.h"
@@ -75,28 +73,16 @@ CanvasSize pageCanvas(int drawableW, int drawableH) {
 
 }  // namespace
 
-struct WebHost::Impl {
+struct WebHost::Impl : WindowedHost {
     explicit Impl(const Options& o)
-        : opt(o),
-          runner(o.seed),
-          // The game's screen is the canvas: portrait, whatever the page's
-          // shape; an upright tablet's whole. A replay's is the one it was played on.
-          screen([this] { return pageCanvas(drawW, drawH); }, o.screenW, o.screenH),
-          pointer([this] { return pointerView(); }),
-          assets(o.assetRoot, &system),
-          sound(o.assetRoot, &system) {}
+        : WindowedHost(o.seed, o.screenW, o.screenH), opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system) {}
 
     Options opt;
-    DrawWorld* draw = nullptr;  // the host's, drawn each animation frame
-    FrameRunner runner;
-    CanvasScreen screen;
-    PointerInput pointer;
     WebSystem system;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<FlushingStore> store;
     OpenAlSound sound;
-    std::unique_ptr<HouseVideo> video;
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool contextLost = false;
@@ -117,13 +103,15 @@ struct WebHost::Impl {
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
 
-    Presentation presentation() const {
-        return screen.presentation(drawW, drawH, draw, ScaleMode::Sharp, renderer.maxTextureSize());
+    void drawableSize(int& w, int& h) const override {
+        w = drawW;
+        h = drawH;
     }
-    PointerInput::View pointerView() const {
-        return {presentation(), drawH, screen.width(), screen.height(), draw ? draw->logicalWidth() : 0.0f,
-                draw ? draw->logicalHeight() : 0.0f};
-    }
+    // The game's screen is the canvas: portrait, whatever the page's shape;
+    // an upright tablet's whole. A replay's is the one it was played on.
+    CanvasSize liveCanvas() const override { return pageCanvas(drawW, drawH); }
+    ScaleMode scaleMode() const override { return ScaleMode::Sharp; }
+    int maxTextureSize() const override { return renderer.maxTextureSize(); }
 
     // The canvas element's pixels follow its CSS size times the device pixel ratio.
     void fitCanvas() {
@@ -318,7 +306,6 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language;
     m.runner.events.background = true;  // shown until the page says otherwise
-    m.runner.setPointer(&m.pointer.tracker());
     // The game's sounds wait while the video plays its own jingle over them.
     m.runner.onOverlay = [&m](bool showing) {
         m.mutedForVideo = showing;
@@ -328,25 +315,15 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
         m.recentTouches.push_back({f, touches});
         if (m.recentTouches.size() > Impl::kRecentTouchSteps) m.recentTouches.pop_front();
     };
-    m.draw = &draw_;
-    m.video = std::make_unique<HouseVideo>(draw_, m.screen, &m.system, opt.ads);
-    m.runner.wire(host_);
-    host_.screen = &m.screen;
-    host_.draw = &draw_;
-    host_.assets = &m.assets;
-    host_.store = &m.memoryStore;
-    host_.sound = &m.sound;
-    host_.ads = m.video.get();
     // No achievements service in the page: install's stand-in is never signed
     // in, so the game keeps its reports pending.
-    host_.system = &m.system;
+    m.wire(host_, draw_, {&m.assets, &m.memoryStore, &m.sound, nullptr, &m.system, opt.ads});
 }
 
 WebHost::~WebHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    uninstall();
     if (g_host == this) g_host = nullptr;
-    host_.set(&Host::ads, nullptr);
-    impl_->video.reset();
+    impl_->dropVideo(host_);
     if (impl_->context) {
         emscripten_webgl_make_context_current(impl_->context);
         impl_->renderer.shutdown();
