@@ -26,7 +26,8 @@ host::Touch touch(int finger, TouchPhase phase, float x = 50, float y = 50) {
 std::string describe(const std::vector<host::Touch>& ts) {
     static const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
     std::string out;
-    for (const auto& t : ts) out += (out.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + names[int(t.phase)];
+    for (const auto& t : ts)
+        out += (out.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + names[int(t.phase)];
     return out;
 }
 
@@ -47,7 +48,7 @@ TEST(FrameRunner, TheScriptedAdsTakeTheTouchesWhileTheyShow) {
     h.runFrame();  // 0
     ads.show("placement", [&](host::AdResult) { seen.push_back("answer"); });
     const std::vector<std::vector<host::Touch>> input = {
-        {touch(1, TouchPhase::Moved)},                                 // 1: shown
+        {touch(1, TouchPhase::Moved)},                                    // 1: shown
         {touch(1, TouchPhase::Stationary), touch(2, TouchPhase::Began)},  // 2
         {touch(1, TouchPhase::Ended), touch(2, TouchPhase::Stationary)},  // 3
         {touch(2, TouchPhase::Stationary), touch(3, TouchPhase::Began)},  // 4
@@ -102,9 +103,15 @@ TEST(FrameRunner, RunsPointerQueueOverlayThenSteps) {
     host.ads = nullptr;  // no overlay any more: nothing is held
     runner.step();
     const std::vector<std::string> want = {
-        "overlay saw 0:began 9:began", "frame 0 game gets 0:began 9:began", "step sees 0:began 9:began",
-        "overlay saw 0:stationary",    "hold sound",                        "step sees ",
-        "sound back",                  "frame 2 game gets 0:stationary",    "step sees 0:stationary",
+        "overlay saw 0:began 9:began",
+        "frame 0 game gets 0:began 9:began",
+        "step sees 0:began 9:began",
+        "overlay saw 0:stationary",
+        "hold sound",
+        "step sees ",
+        "sound back",
+        "frame 2 game gets 0:stationary",
+        "step sees 0:stationary",
     };
     EXPECT_EQ(log, want);
     EXPECT_EQ(host.touches->touches().size(), 0u) << "the frame's touches are gone after its steps";

@@ -22,8 +22,11 @@ struct Density {
 // canvas shown in the drawable.
 struct Rig {
     explicit Rig(const Density& d)
-        : d(d), shown(host::present(d.drawableW, d.drawableH, 360, 640, host::ScaleMode::Sharp, 8192)),
-          pointer([this] { return PointerInput::View{shown, this->d.drawableH, this->d.screenW, this->d.screenH, 360, 640}; }) {}
+        : d(d),
+          shown(host::present(d.drawableW, d.drawableH, 360, 640, host::ScaleMode::Sharp, 8192)),
+          pointer([this] {
+              return PointerInput::View{shown, this->d.drawableH, this->d.screenW, this->d.screenH, 360, 640};
+          }) {}
     float px(float lx) const { return float(shown.canvas.x) + lx / 360.0f * float(shown.canvas.w); }
     float py(float ly) const {
         return float(d.drawableH) - (float(shown.canvas.y) + ly / 640.0f * float(shown.canvas.h));
@@ -46,9 +49,9 @@ const Density kDensities[] = {
 
 TEST(PointerInput, OneTapRuleForTheMouseAndTouchAtEveryDensity) {
     struct Press {
-        double at;     // seconds
-        float x, y;    // logical units
-        int taps;      // the count the press gets
+        double at;   // seconds
+        float x, y;  // logical units
+        int taps;    // the count the press gets
     };
     // Five quick taps in place, then the ways a series breaks: too late, too far.
     const std::vector<Press> presses = {

@@ -11,7 +11,8 @@ void CanvasScreen::setResolution(int w, int h, bool) {
     requestedH_ = h;
 }
 
-Presentation CanvasScreen::presentation(int dw, int dh, const DrawWorld* world, ScaleMode mode, int maxSide) const {
+Presentation CanvasScreen::presentation(int dw, int dh, const DrawWorld* world, ScaleMode mode,
+                                        int maxSide) const {
     float lw = world ? world->logicalWidth() : 0, lh = world ? world->logicalHeight() : 0;
     if (!(lw > 0) || !(lh > 0)) {
         lw = float(width());

@@ -20,7 +20,8 @@ int PointerInput::tapsFor(const View& v, const Point& p, double seconds) {
     const float sy = v.logicalH > 0 && v.screenH > 0 ? v.logicalH / float(v.screenH) : 1.0f;
     const float lx = p.x * sx, ly = p.y * sy;
     const bool near = std::fabs(lx - lastPress_.x) < kTapUnits && std::fabs(ly - lastPress_.y) < kTapUnits;
-    const bool soon = lastPress_.time >= 0 && seconds >= lastPress_.time && seconds - lastPress_.time < kTapSeconds;
+    const bool soon =
+        lastPress_.time >= 0 && seconds >= lastPress_.time && seconds - lastPress_.time < kTapSeconds;
     const int taps = soon && near ? lastPress_.taps + 1 : 1;
     lastPress_ = {seconds, lx, ly, taps};
     return taps;

@@ -19,7 +19,11 @@ Presentation WindowedHost::presentation() const {
 PointerInput::View WindowedHost::pointerView() const {
     int dw, dh;
     drawableSize(dw, dh);
-    return {presentation(), dh, screen.width(), screen.height(), draw ? draw->logicalWidth() : 0.0f,
+    return {presentation(),
+            dh,
+            screen.width(),
+            screen.height(),
+            draw ? draw->logicalWidth() : 0.0f,
             draw ? draw->logicalHeight() : 0.0f};
 }
 

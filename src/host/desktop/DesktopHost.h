@@ -11,9 +11,9 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
-#include "host/common/HostOwner.h"
 #include "host/common/AdsMode.h"
 #include "host/common/CanvasFit.h"
+#include "host/common/HostOwner.h"
 #include "host/common/HouseVideo.h"
 
 namespace host {

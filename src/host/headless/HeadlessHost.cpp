@@ -71,9 +71,7 @@ HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>(op
     host_.system = &impl_->system;
 }
 
-HeadlessHost::~HeadlessHost() {
-    uninstall();
-}
+HeadlessHost::~HeadlessHost() { uninstall(); }
 
 void HeadlessHost::queueTouch(const Touch& t) { impl_->runner.queue(t); }
 

@@ -11,10 +11,10 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
-#include "host/common/HostOwner.h"
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
+#include "host/common/HostOwner.h"
 
 namespace host {
 
@@ -30,7 +30,6 @@ public:
 
     explicit HeadlessHost(const Options& opt);
     ~HeadlessHost();
-
 
     // Touches delivered with the next frame.
     void queueTouch(const Touch& t);

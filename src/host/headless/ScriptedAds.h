@@ -73,7 +73,6 @@ private:
     void step();
     void route(std::vector<Touch>& touches);
 
-
     Host& host_;
     std::set<int> held_;  // fingers down while a show is on: the video's until they lift
     AdsMode mode_;

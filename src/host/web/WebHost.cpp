@@ -75,7 +75,10 @@ CanvasSize pageCanvas(int drawableW, int drawableH) {
 
 struct WebHost::Impl : WindowedHost {
     explicit Impl(const Options& o)
-        : WindowedHost(o.seed, o.screenW, o.screenH), opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system) {}
+        : WindowedHost(o.seed, o.screenW, o.screenH),
+          opt(o),
+          assets(o.assetRoot, &system),
+          sound(o.assetRoot, &system) {}
 
     Options opt;
     WebSystem system;
@@ -391,9 +394,7 @@ void WebHost::run(StepHook before, StepHook after, uint64_t maxFrames) {
     emscripten_set_main_loop_arg(animationFrame, &m, 0, EM_FALSE);
 }
 
-void WebHost::injectTouches(const std::vector<Touch>& touches) {
-    impl_->runner.queue(touches);
-}
+void WebHost::injectTouches(const std::vector<Touch>& touches) { impl_->runner.queue(touches); }
 
 uint64_t WebHost::frame() const { return impl_->runner.frame(); }
 
