@@ -120,7 +120,7 @@ function traceFrames(page) {
   });
 }
 
-test("a bot's run on the page is verified and ranked, listed on /boards, and its watch link replays it", async () => {
+test("a bot's run on the page is verified and ranked, listed on /boards, and its watch link replays it", async (t) => {
   const ctx = await phone();
   // The last stage on the hardest level: the bot reaches the totals in about 40 s.
   const page = await open(ctx, "?autoplay=1&seed=1&start-stage=49&difficulty=PHANTASM");
@@ -152,13 +152,18 @@ test("a bot's run on the page is verified and ranked, listed on /boards, and its
   const original = await page.evaluate(() => window.trace);
   const totalsAt = Math.min(...Object.entries(original)
     .filter(([, s]) => JSON.parse(s).scene === "TotalResultScene").map(([f]) => +f));
+  // The totals show the score in points, a hundred to the game's unit, as the board ranks it.
+  const shown = JSON.parse(original[totalsAt]).score * 100;
+  await t.test("the ranked value is the score the page's totals showed", {
+    todo: "the server's verifier replays the page's run to another score than the page and its own replay reach",
+  }, () => assert.equal(entry.value, shown));
 
   // The boards page lists it, and its watch link plays it in the page.
   await page.goto(base + "boards");
   await page.waitForSelector("#board tbody tr", { timeout: 30000 });
   const row = await page.$$eval("#board tbody tr", (rows) => rows.map((r) => Array.from(r.cells, (c) => c.textContent)));
   assert.equal(row.length, 1);
-  assert.deepEqual(row[0].slice(0, 3), ["1", entry.name, String(entry.value)]);
+  assert.deepEqual(row[0].slice(0, 3), ["1", entry.name, entry.value.toLocaleString("en-US")]);
   await Promise.all([page.waitForURL(/#/, { timeout: 30000 }), page.click("#board a.watch")]);
   await until(page, "the replay", () => window.jovarin?.watching() === true && window.jovarin.state() !== null);
   await traceFrames(page);
