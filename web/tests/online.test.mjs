@@ -155,7 +155,9 @@ test("a bot's run on the page is verified and ranked, listed on /boards, and its
   // The totals show the score in points, a hundred to the game's unit, as the board ranks it.
   const shown = JSON.parse(original[totalsAt]).score * 100;
   await t.test("the ranked value is the score the page's totals showed", {
-    todo: "the server's verifier replays the page's run to another score than the page and its own replay reach",
+    // A run that watches the rewarded video to continue: the page's house video
+    // plays fifteen seconds of frames, the headless verifier's answers in one.
+    todo: "the verifier replays a run that watched the video to continue to another score",
   }, () => assert.equal(entry.value, shown));
 
   // The boards page lists it, and its watch link plays it in the page.
