@@ -10,11 +10,7 @@
 // the figures measure the server itself, not replays. --runs scales it down;
 // --links keeps the bot runs' links in FILE for the next run (made once for both
 // databases). Verification runs in --verifiers (3) remote verifier processes.
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,62 +19,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "ServerRun.h"
 #include "host/server/Db.h"
 
 using nlohmann::json;
+using test_support::Http;
+using test_support::Reply;
+using test_support::ServerProcess;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-pid_t spawn(std::vector<std::string> args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Stops a child; the processor time it and the children it waited for used.
-double reap(pid_t pid, int sig) {
-    kill(pid, sig);
-    int st;
-    rusage ru{};
-    wait4(pid, &st, 0, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-std::string fakeLink(int64_t seed, int64_t frames, const std::string& start, const std::string& end, int64_t score) {
-    json j = {{"ok", true}, {"version", "1.0.0"}, {"assets", "ab"}, {"frames", frames}, {"seed", seed},
-              {"start_hash", start}, {"end_hash", end},
-              {"reports", json::array({{{"frame", 10}, {"kind", "report"}, {"board", "LB_Scores"}, {"value", score},
-                                        {"mode", "story"}, {"difficulty", "NORMAL"}}})},
-              {"achievements", json::array()},
-              {"end", {{"counters", {{"beat_enemies", frames / 100}}}}}};
-    return "fake:" + j.dump();
-}
-
-std::string output(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+// One stand-in run of a client's chain: frames long, from the records start to end.
+std::string fakeRun(int64_t seed, int64_t frames, const std::string& start, const std::string& end, int64_t score) {
+    return test_support::fakeLink(seed, frames, start, end, {{"LB_Scores", score}}, {{"beat_enemies", frames / 100}},
+                                  "fake:", json::array());
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -93,7 +54,7 @@ int main(int argc, char** argv) {
     int runs = 1000, clients = 50, jobs = 4, verifiers = 3;
     std::string linksFile;
     bool game = false;
-    std::string database, verifier = JOVARIN_FAKE_VERIFIER;
+    std::string database, verifier = test_support::verifierBinary();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v = i + 1 < argc ? argv[i + 1] : "";
@@ -122,25 +83,19 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     fs::path key = dir / "verifier.key";
     std::ofstream(key) << "load-test-verifier-key-0123456789\n";
-    int port = 18000 + getpid() % 2000;
+    int port = test_support::freePort();
     std::string api = "http://127.0.0.1:" + std::to_string(port);
-    std::vector<std::string> serverArgs = {JOVARIN_SERVER_BINARY, "--port", std::to_string(port), "--workers", "0",
+    std::vector<std::string> serverArgs = {"--port", std::to_string(port), "--workers", "0",
                                            "--rate-address", "0", "--rate-player", "0", "--lease-seconds", "5",
                                            "--verifier-key-file", key.string(), "--verifier-command", verifier,
                                            "--verify-memory-mb", "0"};
     if (database.empty()) serverArgs.insert(serverArgs.end(), {"--data", dir.string()});
     else serverArgs.insert(serverArgs.end(), {"--database", database});
-    std::vector<std::string> verifierArgs = {JOVARIN_SERVER_BINARY, "--verifier", "--api", api,
+    std::vector<std::string> verifierArgs = {"--verifier", "--api", api,
                                              "--verifier-key-file", key.string(), "--verifier-command", verifier,
                                              "--verify-memory-mb", "0"};
-    auto waitUp = [&] {
-        httplib::Client c("127.0.0.1", port);
-        for (int i = 0; i < 200; ++i) {
-            if (auto r = c.Get("/api/v1/health"); r && r->status == 200) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    };
+    auto startServer = [&] { return std::make_unique<ServerProcess>(serverArgs, port, true); };
+    auto startVerifier = [&] { return std::make_unique<ServerProcess>(verifierArgs, port, true); };
     // Each client's chain of sessions: client c plays runs c, c + clients, ...
     std::vector<std::vector<std::string>> chains(static_cast<size_t>(clients));
     int64_t framesTotal = 0;
@@ -170,17 +125,13 @@ int main(int argc, char** argv) {
                 makers.emplace_back([&] {
                     for (int c; (c = nextClient++) < clients;) {
                         fs::path data = dir / ("client" + std::to_string(c));
-                        fs::create_directories(data);
                         int n = 0;
                         for (size_t k = static_cast<size_t>(c); k < plan.size(); k += static_cast<size_t>(clients)) {
                             fs::path rec = data / ("run" + std::to_string(n++) + ".txt");
-                            std::string cmd = std::string(JOVARIN_GAME_BINARY) + " --headless --autoplay --frames " +
-                                              std::to_string(plan[k].second) + " --seed " + std::to_string(k + 1) +
-                                              " --data '" + data.string() + "' --record '" + rec.string() +
-                                              "' >/dev/null 2>&1";
-                            if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bot run %zu failed\n", k);
-                            chains[static_cast<size_t>(c)].push_back(
-                                output(std::string(JOVARIN_GAME_BINARY) + " --replay-link '" + rec.string() + "'"));
+                            std::string link = test_support::botRunLink(JOVARIN_GAME_BINARY, static_cast<int64_t>(k + 1),
+                                                                        plan[k].second, data, rec);
+                            if (link.empty()) std::fprintf(stderr, "bot run %zu failed\n", k);
+                            chains[static_cast<size_t>(c)].push_back(link);
                         }
                     }
                 });
@@ -196,7 +147,7 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k < plan.size(); ++k) {
                 auto c = static_cast<size_t>(plan[k].first);
                 std::string end = "c" + std::to_string(c) + "r" + std::to_string(k);
-                chains[c].push_back(fakeLink(static_cast<int64_t>(k), plan[k].second, ends[c], end,
+                chains[c].push_back(fakeRun(static_cast<int64_t>(k), plan[k].second, ends[c], end,
                                              static_cast<int64_t>(rng() % 100000)));
                 ends[c] = end;
             }
@@ -204,13 +155,13 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    pid_t srv = spawn(serverArgs);
-    if (!waitUp()) {
+    auto srv = startServer();
+    if (!test_support::waitUntilServing(port, 200)) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    std::vector<pid_t> vers;
-    for (int i = 0; i < verifiers; ++i) vers.push_back(spawn(verifierArgs));
+    std::vector<std::unique_ptr<ServerProcess>> vers;
+    for (int i = 0; i < verifiers; ++i) vers.push_back(startVerifier());
     double serverCpu = 0, verifierCpu = 0;
 
     std::atomic<int> submitted{0}, reads{0}, retries{0};
@@ -222,15 +173,14 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client cli("127.0.0.1", port);
-            cli.set_read_timeout(30, 0);
+            Http http(port, 30);
             std::mt19937 rng(static_cast<unsigned>(c));
             // Retries across the server's restart; latency counts answered requests only.
-            auto call = [&](auto f, std::vector<double>& lat) -> httplib::Result {
+            auto call = [&](auto f, std::vector<double>& lat) -> Reply {
                 for (int tries = 0; tries < 400; ++tries) {
                     auto s = Clock::now();
-                    auto r = f();
-                    if (r && r->status < 500) {
+                    Reply r = f();
+                    if (r.status > 0 && r.status < 500) {
                         std::lock_guard lock(m);
                         lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
                         return r;
@@ -238,28 +188,27 @@ int main(int argc, char** argv) {
                     ++retries;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
-                return httplib::Result(std::unique_ptr<httplib::Response>(), httplib::Error::Unknown);
+                return {};
             };
             std::vector<double> dummy;
-            auto p = call([&] { return cli.Post("/api/v1/players", "", "application/json"); }, dummy);
-            if (!p) return;
-            json pj = json::parse(p->body);
-            httplib::Headers auth = {{"Authorization", "Bearer " + pj["token"].get<std::string>()}};
-            int64_t me = pj["player"];
+            Reply p = call([&] { return http.post("/api/v1/players", ""); }, dummy);
+            if (!p.status) return;
+            const std::string token = p.body["token"];
+            int64_t me = p.body["player"];
             auto readBoards = [&](int times) {
                 for (int i = 0; i < times; ++i) {
                     auto path = i % 2 ? "/api/v1/boards/LB_Scores/around/" + std::to_string(me) + "?n=5"
                                       : std::string("/api/v1/boards/LB_Scores?limit=10");
-                    if (call([&] { return cli.Get(path); }, readLatency)) ++reads;
+                    if (call([&] { return http.get(path); }, readLatency).status) ++reads;
                 }
             };
             for (const auto& link : chains[static_cast<size_t>(c)]) {
                 std::string body = json{{"link", link}}.dump();
-                auto r = call([&] { return cli.Post("/api/v1/runs", auth, body, "application/json"); }, writeLatency);
-                if (r && r->status == 202) {
+                Reply r = call([&] { return http.post("/api/v1/runs", body, token); }, writeLatency);
+                if (r.status == 202) {
                     ++submitted;
                     std::lock_guard lock(m);
-                    accepted.push_back(json::parse(r->body)["run"].get<int64_t>());
+                    accepted.push_back(r.body["run"].get<int64_t>());
                 }
                 readBoards(4);
             }
@@ -272,12 +221,14 @@ int main(int argc, char** argv) {
     auto db = server::openDb(where);
     auto settledRuns = [&] { return db->query("SELECT COUNT(*) FROM runs WHERE status <> 'queued'").at(0).num(0); };
     while (settledRuns() < runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    serverCpu += reap(srv, SIGKILL);
-    srv = spawn(serverArgs);
-    waitUp();
+    srv->kill();
+    serverCpu += srv->cpuSeconds();
+    srv = startServer();
+    test_support::waitUntilServing(port, 200);
     while (settledRuns() < 2 * runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    verifierCpu += reap(vers[0], SIGKILL);
-    vers[0] = spawn(verifierArgs);
+    vers[0]->kill();
+    verifierCpu += vers[0]->cpuSeconds();
+    vers[0] = startVerifier();
     for (int i = 0; i < 72000; ++i) {
         if (submitted == runs && db->query("SELECT COUNT(*) FROM runs WHERE status = 'queued'").at(0).num(0) == 0)
             break;
@@ -301,11 +252,11 @@ int main(int argc, char** argv) {
     }
     // The board as served against the best of each player's runs.
     std::vector<std::pair<int64_t, int64_t>> served, recomputed;
-    httplib::Client cli("127.0.0.1", port);
+    Http http(port);
     for (int64_t after = 0;; after += 100) {
-        auto r = cli.Get("/api/v1/boards/LB_Scores?mode=story&difficulty=NORMAL&limit=100&after=" + std::to_string(after));
-        if (!r) break;
-        auto j = json::parse(r->body);
+        Reply r = http.get("/api/v1/boards/LB_Scores?mode=story&difficulty=NORMAL&limit=100&after=" + std::to_string(after));
+        if (!r.status) break;
+        json j = r.body;
         for (auto& e : j["entries"]) served.emplace_back(e["player"], e["value"]);
         if (j["entries"].size() < 100) break;
     }
@@ -315,8 +266,12 @@ int main(int argc, char** argv) {
         "WHERE w.player = v.player AND w.board = 'LB_Scores') GROUP BY v.player ORDER BY best DESC, 3, v.player");
     for (auto& r : rows) recomputed.emplace_back(r.num(0), r.num(1));
 
-    for (pid_t v : vers) verifierCpu += reap(v, SIGTERM);
-    serverCpu += reap(srv, SIGTERM);
+    for (auto& v : vers) {
+        v->stop();
+        verifierCpu += v->cpuSeconds();
+    }
+    srv->stop();
+    serverCpu += srv->cpuSeconds();
     std::error_code ec;
     fs::remove_all(dir, ec);
 

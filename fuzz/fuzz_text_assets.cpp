@@ -11,7 +11,7 @@
 #include "game/jvTextAsset.h"
 #include "host/headless/HeadlessHost.h"
 #include "records/AchievementDescriptions.h"
-#include "screens/FlowKit.h"
+#include "screens/ScreenKit.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ended) std::abort();
 
     for (const char* code : {"E", "J", "S", "-"}) {
-        (void)flowkit::rescueText(code);
-        (void)flowkit::hintText("solo_9_story", code);
+        (void)screenkit::rescueText(code);
+        (void)screenkit::hintText("solo_9_story", code);
     }
-    (void)flowkit::splitLines(assets->text);
+    (void)screenkit::splitLines(assets->text);
     (void)jvDecodeLineBreaks(assets->text);
     (void)records::parseAchievementDescriptions(assets->text);
     return 0;

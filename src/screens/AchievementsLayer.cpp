@@ -8,7 +8,6 @@
 #include "game/jvButtonManager.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
 #include "records/Online.h"
 #include "records/jvGameCenter.h"
 #include "screens/ScoreBoardScene.h"
@@ -72,7 +71,7 @@ AchievementsLayer* AchievementsLayer::init() {
     touch = nullptr;
     setIsTouchEnabled(true);
     noMoveLayer_ = CCLayer::node();
-    allSheet_ = screenkit::addAllSheet(this, jvSpriteUtil::allTexture());
+    allSheet_ = screenkit::addSheet(this);
 
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;
@@ -134,7 +133,7 @@ AchievementsLayer* AchievementsLayer::init() {
 void AchievementsLayer::back() {
     if (isTransition_) return;
     setIsTouchEnabled(false);
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     isTransition_ = screenkit::changeScene(ScoreBoardScene::scene());
 }
 

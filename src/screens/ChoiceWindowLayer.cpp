@@ -4,7 +4,6 @@
 #include "actions/CCIntervalAction.h"
 #include "actions/CCNodeActions.h"
 #include "game/JV.h"
-#include "screens/FlowKit.h"
 #include "screens/ScreenKit.h"
 
 using namespace Scene2D;
@@ -13,12 +12,12 @@ void ChoiceWindowLayer::initWindow(CCLayer* pLayer, const std::string& title1, c
     const float W = JV::screenSize.width, H = JV::screenSize.height, s = JV::screenScale;
     setIsTouchEnabled(true);
     parentLayer = pLayer;
-    flowkit::addFrame(this, "window", 100);
-    sheet_ = flowkit::addSheet(this, 120);
+    screenkit::addFrame(this, "window", 100);
+    sheet_ = screenkit::addSheet(this, 120);
     menu = jvMenu::menuWithCursor(nullptr);
-    texts_.push_back(flowkit::addText(sheet_.get(), title1, CGPoint(W / 2, H / 2 + 80 * s), 0));
+    texts_.push_back(screenkit::addText(sheet_.get(), title1, CGPoint(W / 2, H / 2 + 80 * s), 0));
     // The line spacing of the titles is not scaled.
-    texts_.push_back(flowkit::addText(sheet_.get(), title2, CGPoint(W / 2, H / 2 + 80 * s - 32), 0));
+    texts_.push_back(screenkit::addText(sheet_.get(), title2, CGPoint(W / 2, H / 2 + 80 * s - 32), 0));
 }
 
 void ChoiceWindowLayer::addSide(int side, const Ref<jvItem>& picture, const std::string& caption) {
@@ -26,24 +25,24 @@ void ChoiceWindowLayer::addSide(int side, const Ref<jvItem>& picture, const std:
     const float x = W / 2 + (side == kLeft ? -64 : 64) * s;
     (side == kLeft ? itemLeft : itemRight) = picture;
     sheet_->addChild(picture, 0);
-    Ref<jvFont> text = flowkit::addText(sheet_.get(), caption, CGPoint(x, H / 2 - 80 * s), 0);
+    Ref<jvFont> text = screenkit::addText(sheet_.get(), caption, CGPoint(x, H / 2 - 80 * s), 0);
     menu->addItem(text);
     texts_.push_back(text);
 }
 
 void ChoiceWindowLayer::openWindow() {
     menu->selectMenuWithNumber(kLeft);
-    flowkit::play(JV::se_select);
-    flowkit::growIn(this);
+    screenkit::play(JV::se_select);
+    screenkit::growIn(this);
 }
 
 void ChoiceWindowLayer::closeToField(const std::string& selector) {
     setIsTouchEnabled(false);
     runAction(CCSequence::actions(
         CCCallFunc::actionWithTarget(parentLayer, selector),
-        {flowkit::shrinkOut(),
+        {screenkit::shrinkOut(),
          CCCallFuncND::actionWithTarget(parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
 }
 
 void ChoiceWindowLayer::jump(int side) {
@@ -68,7 +67,7 @@ bool ChoiceWindowLayer::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     } else if (n >= 0) {
         menu->selectMenuWithNumber(n);
         jump(n);
-        flowkit::play(JV::se_select);
+        screenkit::play(JV::se_select);
     }
     return true;
 }

@@ -6,7 +6,6 @@
 #include "game/jvLightning.h"
 #include "game/jvLightningBall.h"
 #include "game/jvSpriteUtil.h"
-#include "screens/FlowKit.h"
 #include "screens/ScreenKit.h"
 #include "screens/TitleScene.h"
 
@@ -43,7 +42,7 @@ GetItemScene* GetItemScene::initKind(int kKind) {
     newItemKind = kKind;
 
     allTexture = jvSpriteUtil::allTexture();
-    allSheet = flowkit::addSheet(this, 0);
+    allSheet = screenkit::addSheet(this, 0);
 
     // The heroine lies on her side in the "dead" pose.
     mikoto = dynamic_ref_cast<jvCharaPlayer>(
@@ -89,7 +88,7 @@ void GetItemScene::moveCharaAll(float dt) {
             ball->killChara();
             allSheet->removeChild(newItem, true);
             newItem = nullptr;
-            flowkit::play(JV::se_eat);
+            screenkit::play(JV::se_eat);
             showText();
             mikoto->setRotation(0);
             mikoto->setAnimationID(JV::kActionGoFront);
@@ -135,10 +134,10 @@ void GetItemScene::showText() {
 }
 
 void GetItemScene::addText(const std::string& txt, float x, float y) {
-    texts_.push_back(flowkit::addText(allSheet.get(), txt, CGPoint(x, y), kTopZ));
+    texts_.push_back(screenkit::addText(allSheet.get(), txt, CGPoint(x, y), kTopZ));
 }
 
 void GetItemScene::goNextStage() {
     unschedule("moveCharaAll");
-    flowkit::changeScene(FieldScene::scene(JV::stageNumber));
+    screenkit::changeScene(FieldScene::scene(JV::stageNumber));
 }

@@ -97,7 +97,7 @@ HintScene* HintScene::init() {
     addChild(map, -100);
 
     allTexture = jvSpriteUtil::allTexture();
-    allSheet = flowkit::addSheet(this, 0);
+    allSheet = screenkit::addSheet(this, 0);
 
     imouto = dynamic_ref_cast<jvCharaPlayerImouto>(FieldScene::allocChara(
         JV::Imouto, CGPoint(W / 2 + 2 * s, oy + H - 130 * s), FieldScene::loadAllCharaPattern()));
@@ -134,36 +134,36 @@ void HintScene::dispHintText(float oy) {
 
     float y = float(int(H / 2 + 48 * s + oy + 44 * s + (JV::isiPad ? 16 * s : 0)));
     for (const std::string& line : englishLines(shown_)) {
-        texts_.push_back(flowkit::addText(allSheet.get(), line, CGPoint(W / 2, y), kTextZ));
+        texts_.push_back(screenkit::addText(allSheet.get(), line, CGPoint(W / 2, y), kTextZ));
         y -= 24 * s;
     }
-    dispText(flowkit::hintText(shown_.key, flowkit::language()));
+    dispText(screenkit::hintText(shown_.key, screenkit::language()));
 }
 
 void HintScene::dispText(const std::string& str) {
-    const std::string L = flowkit::language();
-    if (!flowkit::hasTranslation(L)) return;
+    const std::string L = screenkit::language();
+    if (!screenkit::hasTranslation(L)) return;
     const float s = JV::screenScale;
     float y = float(int(160 * s));
-    for (const std::string& line : flowkit::splitLines(str)) {
+    for (const std::string& line : screenkit::splitLines(str)) {
         if (line == "-") {
             // A five-line translation starts higher.
             y += 12 * s;
             continue;
         }
-        foreignLines_.push_back(flowkit::addForeignLine(this, line, y));
+        foreignLines_.push_back(screenkit::addForeignLine(this, line, y));
         y -= 24 * s;
     }
-    flowkit::addForeignBacking(this, foreignLines_);
+    screenkit::addForeignBacking(this, foreignLines_);
 }
 
 bool HintScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (transitionFlag || !screenkit::firstTouch(touches)) return true;
     transitionFlag = true;
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
     const int entry = JV::isVersusMode     ? JV::kMenuVersusMode
                       : JV::isSurvivalMode ? JV::kMenuSurvivalMode
                                            : JV::kMenuStoryMode;
-    flowkit::changeScene(SelectScene::sceneWithSelectMenu(entry));
+    screenkit::changeScene(SelectScene::sceneWithSelectMenu(entry));
     return true;
 }

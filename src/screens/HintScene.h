@@ -11,7 +11,7 @@
 #include "render/CCTexture2D.h"
 #include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
-#include "screens/FlowKit.h"
+#include "screens/ScreenKit.h"
 
 class HintScene : public Scene2D::CCLayer {
 public:
@@ -46,10 +46,10 @@ public:
 
     const Hint& shownHint() const { return shown_; }
     const std::vector<Ref<jvFont>>& texts() const { return texts_; }
-    const std::vector<flowkit::ForeignLine>& foreignLines() const { return foreignLines_; }
+    const std::vector<screenkit::ForeignLine>& foreignLines() const { return foreignLines_; }
 
 private:
     Hint shown_;
     std::vector<Ref<jvFont>> texts_;
-    std::vector<flowkit::ForeignLine> foreignLines_;
+    std::vector<screenkit::ForeignLine> foreignLines_;
 };

@@ -3,7 +3,6 @@
 #include "game/JV.h"
 #include "game/jvButtonManager.h"
 #include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
 #include "screens/ScreenKit.h"
 
 using namespace Scene2D;
@@ -11,8 +10,7 @@ using namespace Scene2D;
 void MenuScene::initMenu() {
     CCLayer::init();
     setIsTouchEnabled(true);
-    allTexture_ = jvSpriteUtil::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    allSheet_ = screenkit::addSheet(this);
 }
 
 Ref<jvFont> MenuScene::addHeading(const std::string& text, CGPoint centre) {
@@ -72,12 +70,12 @@ bool MenuScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     for (int i = 0; i < menuArray_->count(); ++i) {
         if (!isEntryTouchable(i) || !menuArray_->objectAtIndex(i)->isHitByPosition(p)) continue;
         selectMenu(i);
-        screenkit::playSE(JV::se_select);  // also for an entry that cannot be chosen
+        screenkit::play(JV::se_select);  // also for an entry that cannot be chosen
         break;
     }
     // The entry may have started leaving already.
     if (!isTransition_ && exitButton_->isHitByPosition(p)) {
-        screenkit::playSE(JV::se_select);
+        screenkit::play(JV::se_select);
         leave(exitScene());
     }
     return true;

@@ -57,6 +57,5 @@ protected:
     Ref<Scene2D::CCSprite> chara2P_;
     int selectedItem_ = -1;
     Ref<Scene2D::CCSpriteSheet> allSheet_;
-    Ref<Scene2D::CCTexture2D> allTexture_;
     bool isTransition_ = false;
 };

@@ -3,7 +3,6 @@
 #include "actions/CCInstantAction.h"
 #include "actions/CCIntervalAction.h"
 #include "game/JV.h"
-#include "screens/FlowKit.h"
 #include "screens/ScreenKit.h"
 #include "screens/TotalResultScene.h"
 
@@ -20,17 +19,17 @@ PauseLayer* PauseLayer::initWithParent(CCLayer* pLayer) {
     const float W = JV::screenSize.width, H = JV::screenSize.height, s = JV::screenScale;
     setIsTouchEnabled(true);
     parentLayer = pLayer;
-    flowkit::addFrame(this, "pause", 100);
-    sheet_ = flowkit::addSheet(this, 120);
+    screenkit::addFrame(this, "pause", 100);
+    sheet_ = screenkit::addSheet(this, 120);
 
     menu = jvMenu::menuWithCursor(nullptr);
-    texts_.push_back(flowkit::addText(sheet_.get(), "RESUME GAME", CGPoint(W / 2, H / 2 + 24 * s), 0));
-    texts_.push_back(flowkit::addText(sheet_.get(), "GIVE UP    ", CGPoint(W / 2, H / 2 - 24 * s), 0));
+    texts_.push_back(screenkit::addText(sheet_.get(), "RESUME GAME", CGPoint(W / 2, H / 2 + 24 * s), 0));
+    texts_.push_back(screenkit::addText(sheet_.get(), "GIVE UP    ", CGPoint(W / 2, H / 2 - 24 * s), 0));
     for (const Ref<jvFont>& t : texts_) menu->addItem(t);
     menu->selectMenuWithNumber(kMenuResumeGame);
 
-    flowkit::play(JV::se_select);
-    flowkit::growIn(this);
+    screenkit::play(JV::se_select);
+    screenkit::growIn(this);
     return this;
 }
 
@@ -38,14 +37,14 @@ void PauseLayer::close() {
     setIsTouchEnabled(false);
     runAction(CCSequence::actions(
         CCCallFunc::actionWithTarget(parentLayer, "resume"),
-        {flowkit::shrinkOut(),
+        {screenkit::shrinkOut(),
          CCCallFuncND::actionWithTarget(parentLayer, "removeChild", {Ref<NSObject>(this), true})}));
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
 }
 
 void PauseLayer::giveUp() {
     setIsTouchEnabled(false);
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
     TotalResultScene::endGivenUpPlay();
 }
 
@@ -54,31 +53,31 @@ void PauseLayer::openQueryAgain() {
     isQueryAgainMode = true;
     queryAgainLayer = CCLayer::node();
     addChild(queryAgainLayer, 3100);
-    flowkit::addFrame(queryAgainLayer.get(), "pauseQueryAgain", 130);
-    Ref<CCSpriteSheet> sheet = flowkit::addSheet(queryAgainLayer.get(), 140);
+    screenkit::addFrame(queryAgainLayer.get(), "pauseQueryAgain", 130);
+    Ref<CCSpriteSheet> sheet = screenkit::addSheet(queryAgainLayer.get(), 140);
 
     menuAgain = jvMenu::menuWithCursor(nullptr);
-    Ref<jvFont> cancel = flowkit::addText(sheet.get(), "CANCEL ", CGPoint(W / 2, H / 2 - 8 * s), 0);
-    Ref<jvFont> giveUpText = flowkit::addText(sheet.get(), "GIVE UP", CGPoint(W / 2, H / 2 - 56 * s), 0);
+    Ref<jvFont> cancel = screenkit::addText(sheet.get(), "CANCEL ", CGPoint(W / 2, H / 2 - 8 * s), 0);
+    Ref<jvFont> giveUpText = screenkit::addText(sheet.get(), "GIVE UP", CGPoint(W / 2, H / 2 - 56 * s), 0);
     menuAgain->addItem(cancel);
     menuAgain->addItem(giveUpText);
     texts_.push_back(cancel);
     texts_.push_back(giveUpText);
     menuAgain->selectMenuWithNumber(kMenuCancel);
 
-    flowkit::play(JV::se_select);
-    flowkit::growIn(queryAgainLayer.get());
+    screenkit::play(JV::se_select);
+    screenkit::growIn(queryAgainLayer.get());
 }
 
 void PauseLayer::closeQueryAgain() {
     if (queryAgainLayer) {
         queryAgainLayer->runAction(CCSequence::actionOne(
-            flowkit::shrinkOut(), CCCallFuncND::actionWithTarget(
+            screenkit::shrinkOut(), CCCallFuncND::actionWithTarget(
                                       this, "removeChild", {Ref<NSObject>(queryAgainLayer.get()), true})));
         // Its two texts leave with it.
         texts_.resize(2);
     }
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
     isQueryAgainMode = false;
     queryAgainLayer = nullptr;
     menuAgain = nullptr;
@@ -104,7 +103,7 @@ bool PauseLayer::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
         }
     } else if (n >= 0) {
         m->selectMenuWithNumber(n);
-        flowkit::play(JV::se_select);
+        screenkit::play(JV::se_select);
     }
     return true;
 }

@@ -45,8 +45,8 @@ RescueScene* RescueScene::init() {
     addChild(map, -100);
 
     allTexture = jvSpriteUtil::allTexture();
-    allSheet = flowkit::addSheet(this, 0);
-    hitSheet = flowkit::addSheet(this, 0, true);
+    allSheet = screenkit::addSheet(this, 0);
+    hitSheet = screenkit::addSheet(this, 0, true);
 
     Ref<FieldScene::CharaPatternList> patterns = FieldScene::loadAllCharaPattern();
     mikoto =
@@ -80,30 +80,30 @@ RescueScene* RescueScene::init() {
     schedule("moveCharaAll");
     // The words have a sheet of their own over the figures, the bolt and the
     // hit marks.
-    textSheet = flowkit::addSheet(this, kTopZ + 1);
-    texts_.push_back(flowkit::addText(textSheet.get(), "CONGRATULATIONS!", CGPoint(a, b + 80 * s), kTopZ));
-    texts_.push_back(flowkit::addText(textSheet.get(), "YOU FINALLY", CGPoint(a, b - 80 * s), kTopZ));
-    texts_.push_back(flowkit::addText(textSheet.get(), "FOUND OUT AND", CGPoint(a, b - 112 * s), kTopZ));
-    texts_.push_back(flowkit::addText(textSheet.get(), "RESCUED HER!", CGPoint(a, b - 144 * s), kTopZ));
+    textSheet = screenkit::addSheet(this, kTopZ + 1);
+    texts_.push_back(screenkit::addText(textSheet.get(), "CONGRATULATIONS!", CGPoint(a, b + 80 * s), kTopZ));
+    texts_.push_back(screenkit::addText(textSheet.get(), "YOU FINALLY", CGPoint(a, b - 80 * s), kTopZ));
+    texts_.push_back(screenkit::addText(textSheet.get(), "FOUND OUT AND", CGPoint(a, b - 112 * s), kTopZ));
+    texts_.push_back(screenkit::addText(textSheet.get(), "RESCUED HER!", CGPoint(a, b - 144 * s), kTopZ));
     dispForeignTest();
 
     scoreText_ = TitleScene::showScore(allSheet.get(), JV::score);
     TitleScene::addRaster(this);
     frame = 0;
-    flowkit::playBGM(JV::bgm_rescued);
+    screenkit::playBGM(JV::bgm_rescued);
     return this;
 }
 
 void RescueScene::dispForeignTest() {
-    const std::string L = flowkit::language();
-    if (!flowkit::hasTranslation(L)) return;
+    const std::string L = screenkit::language();
+    if (!screenkit::hasTranslation(L)) return;
     const float s = JV::screenScale;
     float y = float(int(80 * s));
-    for (const std::string& line : flowkit::splitLines(flowkit::rescueText(L))) {
-        foreignLines_.push_back(flowkit::addForeignLine(this, line, y));
+    for (const std::string& line : screenkit::splitLines(screenkit::rescueText(L))) {
+        foreignLines_.push_back(screenkit::addForeignLine(this, line, y));
         y -= 24 * s;
     }
-    flowkit::addForeignBacking(this, foreignLines_);
+    screenkit::addForeignBacking(this, foreignLines_);
 }
 
 void RescueScene::moveCharaAll2(float) {
@@ -118,12 +118,12 @@ void RescueScene::moveCharaAll2(float) {
     }
     hitTiming = 5;
     enemy->setDamageFromPosition(lightning->position, lightning->damage * (JV::isiPad ? 1.5f : 1.0f));
-    flowkit::play(JV::se_hit);
+    screenkit::play(JV::se_hit);
     jvHit::makeHitMarkWithPosition(enemy->position(), hitSheet.get(), kTopZ, kHitTag);
     if (enemy->moveChara(1)) {
         // Slammed into the edge.
         enemy->killChara();
-        flowkit::play(JV::se_damage1, 1);
+        screenkit::play(JV::se_damage1, 1);
     }
 }
 
@@ -141,13 +141,13 @@ void RescueScene::moveCharaAll(float dt) {
         case 69:
             lightningBall->startLightning(mikoto->position());
             lightningBall->energy = 0.8f;
-            flowkit::play(JV::se_lightning_ball, 0, true);
+            screenkit::play(JV::se_lightning_ball, 0, true);
             break;
         case 84:
             lightningBall->prepareKillChara();
             lightning->startLightning(mikoto->position(), enemy->position(), 70);
-            flowkit::stop(JV::se_lightning_ball);
-            flowkit::play(JV::se_lightning);
+            screenkit::stop(JV::se_lightning_ball);
+            screenkit::play(JV::se_lightning);
             break;
         case 154:
             if (mikoto2P) {
@@ -157,7 +157,7 @@ void RescueScene::moveCharaAll(float dt) {
                 walk(mikoto.get(), W / 2 - 16 * s, JV::kActionGoRight);
             }
             walk(imouto.get(), W / 2 + 16 * s, JV::kActionGoLeft);
-            flowkit::stop(JV::se_lightning);
+            screenkit::stop(JV::se_lightning);
             break;
         case 214:
             walk(mikoto.get(), -32 * s, JV::kActionGoLeft);
@@ -182,8 +182,8 @@ void RescueScene::goNextStage() {
     if (transitionFlag) return;
     transitionFlag = true;
     unschedule("moveCharaAll");
-    flowkit::stop(JV::se_lightning);
-    flowkit::stop(JV::se_lightning_ball);
+    screenkit::stop(JV::se_lightning);
+    screenkit::stop(JV::se_lightning_ball);
     JV::countUp(JV::rescuedCount);
-    flowkit::changeScene(StageTransitionScene::scene(JV::stageNumber));
+    screenkit::changeScene(StageTransitionScene::scene(JV::stageNumber));
 }

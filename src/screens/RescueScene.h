@@ -15,7 +15,7 @@
 #include "runtime/CCAction.h"
 #include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
-#include "screens/FlowKit.h"
+#include "screens/ScreenKit.h"
 
 class RescueScene : public Scene2D::CCLayer {
     JV_SELECTORS(RescueScene)
@@ -49,13 +49,13 @@ public:
     bool transitionFlag = false;
 
     const std::vector<Ref<jvFont>>& texts() const { return texts_; }
-    const std::vector<flowkit::ForeignLine>& foreignLines() const { return foreignLines_; }
+    const std::vector<screenkit::ForeignLine>& foreignLines() const { return foreignLines_; }
 
 private:
     // Each sister walks to x at the meeting height in one second, facing dir.
     void walk(jvChara* who, float x, int dir);
 
     std::vector<Ref<jvFont>> texts_;
-    std::vector<flowkit::ForeignLine> foreignLines_;
+    std::vector<screenkit::ForeignLine> foreignLines_;
     Ref<jvFont> scoreText_;
 };

@@ -6,7 +6,6 @@
 #include "game/jvButtonManager.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
 #include "foundation/NSObject.h"
 #include "records/Online.h"
 #include "records/jvGameCenter.h"
@@ -57,8 +56,7 @@ float ScoreBoardScene::addCountLine(const Ref<CCSprite>& picture, float gap, flo
 ScoreBoardScene* ScoreBoardScene::init() {
     jvScrollLayer::init();
     noMoveLayer_ = CCLayer::node();
-    allTexture_ = jvSpriteUtil::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    allSheet_ = screenkit::addSheet(this);
 
     const float s = JV::screenScale;
     const float W = JV::screenSize.width, H = JV::screenSize.height;
@@ -135,7 +133,7 @@ ScoreBoardScene* ScoreBoardScene::init() {
         leaderBoardButton_ = jvButtonManager::spriteOfLeaderBoard();
         noMoveLayer_->addChild(leaderBoardButton_, kButtonZ);
     }
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     schedule("moveScroll");
     return this;
 }
@@ -145,17 +143,17 @@ bool ScoreBoardScene::ccTouchesBegan(CCTouchSet* touches, UIEvent* withEvent) {
     for (const Ref<UITouch>& t : touches->array()) {
         CGPoint p = screenkit::glLocation(t.get());
         if (exitButton_->isHitByPosition(p)) {
-            screenkit::playSE(JV::se_select);
+            screenkit::play(JV::se_select);
             isTransition_ = screenkit::changeScene(SelectScene::sceneWithSelectMenu(JV::kMenuScoreBoard));
             return true;
         }
         if (achievementButton_ && achievementButton_->isHitByPosition(p)) {
-            screenkit::playSE(JV::se_select);
+            screenkit::play(JV::se_select);
             isTransition_ = screenkit::changeScene(AchievementsLayer::scene());
             return true;
         }
         if (leaderBoardButton_ && leaderBoardButton_->isHitByPosition(p)) {
-            screenkit::playSE(JV::se_select);
+            screenkit::play(JV::se_select);
             isTransition_ = screenkit::changeScene(WorldBoardScene::scene());
             return true;
         }

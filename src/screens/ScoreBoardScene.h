@@ -42,7 +42,6 @@ private:
     Ref<jvButtonSprite> achievementButton_;
     Ref<jvButtonSprite> leaderBoardButton_;  // with the online boards only
     Ref<Scene2D::CCSpriteSheet> allSheet_;
-    Ref<Scene2D::CCTexture2D> allTexture_;
     std::vector<Ref<jvFont>> texts_;
     float lastLine_ = 0;
     bool isTransition_ = false;

@@ -8,7 +8,6 @@
 #include "game/jvSpriteUtil.h"
 #include "records/SavedData.h"
 #include "records/jvGameCenter.h"
-#include "screens/FlowKit.h"
 #include "screens/RescueScene.h"
 #include "screens/ScreenKit.h"
 #include "screens/StageTransitionScene.h"
@@ -52,7 +51,7 @@ StageClearScene::Next StageClearScene::nextAfterClear(int next) {
 }
 
 Ref<jvFont> StageClearScene::addText(const std::string& text, CGPoint centre) {
-    Ref<jvFont> f = flowkit::addText(allSheet_.get(), text, centre, kTextZ);
+    Ref<jvFont> f = screenkit::addText(allSheet_.get(), text, centre, kTextZ);
     texts_.push_back(f);
     return f;
 }
@@ -78,12 +77,12 @@ StageClearScene* StageClearScene::initScore(int score, int killedCount, const st
     isFullLife_ = isFullLife;
 
     allTexture_ = jvSpriteUtil::allTexture();
-    allSheet_ = flowkit::addSheet(this, 0);
+    allSheet_ = screenkit::addSheet(this, 0);
     schedule("moveCharaAll");
     TitleScene::addRaster(this);
     scoreText_ = TitleScene::showScore(allSheet_.get(), score);
 
-    Ref<jvFont> title = flowkit::addText(allSheet_.get(), jvFormat("SCENE {0} RESULT", {JV::stageNumber + 1}),
+    Ref<jvFont> title = screenkit::addText(allSheet_.get(), jvFormat("SCENE {0} RESULT", {JV::stageNumber + 1}),
                                          CGPoint(W / 2, H / 2 + 160 * s), kHeadingZ, kTitleTag);
     title->setColor(JV::kGrayColor);
     texts_.push_back(title);
@@ -163,7 +162,7 @@ void StageClearScene::moveCharaAll(float) {
     if (t >= 59 && t <= 150) {
         if (++timer >= 2) {
             timer = 0;
-            flowkit::play(JV::se_damage1, 1);
+            screenkit::play(JV::se_damage1, 1);
         }
         const int k = int(float(t + 1 - 60) / 91.0f * float(totalScore_));
         if (scoreText_) scoreText_->changeText(JV::scoreText(defaultScore_ + k));
@@ -183,13 +182,13 @@ void StageClearScene::goNextStage() {
     const int next = ++JV::stageNumber;
     switch (nextAfterClear(next)) {
         case Next::Rescue:
-            flowkit::changeScene(RescueScene::scene());
+            screenkit::changeScene(RescueScene::scene());
             break;
         case Next::Announcement:
-            flowkit::changeScene(StageTransitionScene::scene(next));
+            screenkit::changeScene(StageTransitionScene::scene(next));
             break;
         case Next::Field:
-            flowkit::changeScene(FieldScene::scene(next));
+            screenkit::changeScene(FieldScene::scene(next));
             break;
     }
 }

@@ -56,7 +56,7 @@ StageTransitionScene* StageTransitionScene::initWithStageNumber(int num) {
     transitionFlag = false;
 
     allTexture = jvSpriteUtil::allTexture();
-    allSheet = flowkit::addSheet(this, 0);
+    allSheet = screenkit::addSheet(this, 0);
     showStory(storyBlockForStage(num));
 
     scroll = CCTMXTiledMap::tiledMapWithTMXFile(skyForStage(num));
@@ -78,7 +78,7 @@ StageTransitionScene* StageTransitionScene::initWithStageNumber(int num) {
 
 void StageTransitionScene::showStory(int time) {
     const float W = JV::screenSize.width, H = JV::screenSize.height, s = JV::screenScale;
-    const std::string L = flowkit::language();
+    const std::string L = screenkit::language();
     const std::vector<std::string>& story = JV::storyText;
 
     size_t i = 0;
@@ -103,16 +103,16 @@ void StageTransitionScene::showStory(int time) {
             continue;
         }
         if (english) {
-            storyTexts_.push_back(flowkit::addText(allSheet.get(), entry, CGPoint(W / 2, f), 1900, 1000));
+            storyTexts_.push_back(screenkit::addText(allSheet.get(), entry, CGPoint(W / 2, f), 1900, 1000));
             f -= 32 * s;
         } else if (reached && L != "E") {
-            foreignLines_.push_back(flowkit::addForeignLine(this, entry, e));
+            foreignLines_.push_back(screenkit::addForeignLine(this, entry, e));
             e -= 24 * s;
         }
     }
     // The lines lie over the sky and the town: panels keep them readable.
-    flowkit::addTextBacking(allSheet.get(), storyTexts_, 1900);
-    flowkit::addForeignBacking(this, foreignLines_);
+    screenkit::addTextBacking(allSheet.get(), storyTexts_, 1900);
+    screenkit::addForeignBacking(this, foreignLines_);
 }
 
 void StageTransitionScene::moveCharaAll(float) {
@@ -137,6 +137,6 @@ void StageTransitionScene::goField() {
     if (transitionFlag) return;
     transitionFlag = true;
     unschedule("moveCharaAll");
-    flowkit::stopBGM();
-    flowkit::changeScene(FieldScene::scene(JV::stageNumber));
+    screenkit::stopBGM();
+    screenkit::changeScene(FieldScene::scene(JV::stageNumber));
 }

@@ -10,7 +10,7 @@
 #include "render/CCTexture2D.h"
 #include "runtime/CCLayer.h"
 #include "runtime/CCScene.h"
-#include "screens/FlowKit.h"
+#include "screens/ScreenKit.h"
 #include "tilemap/CCTMXTiledMap.h"
 
 class StageTransitionScene : public Scene2D::CCLayer {
@@ -38,13 +38,13 @@ public:
     bool transitionFlag = false;
 
     const std::vector<Ref<jvFont>>& storyTexts() const { return storyTexts_; }
-    const std::vector<flowkit::ForeignLine>& foreignLines() const { return foreignLines_; }
+    const std::vector<screenkit::ForeignLine>& foreignLines() const { return foreignLines_; }
 
 private:
     void goField();
 
     std::vector<Ref<jvFont>> storyTexts_;
-    std::vector<flowkit::ForeignLine> foreignLines_;
+    std::vector<screenkit::ForeignLine> foreignLines_;
     Ref<jvFont> scoreText_;
     bool entered_ = false;  // the fade that brought this scene in is over
 };

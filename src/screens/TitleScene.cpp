@@ -216,17 +216,17 @@ bool TitleScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
         if (tapCount_ <= 4) {
             tapInterval_ = 10;
             if (tapCount_ >= 3) {
-                screenkit::playSE(JV::se_hit);
+                screenkit::play(JV::se_hit);
                 tapInterval_ = 30;
             }
         } else if (romCheckCount_ <= 0) {
-            screenkit::playSE(JV::se_lightning);
+            screenkit::play(JV::se_lightning);
             tapInterval_ = 60;
             JV::isUra = true;
             if (titleSprite_) titleSprite_->setTextureRect(JV::rectTitleRam);
         } else {
             // The boot pattern still stands: the hidden mode waits for the title.
-            screenkit::playSE(JV::se_hit);
+            screenkit::play(JV::se_hit);
             tapInterval_ = 30;
         }
     }
@@ -238,6 +238,6 @@ void TitleScene::goNext() {
     if (isTransition_) return;
     isTransition_ = true;
     unschedule("moveCharaAll");
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     screenkit::changeScene(SelectScene::scene());
 }

@@ -8,12 +8,10 @@
 #include "game/JV.h"
 #include "game/jvFormat.h"
 #include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
 #include "records/Online.h"
 #include "records/SavedData.h"
 #include "records/jvAchievementCheck.h"
 #include "records/jvGameCenter.h"
-#include "screens/FlowKit.h"
 #include "screens/Pictures.h"
 #include "screens/ScreenKit.h"
 #include "screens/WorldRankLine.h"
@@ -31,7 +29,7 @@ Ref<TotalResultScene> TotalResultScene::node() {
 void TotalResultScene::endGivenUpPlay() {
     JV::currentLife[0] = -1;
     JV::currentLife[1] = -1;
-    flowkit::stopBGM();
+    screenkit::stopBGM();
     FieldScene::stopChargeSounds();
     screenkit::changeScene(scene());
 }
@@ -159,8 +157,7 @@ TotalResultScene* TotalResultScene::init() {
     setIsTouchEnabled(true);
     JV::isInPlay = false;
     JV::selectedWeaponPre = JV::selectedWeapon[0];
-    allTexture_ = jvSpriteUtil::allTexture();
-    allSheet_ = screenkit::addAllSheet(this, allTexture_);
+    allSheet_ = screenkit::addSheet(this);
     subScore();
     jvScreenHelpers::addRaster(this);
 
@@ -214,7 +211,7 @@ TotalResultScene* TotalResultScene::init() {
     if (beatEnemiesCount_ == 0 && !jvGameCenter::isCompleteAchievementWithIdentifer(JV::PHILANTHROPIST))
         jvGameCenter::updateAchievementWithIdentifer(JV::PHILANTHROPIST, 1, Ref<CCNode>(this));
 
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     JV::tempScore = JV::tempScore2P = 0;
     JV::tempSurvivaledScenes = JV::tempSurvivaledScenes2P = 0;
     records::saveDataWithTemporaryExit(true);
@@ -233,7 +230,7 @@ TotalResultScene* TotalResultScene::init() {
 bool TotalResultScene::ccTouchesBegan(CCTouchSet* touches, UIEvent*) {
     if (transitionFlag_ || !screenkit::firstTouch(touches)) return true;
     transitionFlag_ = true;
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     screenkit::changeScene(screenkit::destinations().hint());
     return true;
 }

@@ -78,7 +78,6 @@ private:
     bool isNewHiScore_ = false;
     Ref<jvButtonSprite> exitButton_;
     Ref<Scene2D::CCSpriteSheet> allSheet_;
-    Ref<Scene2D::CCTexture2D> allTexture_;
     bool transitionFlag_ = false;
     std::vector<Ref<jvFont>> texts_;
     Ref<jvFont> hiScoreText_;

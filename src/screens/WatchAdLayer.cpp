@@ -6,7 +6,7 @@
 #include "game/JV.h"
 #include "game/jvCharaPlayer.h"
 #include "media/Ads.h"
-#include "screens/FlowKit.h"
+#include "screens/ScreenKit.h"
 #include "screens/TotalResultScene.h"
 
 using namespace Scene2D;
@@ -61,14 +61,14 @@ void WatchAdLayer::close() { closeToField("resumeAndRevive"); }
 
 void WatchAdLayer::giveUp() {
     setIsTouchEnabled(false);
-    runAction(flowkit::shrinkOut());
-    flowkit::play(JV::se_select);
+    runAction(screenkit::shrinkOut());
+    screenkit::play(JV::se_select);
     TotalResultScene::endGivenUpPlay();
 }
 
 void WatchAdLayer::watchVideo() {
     setIsTouchEnabled(false);
-    flowkit::play(JV::se_select);
+    screenkit::play(JV::se_select);
     Ref<WatchAdLayer> self(this);
     auto finished = [self](int state) { self->adFinished(state); };
     if (JV::ads)

@@ -8,7 +8,6 @@
 #include "game/JV.h"
 #include "game/jvButtonManager.h"
 #include "game/jvScreenHelpers.h"
-#include "game/jvSpriteUtil.h"
 #include "screens/ScoreBoardScene.h"
 #include "screens/ScreenKit.h"
 
@@ -125,7 +124,7 @@ WorldBoardScene* WorldBoardScene::init() {
     setIsTouchEnabled(true);
     // Everything drawn here comes from outside answers or lies over them.
     NS::SideObjects side;
-    allSheet_ = screenkit::addAllSheet(this, jvSpriteUtil::allTexture());
+    allSheet_ = screenkit::addSheet(this);
     jvScreenHelpers::addRaster(this);
     put(fixed_, "WORLD BOARD", std::trunc(W() / 2), std::trunc(H() - 48 * S()), 1, true);
     exitButton_ = jvButtonManager::spriteOfExit();
@@ -134,7 +133,7 @@ WorldBoardScene* WorldBoardScene::init() {
     query_.mode = "story";
     redrawFilters();
     redrawBoard();
-    screenkit::playSE(JV::se_select);
+    screenkit::play(JV::se_select);
     schedule("step");
     return this;
 }
@@ -217,7 +216,7 @@ void WorldBoardScene::step(float) {
 
 void WorldBoardScene::tap(CGPoint p) {
     if (exitButton_->isHitByPosition(p)) {
-        screenkit::playSE(JV::se_select);
+        screenkit::play(JV::se_select);
         isTransition_ = screenkit::changeScene(ScoreBoardScene::scene());
         return;
     }
@@ -227,19 +226,19 @@ void WorldBoardScene::tap(CGPoint p) {
         auto near = [&](CGPoint c) { return std::fabs(p.x - c.x) <= half && std::fabs(p.y - c.y) <= half; };
         for (size_t i = 0; i < letters.size(); ++i)
             if (near(letterPoint(int(i)))) {
-                screenkit::playSE(JV::se_select);
+                screenkit::play(JV::se_select);
                 if (draft_.size() < kNameMax) draft_ += letters[i];
                 redrawName();
                 return;
             }
         if (std::fabs(p.y - letterPoint(-1).y) <= half && std::fabs(p.x - letterPoint(-1).x) <= 32 * S()) {
-            screenkit::playSE(JV::se_select);
+            screenkit::play(JV::se_select);
             if (!draft_.empty()) draft_.pop_back();
             redrawName();
             return;
         }
         if (std::fabs(p.y - letterPoint(-2).y) <= half && std::fabs(p.x - letterPoint(-2).x) <= 32 * S()) {
-            screenkit::playSE(JV::se_select);
+            screenkit::play(JV::se_select);
             if (!draft_.empty()) online::setName(draft_);
             naming_ = false;
             redrawName();
@@ -250,7 +249,7 @@ void WorldBoardScene::tap(CGPoint p) {
     }
     for (int line = 0; line < 5; ++line) {
         if (!touchedLine(p, filterPoint(line).y)) continue;
-        screenkit::playSE(JV::se_select);
+        screenkit::play(JV::se_select);
         switch (line) {
             case 0:
                 boardIndex_ = (boardIndex_ + 1) % int(std::size(kBoards));

@@ -2,9 +2,7 @@
 
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,105 +138,6 @@ std::string Database::where() const { return url.empty() ? folder + "/boards.sql
 std::vector<std::string> Database::args() const {
     if (url.empty()) return {"--data", folder};
     return {"--database", url};
-}
-
-int freePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    int port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
-std::string verifierBinary() { return JOVARIN_FAKE_VERIFIER; }
-
-ServerProcess::ServerProcess(std::vector<std::string> args, int port) : port_(port) {
-    pid_ = fork();
-    if (pid_ == 0) {
-        std::vector<std::string> all = {JOVARIN_SERVER_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-}
-
-ServerProcess::~ServerProcess() {
-    if (pid_ > 0) stop();
-}
-
-void ServerProcess::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int st;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
-}
-
-int ServerProcess::stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
-Reply Http::wrap(const httplib::Result& r) {
-    Reply out;
-    if (!r) return out;
-    out.status = r->status;
-    out.raw = r->body;
-    out.body = json::parse(r->body, nullptr, false);
-    out.retryAfter = r->get_header_value("Retry-After");
-    return out;
-}
-
-namespace {
-httplib::Headers auth(const std::string& token) {
-    if (token.empty()) return {};
-    return {{"Authorization", "Bearer " + token}};
-}
-}  // namespace
-
-Reply Http::get(const std::string& path, const std::string& token) { return wrap(cli_.Get(path, auth(token))); }
-Reply Http::post(const std::string& path, const std::string& body, const std::string& token, httplib::Headers extra) {
-    auto h = auth(token);
-    h.insert(extra.begin(), extra.end());
-    return wrap(cli_.Post(path, h, body, "application/json"));
-}
-Reply Http::patch(const std::string& path, const std::string& body, const std::string& token) {
-    return wrap(cli_.Patch(path, auth(token), body, "application/json"));
-}
-Reply Http::del(const std::string& path, const std::string& token) { return wrap(cli_.Delete(path, auth(token))); }
-
-bool eventually(const std::function<bool()>& pred, int tries, int ms) {
-    for (int i = 0; i < tries; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    return false;
-}
-
-std::string fakeLink(int64_t seed, int64_t frames, const std::string& start, const std::string& end,
-                     const std::vector<Play>& plays, const json& counters, const std::string& prefix) {
-    json reports = json::array();
-    int frame = 100;
-    for (const auto& p : plays)
-        reports.push_back({{"frame", frame += 100}, {"kind", p.kind}, {"board", p.board}, {"value", p.value},
-                           {"mode", p.mode}, {"difficulty", p.difficulty}});
-    json ach = json::array({{{"id", "AC_Novice_Rescue"}, {"percent", 100.0}}, {{"id", "AC_Biologist"}, {"percent", 12.5}}});
-    json j = {{"ok", true},        {"version", "1.0.0"},     {"assets", "ab"},  {"frames", frames},
-              {"seed", seed},      {"start_hash", start},    {"end_hash", end}, {"reports", reports},
-              {"achievements", ach}, {"end", {{"scene", "TitleScene"}, {"counters", counters}}}};
-    return prefix + j.dump();
 }
 
 }  // namespace servertest

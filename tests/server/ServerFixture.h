@@ -1,16 +1,13 @@
-// Real jovarin-server processes on loopback for the tests, over SQLite in a
-// temporary folder or a throw-away PostgreSQL cluster, and HTTP helpers.
+// The server's tests' databases: SQLite in a temporary folder or a throw-away
+// PostgreSQL cluster; the servers and requests come from ServerRun.h.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ServerRun.h"
 #include "host/server/Db.h"
 
 namespace servertest {
@@ -34,58 +31,16 @@ struct Database {
     std::vector<std::string> args() const;  // --data or --database
 };
 
-class ServerProcess {
-public:
-    ServerProcess(std::vector<std::string> args, int port);
-    ~ServerProcess();
-    // SIGKILL and reap.
-    void kill();
-    // SIGTERM and reap; the exit status.
-    int stop();
-    bool running() const { return pid_ > 0; }
-    int port() const { return port_; }
-
-private:
-    int pid_ = -1;
-    int port_;
-};
-
-int freePort();
-std::string verifierBinary();  // the fake verifier
-
-struct Reply {
-    int status = 0;
-    json body;
-    std::string raw;
-    std::string retryAfter;
-};
-
-class Http {
-public:
-    explicit Http(int port) : cli_("127.0.0.1", port) { cli_.set_read_timeout(20, 0); }
-    Reply get(const std::string& path, const std::string& token = "");
-    Reply post(const std::string& path, const std::string& body, const std::string& token = "",
-               httplib::Headers extra = {});
-    Reply patch(const std::string& path, const std::string& body, const std::string& token = "");
-    Reply del(const std::string& path, const std::string& token = "");
-
-private:
-    Reply wrap(const httplib::Result& r);
-    httplib::Client cli_;
-};
-
-// Waits (bounded) until pred holds; false when it never did.
-bool eventually(const std::function<bool()>& pred, int tries = 300, int ms = 50);
-
-// A verifier answer in the contract's shape.
-struct Play {
-    std::string board = "LB_Scores";
-    int64_t value = 0;
-    std::string mode = "story", difficulty = "NORMAL";
-    std::string kind = "report";
-};
-std::string fakeLink(int64_t seed, int64_t frames, const std::string& start, const std::string& end,
-                     const std::vector<Play>& plays, const json& counters = json::object(),
-                     const std::string& prefix = "fake:");
+using test_support::ChildProcess;
+using test_support::commandOutput;
+using test_support::eventually;
+using test_support::fakeLink;
+using test_support::freePort;
+using test_support::Http;
+using test_support::Play;
+using test_support::Reply;
+using test_support::ServerProcess;
+using test_support::verifierBinary;
+using test_support::waitUntilServing;
 
 }  // namespace servertest

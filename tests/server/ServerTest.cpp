@@ -49,8 +49,7 @@ protected:
         args.insert(args.end(), d.begin(), d.end());
         args.insert(args.end(), extra.begin(), extra.end());
         auto s = std::make_unique<ServerProcess>(args, port);
-        Http h(port);
-        EXPECT_TRUE(eventually([&] { return h.get("/api/v1/health").status == 200; })) << "the server did not start";
+        EXPECT_TRUE(waitUntilServing(port)) << "the server did not start";
         return s;
     }
 
@@ -493,34 +492,18 @@ TEST_P(ServerTest, TwoApiNodesOnOneDatabaseServeTheSameBoards) {
 // when it starts from the records the player's last one ended with.
 TEST_P(ServerTest, RealBotRunsAreReplayedChainedAndRanked) {
     const std::string game = JOVARIN_GAME_BINARY;
-    auto sh = [](const std::string& cmd) {
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        return out;
-    };
     // One launch of the bot on a saved-data folder; its link.
     auto botRun = [&](int seed, const fs::path& data) {
-        fs::create_directories(data);
-        fs::path rec = tmp_.path() / ("run" + std::to_string(seed) + ".txt");
-        std::string cmd = game + " --headless --autoplay --frames " + std::to_string(kBotFrames) + " --seed " +
-                          std::to_string(seed) + " --data '" + data.string() + "' --record '" + rec.string() +
-                          "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return sh(game + " --replay-link '" + rec.string() + "' 2>/dev/null");
+        return test_support::botRunLink(game, seed, kBotFrames, data,
+                                        tmp_.path() / ("run" + std::to_string(seed) + ".txt"));
     };
     fs::path records = tmp_.path() / "records";
     std::string first = botRun(11, records), second = botRun(12, records);
     std::string elsewhere = botRun(13, tmp_.path() / "other-records");
-    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(first.empty() || second.empty() || elsewhere.empty()) << "a bot run failed";
     // What the verifier itself says of the first run.
     std::ofstream(tmp_.path() / "first.link") << first;
-    json direct = json::parse(sh(game + " --verify '" + (tmp_.path() / "first.link").string() + "' 2>/dev/null"),
+    json direct = json::parse(commandOutput(game + " --verify '" + (tmp_.path() / "first.link").string() + "' 2>/dev/null"),
                               nullptr, false);
     ASSERT_TRUE(direct.is_object() && direct.value("ok", false)) << direct.dump();
 
@@ -547,7 +530,7 @@ TEST_P(ServerTest, RealBotRunsAreReplayedChainedAndRanked) {
     // From fresh records, the lifetime count is everything the chain played: the
     // second session's end.
     std::ofstream(tmp_.path() / "second.link") << second;
-    json end2 = json::parse(sh(game + " --verify '" + (tmp_.path() / "second.link").string() + "' 2>/dev/null"),
+    json end2 = json::parse(commandOutput(game + " --verify '" + (tmp_.path() / "second.link").string() + "' 2>/dev/null"),
                             nullptr, false);
     ASSERT_TRUE(end2.is_object());
     auto enemies = board(h, "LB_Beat_Enemies_Count");

@@ -22,7 +22,7 @@ float lowestY(const std::vector<Ref<jvFont>>& texts) {
     return y;
 }
 
-std::vector<std::string> lineTexts(const std::vector<flowkit::ForeignLine>& lines) {
+std::vector<std::string> lineTexts(const std::vector<screenkit::ForeignLine>& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) out.push_back(l.text);
     return out;
