@@ -13,6 +13,20 @@
 
 namespace online {
 
+std::string urlPart(const std::string& s) {
+    std::string o;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            o += char(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            o += buf;
+        }
+    }
+    return o;
+}
+
 namespace {
 
 constexpr const char* kPlayerKey = "online.player";
@@ -98,21 +112,6 @@ std::string randomHex() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
     return buf;
-}
-
-// The query-string form of a value: letters, digits and -_.~ as they are.
-std::string urlPart(const std::string& s) {
-    std::string o;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            o += char(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            o += buf;
-        }
-    }
-    return o;
 }
 
 void saveAccount() {

@@ -21,6 +21,10 @@
 
 namespace online {
 
+// A value as it goes into an address's path, query or fragment: letters,
+// digits and -_.~ as they are, every other byte %XX.
+std::string urlPart(const std::string& s);
+
 // Starts the client against server (an http(s) base address, no path) over
 // http, which must outlive stop(). link gives the session's replay link so
 // far ("" while the run is itself a replay). Loads the account and the queue

@@ -243,11 +243,11 @@ void CCSpriteSheet::removeSpriteFromAtlas(CCSprite* sprite) {
         list.erase(list.begin() + i);
         for (size_t k = size_t(i); k < list.size(); ++k) list[k]->setAtlasIndex(list[k]->atlasIndex() - 1);
     }
-    if (const Ref<CCNode::ChildList>& kids = sprite->children()) {
-        std::vector<Ref<CCNode>> copy = kids->list();
-        for (const Ref<CCNode>& c : copy)
-            if (CCSprite* child = asSprite(c)) removeSpriteFromAtlas(child);
-    }
+    // Taking a child out of the atlas leaves the child lists as they are: walked
+    // in place, by index, without a copy.
+    if (const Ref<CCNode::ChildList>& kids = sprite->children())
+        for (int k = 0; k < kids->count(); ++k)
+            if (CCSprite* child = asSprite(kids->objectAtIndex(k))) removeSpriteFromAtlas(child);
 }
 
 int32_t CCSpriteSheet::rebuildIndexInOrder(CCNode* node, int32_t atlasIndex) {

@@ -1,6 +1,8 @@
 #include "runtime/CCActionManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/NSAssert.h"
 #include "foundation/NSLog.h"
@@ -19,7 +21,12 @@ bool creatingShared = false;
 
 CCActionManager::CCActionManager() = default;
 
-CCActionManager::~CCActionManager() { CC::ccHashSetFree(targets); }
+CCActionManager::~CCActionManager() {
+    // Targets that outlive the table must not point into it.
+    for (tHashElement* e = firstArrival_; e; e = e->nextArrival)
+        if (e->target && e->target->actionElement_ == e) e->target->actionElement_ = nullptr;
+    CC::ccHashSetFree(targets);
+}
 
 CCActionManager* CCActionManager::sharedManager() {
     auto& r = sharedRef();
@@ -81,7 +88,16 @@ void CCActionManager::leave(tHashElement* e) {
 
 tHashElement* CCActionManager::findElement(CCNode* target) {
     if (!target || !targets) return nullptr;
-    return static_cast<tHashElement*>(CC::ccHashSetFind(targets, CC::CC_HASH_INT(target), target));
+    tHashElement* e = target->actionElement_;
+    if (e && e->owner != this) e = nullptr;
+#ifndef NDEBUG
+    // Debug builds (the tests) check the cache against the table on every look-up.
+    if (e != static_cast<tHashElement*>(CC::ccHashSetFind(targets, CC::CC_HASH_INT(target), target))) {
+        std::fprintf(stderr, "action manager: a target's element is not the table's\n");
+        std::abort();
+    }
+#endif
+    return e;
 }
 
 void CCActionManager::actionAllocWithHashElement(tHashElement* element) {
@@ -95,6 +111,7 @@ void CCActionManager::deleteHashElement(tHashElement* element) {
     if (element->actions) element->actions->removeAllObjects();
     leave(element);
     CC::ccHashSetRemove(targets, CC::CC_HASH_INT(element->target.get()), element);
+    if (element->target && element->target->actionElement_ == element) element->target->actionElement_ = nullptr;
     element->currentAction = nullptr;
     if (spareElements_.size() < 4096) spareElements_.push_back(keep);
     // Dropped last: the manager may have been the target's only owner.
@@ -134,6 +151,8 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
         e->paused = paused;
         e->target = Ref<CCNode>(target);
         CC::ccHashSetInsert(targets, CC::CC_HASH_INT(target), e.get(), nullptr);
+        e->owner = this;
+        target->actionElement_ = e.get();
         arrive(e.get());
         element = e.get();
     }

@@ -24,6 +24,7 @@ public:
     bool currentActionSalvaged = false;
     bool paused = false;
     bool removed = false;  // deleted from the table (a running tick skips it)
+    const class CCActionManager* owner = nullptr;  // the manager whose table holds it
     uint64_t arrival = 0;  // when the target entered the table: the order ticks step in
     // The table's elements in arrival order (the table holds them, so plain pointers).
     tHashElement* prevArrival = nullptr;

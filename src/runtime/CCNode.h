@@ -17,6 +17,8 @@
 namespace Scene2D {
 
 class CCAction;
+class CCActionManager;
+class tHashElement;
 
 class CCNode : public NSObject {
     JV_SELECTORS(CCNode)
@@ -176,6 +178,10 @@ protected:
     float matrixForRender_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 private:
+    friend class CCActionManager;
+    // This node's entry in the action manager's table while it has one (set and
+    // cleared by the manager), so finding it takes no hash look-up.
+    tHashElement* actionElement_ = nullptr;
     static inline uint64_t made_ = 0;
 };
 

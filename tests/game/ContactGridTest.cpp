@@ -15,9 +15,9 @@ bool overlaps(const jvContactGrid::Entry& a, const jvContactGrid::Entry& b) {
     return -w < dx && dx < w && -h < dy && dy < h;
 }
 
-// Every overlapping later entry is among the candidates, which come in
-// ascending order, for crowds inside and outside the screen, mixed sizes and
-// places that are not numbers.
+// The candidates are the overlapping later entries (and those at places that
+// are not numbers), in ascending order, for crowds inside and outside the
+// screen, mixed sizes and places that are not numbers.
 TEST(ContactGrid, CandidatesCoverEveryOverlapInListOrder) {
     uint32_t r = 7;
     auto uniform = [&r](float lo, float hi) {
@@ -44,12 +44,13 @@ TEST(ContactGrid, CandidatesCoverEveryOverlapInListOrder) {
             grid.candidates(a.index, a.position, a.size, got);
             ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
             for (int g : got) ASSERT_GT(g, a.index);
+            const bool placed = std::isfinite(a.position.x) && std::isfinite(a.position.y);
+            std::vector<int> want;
             for (const auto& b : entered) {
-                if (b.index > a.index && overlaps(a, b)) {
-                    ASSERT_TRUE(std::binary_search(got.begin(), got.end(), b.index))
-                        << "entry " << b.index << " missed for " << a.index;
-                }
+                const bool loose = !std::isfinite(b.position.x) || !std::isfinite(b.position.y);
+                if (b.index > a.index && (!placed || loose || overlaps(a, b))) want.push_back(b.index);
             }
+            ASSERT_EQ(got, want) << "for entry " << a.index;
         }
     }
 }

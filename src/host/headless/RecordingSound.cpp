@@ -1,8 +1,9 @@
 #include "host/headless/RecordingSound.h"
 
 #include <algorithm>
-#include <deque>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/common/FileAssets.h"
 
@@ -15,8 +16,33 @@ struct RecordingSound::State {
     // Per cue, the playbacks started and perhaps still playing, oldest first,
     // so a start with an instance limit looks at its own cue's playbacks only
     // (entries that stopped are dropped when next looked at).
-    std::unordered_map<std::string, std::deque<uint64_t>> byCue;
+    std::unordered_map<std::string, std::vector<uint64_t>> byCue;
+    // Records let go of by forgetEnded, kept for the next starts so that a long
+    // run does not allocate for every sound.
+    std::vector<std::map<uint64_t, Playback>::node_type> spare;
+    // The playbacks started playing, ascending; those that stopped since are
+    // dropped when the list is next walked. The per-frame walks (volume
+    // changes, the end of one-shots) see the live playbacks only, not the
+    // records kept until the next forgetEnded.
+    std::vector<uint64_t> live;
+    // Every cue name an event has named, so that recording a call copies no
+    // string (the events hold views of these).
+    std::unordered_set<std::string> names;
     uint64_t nextId = 0;
+
+    // Calls f on every playing playback and drops from live those that are
+    // not playing (after f).
+    template <class F>
+    void eachLive(F f) {
+        size_t kept = 0;
+        for (uint64_t id : live) {
+            auto it = playbacks.find(id);
+            if (it == playbacks.end() || it->second.status != PlaybackStatus::Playing) continue;
+            f(it->second);
+            if (it->second.status == PlaybackStatus::Playing) live[kept++] = id;
+        }
+        live.resize(kept);
+    }
 
     bool sounding(uint64_t id) const {
         auto it = playbacks.find(id);
@@ -54,36 +80,46 @@ public:
         record(RecordingSound::Call::SetPan);
     }
     uint64_t start() override {
-        RecordingSound::Playback p;
-        p.id = ++s_->nextId;
-        p.player = category_;
-        p.cue = cue_;
-        p.pitch = pitch_;
-        p.volume = volume_;
-        p.pan = pan_;
+        const uint64_t id = ++s_->nextId;
         const CueInfo* info = s_->cue(cue_);
-        p.loop = info && info->loop;
-        p.gain = info ? info->volume * info->categoryGain : 1.0f;
         auto& mine = s_->byCue[cue_];
         if (info && info->limit > 0) {
             // The oldest playbacks of the cue give way, as on a real mixer.
             std::erase_if(mine, [this](uint64_t id) { return !s_->sounding(id); });
             while (mine.size() >= static_cast<size_t>(info->limit)) {
                 s_->playbacks[mine.front()].status = PlaybackStatus::Removed;
-                mine.pop_front();
+                mine.erase(mine.begin());
             }
         }
+        std::map<uint64_t, RecordingSound::Playback>::iterator it;
+        if (!s_->spare.empty()) {
+            auto node = std::move(s_->spare.back());
+            s_->spare.pop_back();
+            node.key() = id;
+            it = s_->playbacks.insert(std::move(node)).position;
+        } else {
+            it = s_->playbacks.try_emplace(id).first;
+        }
+        RecordingSound::Playback& p = it->second;
+        p.id = id;
+        p.player = category_;
+        p.cue = cue_;
+        p.pitch = pitch_;
+        p.volume = volume_;
+        p.pan = pan_;
+        p.loop = info && info->loop;
+        p.gain = info ? info->volume * info->categoryGain : 1.0f;
         bool known = !cue_.empty() && (info || s_->cues.empty());
         p.status = known ? PlaybackStatus::Playing : PlaybackStatus::Removed;
-        s_->playbacks[p.id] = p;
-        if (known && info && info->limit > 0) mine.push_back(p.id);
-        record(RecordingSound::Call::Start, p.id, p.loop);
-        return p.id;
+        if (known) s_->live.push_back(id);
+        if (known && info && info->limit > 0) mine.push_back(id);
+        record(RecordingSound::Call::Start, id, p.loop);
+        return id;
     }
     void stop() override {
-        for (auto& [id, p] : s_->playbacks)
-            if (p.player == category_ && p.status == PlaybackStatus::Playing)
-                p.status = PlaybackStatus::Removed;
+        s_->eachLive([this](RecordingSound::Playback& p) {
+            if (p.player == category_) p.status = PlaybackStatus::Removed;
+        });
         record(RecordingSound::Call::Stop);
     }
     void stopPlayback(uint64_t playbackId) override {
@@ -98,21 +134,24 @@ public:
         return it == s_->playbacks.end() ? PlaybackStatus::Removed : it->second.status;
     }
     void updateAll() override {
-        for (auto& [id, p] : s_->playbacks) {
-            if (p.player != category_ || p.status != PlaybackStatus::Playing) continue;
-            p.pitch = pitch_;
-            p.volume = volume_;
-        }
+        s_->eachLive([this](RecordingSound::Playback& p) {
+            if (p.player == category_) {
+                p.pitch = pitch_;
+                p.volume = volume_;
+            }
+        });
         record(RecordingSound::Call::UpdateAll);
     }
 
 private:
     void record(RecordingSound::Call call, uint64_t playback = 0, bool loop = false) {
-        s_->events.push_back({call, category_, cue_, pitch_, volume_, loop, playback, pan_});
+        if (!cueName_ || *cueName_ != cue_) cueName_ = &*s_->names.insert(cue_).first;
+        s_->events.push_back({call, category_, *cueName_, pitch_, volume_, loop, playback, pan_});
     }
     std::shared_ptr<RecordingSound::State> s_;
     int category_;
     std::string cue_;
+    const std::string* cueName_ = nullptr;  // cue_ among the system's names
     float pitch_ = 0, volume_ = 1, pan_ = 0;
 };
 
@@ -182,16 +221,22 @@ bool RecordingSound::finish(uint64_t id) {
 }
 
 void RecordingSound::finishOneShots() {
-    for (auto& [id, p] : state_->playbacks)
-        if (p.status == PlaybackStatus::Playing && !p.loop) p.status = PlaybackStatus::PlayEnd;
+    state_->eachLive([](Playback& p) {
+        if (!p.loop) p.status = PlaybackStatus::PlayEnd;
+    });
 }
 
 void RecordingSound::forgetEnded() {
-    for (auto it = state_->playbacks.begin(); it != state_->playbacks.end();) {
-        if (it->second.status != PlaybackStatus::Playing)
-            it = state_->playbacks.erase(it);
-        else
-            ++it;
+    auto& all = state_->playbacks;
+    for (auto it = all.begin(); it != all.end();) {
+        auto next = std::next(it);
+        if (it->second.status != PlaybackStatus::Playing) {
+            if (state_->spare.size() < 4096)
+                state_->spare.push_back(all.extract(it));
+            else
+                all.erase(it);
+        }
+        it = next;
     }
 }
 

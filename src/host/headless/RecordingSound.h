@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Host.h"
@@ -21,7 +22,7 @@ public:
     struct Event {
         Call call;
         int player = 0;         // the category the player was made for
-        std::string cue;        // the player's cue at the time of the call
+        std::string_view cue;   // the player's cue at the time of the call (kept by the system)
         float pitch = 0;        // cents
         float volume = 1;       // the player's volume
         bool loop = false;      // the cue's loop setting (Start)
