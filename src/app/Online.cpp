@@ -44,10 +44,16 @@ OnlineRun::OnlineRun(const Options& o, host::Host& h) {
     online::start(o.server, impl_->http.get(), [] { return sessionLink(); });
     impl_->started = true;
     impl_->pump = h.frames->add([] { online::pump(); });
+#if defined(JOVARIN_HAS_WEB)
+    host::FetchHttp::setPageLeaving([] { online::leaving(); });
+#endif
 }
 
 OnlineRun::~OnlineRun() {
     if (impl_->started) {
+#if defined(JOVARIN_HAS_WEB)
+        host::FetchHttp::setPageLeaving(nullptr);
+#endif
         online::stop();
         impl_->host->frames->remove(impl_->pump);
     }
@@ -57,7 +63,7 @@ OnlineRun::~OnlineRun() {
 void OnlineRun::quitting() {
     if (!impl_->started) return;
 #if defined(JOVARIN_HAS_WEB)
-    online::quitting(0);  // queued in the store; the page cannot wait
+    online::leaving();  // the page cannot wait: sent once, and kept in the store
 #else
     online::quitting(3);
 #endif

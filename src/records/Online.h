@@ -44,6 +44,11 @@ void playEnded();
 // The process is quitting: queues the link once more and tries for at most
 // seconds to deliver the queue; what is left waits for the next start.
 void quitting(double seconds);
+// The page is hidden or going away and may never run another frame: queues
+// the link as quitting() does and sends the queue's first upload at once.
+// Its answer may never come; the queue keeps the upload until one does (the
+// server names the same run when it gets the same upload again).
+void leaving();
 
 // ---- the account ----------------------------------------------------------------
 struct Account {
