@@ -29,9 +29,9 @@
 #include "host/Version.h"
 #include "host/common/SqliteStore.h"
 #include "host/common/StdStreams.h"
+#include "host/common/HouseVideo.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/RecordingSound.h"
-#include "host/headless/ScriptedAds.h"
 #include "media/OpenPlayer.h"
 #include "runtime/CCDirector.h"
 #include "screens/ScreenExits.h"
@@ -672,7 +672,9 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     // The headless sound records calls; one-shot effects end with their frame.
     host::RecordingSound sound(assets, h.host().system);
     h.setSound(&sound);
-    host::ScriptedAds ads(h.host(), o.ads);
+    // The windows' own house video, frame for frame and taking the touches it
+    // holds, so a run replays and verifies here exactly as it was played there.
+    host::HouseVideo ads(h.draw(), *h.host().screen, h.host().system, o.ads);
     h.setAds(&ads);
     if (extra.achievements) h.setAchievements(extra.achievements);
     auto custom = customMaps(h.host(), mapsFolderOf(o));

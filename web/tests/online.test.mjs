@@ -154,11 +154,8 @@ test("a bot's run on the page is verified and ranked, listed on /boards, and its
     .filter(([, s]) => JSON.parse(s).scene === "TotalResultScene").map(([f]) => +f));
   // The totals show the score in points, a hundred to the game's unit, as the board ranks it.
   const shown = JSON.parse(original[totalsAt]).score * 100;
-  await t.test("the ranked value is the score the page's totals showed", {
-    // A run that watches the rewarded video to continue: the page's house video
-    // plays fifteen seconds of frames, the headless verifier's answers in one.
-    todo: "the verifier replays a run that watched the video to continue to another score",
-  }, () => assert.equal(entry.value, shown));
+  // The run watches the house video to continue: the verifier must watch it too.
+  assert.equal(entry.value, shown, "the board ranks another score than the page's totals showed");
 
   // The boards page lists it, and its watch link plays it in the page.
   await page.goto(base + "boards");

@@ -1,4 +1,5 @@
-// The headless rewarded-video service: the test or the run chooses what each
+// A scripted rewarded-video service for tests (a headless run plays the house
+// video, as the windows do): the test chooses what each
 // call answers. Answers arrive a set number of frames after the call (0:
 // inside the call), the way a real service's come later, so the game's
 // waiting paths run too. It is the frame's overlay, as the windowed hosts'

@@ -65,6 +65,26 @@ TEST_F(DesktopWindowReplay, TwoWindowedRunsAndTheirHeadlessReplayEndAlike) {
     EXPECT_TRUE(slurp(dir + "/h.json") == dumps[0]) << "the headless replay departs from the window's run";
 }
 
+// On stage 49 the bot loses early and watches the house video to continue:
+// fifteen seconds of frames in which the video holds the pointer. The
+// headless replay (and so the verifier) must watch it the same way.
+TEST_F(DesktopWindowReplay, ARunThatWatchedTheVideoReplaysHeadlessAlike) {
+    std::filesystem::create_directories(dir + "/data");
+    ASSERT_EQ(run("--autoplay --frames 1300 --seed 1 --window 360x640 --ads house --start-stage 49 --difficulty "
+                  "PHANTASM --data " + dir + "/data --state-every 50 --state-json " + dir + "/w.json --record " + dir +
+                      "/w.txt",
+                  dir + "/err"),
+              0)
+        << slurp(dir + "/err");
+    const std::string window = slurp(dir + "/w.json");
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(run("--headless --script " + dir + "/w.txt --state-every 50 --state-json " + dir + "/h.json",
+                  dir + "/err"),
+              0)
+        << slurp(dir + "/err");
+    EXPECT_TRUE(slurp(dir + "/h.json") == window) << "the headless replay departs from the window's run";
+}
+
 TEST_F(DesktopWindowReplay, AWindowWithoutAssetsSaysWhatIsMissing) {
     std::filesystem::create_directories(dir + "/empty");
     EXPECT_EQ(run("--frames 30 --assets " + dir + "/empty --data " + dir, dir + "/err"), 2);
