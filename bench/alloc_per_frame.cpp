@@ -22,6 +22,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "game/jvEffects.h"
 #include "runtime/CCNode.h"
 
 namespace {
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     // Frame f's allocations are those between the reads after frames f - 1 and f.
     std::vector<uint64_t> perFrame;
     std::vector<bool> madeNodes;  // the frame made a node: a character, a text, an effect or a scene
+    std::vector<uint64_t> hits;   // hit marks played (one a hit of a bolt, the heart or a player)
     perFrame.reserve(size_t(to - from));
     const char* trace = std::getenv("ALLOC_TRACE");
     const bool steadyOnly = trace && std::string(trace) == "steady";
@@ -128,10 +130,11 @@ int main(int argc, char** argv) {
         void* warm[2];
         backtrace(warm, 2);  // loads the unwinder before counting starts
     }
-    uint64_t before = 0, nodesBefore = 0;
+    uint64_t before = 0, nodesBefore = 0, hitsBefore = 0;
     app::FrameHooks hooks;
     hooks.before = [&](uint64_t f) {
         nodesBefore = Scene2D::CCNode::nodesMade();
+        hitsBefore = jvHit::marksPlayed();
         before = g_allocs.load(std::memory_order_relaxed);
         if (g_stacks) {
             g_tracing = f >= from && f < to;
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
         if (f >= from && f < to) {
             perFrame.push_back(now - before);
             madeNodes.push_back(Scene2D::CCNode::nodesMade() != nodesBefore);
+            hits.push_back(jvHit::marksPlayed() - hitsBefore);
             if (g_stacks && steadyOnly && madeNodes.back()) g_stacks->resize(frameMark);
         }
     };
@@ -155,11 +159,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t total = 0, most = 0, frames0 = 0, steadyTotal = 0, steadyFrames = 0, steadyMost = 0;
+    uint64_t hitCount = 0, hitFrames = 0, hitAllocs = 0, calmFrames = 0, calmAllocs = 0;
     for (size_t k = 0; k < perFrame.size(); ++k) {
         const uint64_t n = perFrame[k];
         total += n;
         most = std::max(most, n);
         if (n == 0) ++frames0;
+        if (hits[k] != 0) {
+            hitCount += hits[k];
+            ++hitFrames;
+            hitAllocs += n;
+        } else {
+            ++calmFrames;
+            calmAllocs += n;
+        }
         if (!madeNodes[k]) {
             ++steadyFrames;
             steadyTotal += n;
@@ -173,6 +186,16 @@ int main(int argc, char** argv) {
         double(total) / double(perFrame.size()), (unsigned long long)total, (unsigned long long)most,
         (unsigned long long)frames0, perFrame.size(), (unsigned long long)steadyFrames,
         steadyFrames ? double(steadyTotal) / double(steadyFrames) : 0.0, (unsigned long long)steadyMost);
+    // A hit's own share: what frames with hits allocate beyond the mean of
+    // frames without, over the hits (a hit also scores, sounds and may kill).
+    if (hitCount != 0) {
+        const double calmMean = calmFrames ? double(calmAllocs) / double(calmFrames) : 0.0;
+        std::printf(
+            "%llu hits on %llu frames: %.2f allocations per hit (all of those frames' over the hits), "
+            "%.2f beyond the frames without a hit\n",
+            (unsigned long long)hitCount, (unsigned long long)hitFrames, double(hitAllocs) / double(hitCount),
+            (double(hitAllocs) - calmMean * double(hitFrames)) / double(hitCount));
+    }
     if (g_stacks) printStacks();
     return 0;
 }
