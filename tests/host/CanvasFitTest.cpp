@@ -85,7 +85,7 @@ TEST(CanvasFit, FitsTheAspectCentred) {
     }
 }
 
-TEST(CanvasFit, SharpDrawsAtTheNextWholeMultipleIntegerAtTheLargestThatFitsNeverBelowTwo) {
+TEST(CanvasFit, SharpDrawsAtTheNextWholeMultipleIntegerAtTheLargestThatFits) {
     struct Case {
         ScaleMode mode;
         int dw, dh;
@@ -100,13 +100,13 @@ TEST(CanvasFit, SharpDrawsAtTheNextWholeMultipleIntegerAtTheLargestThatFitsNever
         {ScaleMode::Sharp, 720, 1280, 360, 640, 8192, {0, 0, 720, 1280}, 2},  // exactly 2: copied one to one
         {ScaleMode::Sharp, 540, 960, 456, 830, 8192, {6, 0, 527, 960}, 2},
         {ScaleMode::Sharp, 4000, 8000, 360, 640, 2048, {0, 444, 4000, 7111}, 3},  // the GPU's limit
-        // Never below two pixels a point, even on a somewhat smaller canvas;
-        // at half a pixel a point or less, one.
-        {ScaleMode::Sharp, 400, 720, 410, 738, 8192, {0, 0, 400, 720}, 2},
+        // A pixel a point or less: one (a larger picture would only cost fill).
+        {ScaleMode::Sharp, 360, 640, 360, 640, 8192, {0, 0, 360, 640}, 1},
+        {ScaleMode::Sharp, 400, 720, 410, 738, 8192, {0, 0, 400, 720}, 1},
         {ScaleMode::Sharp, 180, 320, 360, 640, 8192, {0, 0, 180, 320}, 1},
-        {ScaleMode::Sharp, 400, 720, 410, 738, 700, {0, 0, 400, 720}, 1},  // unless the GPU cannot
-        {ScaleMode::Integer, 1280, 1024, 360, 640, 8192, {460, 192, 360, 640}, 2},
-        {ScaleMode::Integer, 1920, 1080, 360, 640, 8192, {780, 220, 360, 640}, 2},
+        {ScaleMode::Sharp, 361, 642, 360, 640, 8192, {0, 0, 361, 642}, 2},  // just over one
+        {ScaleMode::Integer, 1280, 1024, 360, 640, 8192, {460, 192, 360, 640}, 1},
+        {ScaleMode::Integer, 1920, 1080, 360, 640, 8192, {780, 220, 360, 640}, 1},
         {ScaleMode::Integer, 1600, 2600, 360, 640, 8192, {80, 20, 1440, 2560}, 4},
         {ScaleMode::Integer, 180, 320, 360, 640, 8192, {0, 0, 180, 320}, 1},  // too small: filled as sharp
     };

@@ -282,7 +282,7 @@ class DesktopWindowScaling : public test_support::DesktopWindowFixture {
 protected:
     // The shown column through the canvas's middle, top to bottom, as
     // whiteness 0..1.
-    std::vector<float> stripesColumn(int width, int height, host::ScaleMode mode) {
+    std::vector<float> stripesColumn(int width, int height, host::ScaleMode mode, bool offscreen) {
         openWindow("jv-scaling", width, height, mode);
         std::vector<uint8_t> rows;
         for (int y = 0; y < 640; ++y)
@@ -295,7 +295,7 @@ protected:
         o->material.texture = std::make_shared<host::MemoryImage>("stripes", 1, 640, rows);
         o->setOrder(3000);
         EXPECT_TRUE(h->runFrame());
-        EXPECT_TRUE(h->drewOffscreen());
+        EXPECT_EQ(h->drewOffscreen(), offscreen);
         int w, hh;
         std::vector<uint8_t> px;
         EXPECT_TRUE(h->readPixels(w, hh, px));
@@ -331,21 +331,24 @@ protected:
 };
 
 TEST_F(DesktopWindowScaling, AWholeMultipleIsCopiedPixelForPixel) {
+    // Drawn straight into the window: no off-screen picture to fill and copy.
     struct Case {
         int w, h;
         host::ScaleMode mode;
         host::PixelRect canvas;
+        size_t factor;
     };
-    for (const Case& c : {Case{720, 1280, host::ScaleMode::Sharp, {0, 0, 720, 1280}},
-                          Case{800, 1400, host::ScaleMode::Integer, {40, 60, 720, 1280}}}) {
+    for (const Case& c : {Case{720, 1280, host::ScaleMode::Sharp, {0, 0, 720, 1280}, 2},
+                          Case{800, 1400, host::ScaleMode::Integer, {40, 60, 720, 1280}, 2},
+                          Case{360, 640, host::ScaleMode::Sharp, {0, 0, 360, 640}, 1}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        std::vector<float> col = stripesColumn(c.w, c.h, c.mode);
+        std::vector<float> col = stripesColumn(c.w, c.h, c.mode, false);
         EXPECT_EQ(canvas.x, c.canvas.x);
         EXPECT_EQ(canvas.y, c.canvas.y);
         EXPECT_EQ(canvas.w, c.canvas.w);
         ASSERT_EQ(canvas.h, c.canvas.h);
         for (size_t i = 0; i < col.size(); ++i) {
-            float want = (i / 2) % 2 == 0 ? 1.0f : 0.0f;  // each logical row two pixel rows, white first
+            float want = (i / c.factor) % 2 == 0 ? 1.0f : 0.0f;  // each logical row `factor` pixel rows
             ASSERT_NEAR(col[i], want, 0.01) << "row " << i;
         }
         test_support::pinLoadedLibraries();
@@ -357,7 +360,7 @@ TEST_F(DesktopWindowScaling, BetweenWholeMultiplesEveryRowKeepsAnEvenShare) {
     // 2.11 pixel rows a logical row: nearest sampling alone gives rows of 2 and
     // 3 pixels; the off-screen picture at 3 and one smooth step give each row
     // its 2.11.
-    std::vector<float> col = stripesColumn(760, 1400, host::ScaleMode::Sharp);
+    std::vector<float> col = stripesColumn(760, 1400, host::ScaleMode::Sharp, true);
     ASSERT_EQ(canvas.w, 760);
     float s = float(canvas.h) / 640.0f;
     std::vector<float> shares = whiteShares(col);
@@ -381,14 +384,28 @@ namespace {
 // Vertical stripes over the whole 360 × 640 screen, `period` columns of a
 // 720-column texture each (one column is half a point, as the scan-line
 // overlay's are), and the shown row through the canvas's middle as whiteness.
+// By default white and black; `overlay` draws the scan lines' kind instead,
+// black ink between clear white texels at a fifth of full strength, over white.
 class DesktopWindowColumns : public test_support::DesktopWindowFixture {
 protected:
-    std::vector<float> stripesRow(int width, int height, int period) {
+    std::vector<float> stripesRow(int width, int height, int period, bool overlay = false) {
         openWindow("jv-columns", width, height, host::ScaleMode::Sharp);
         std::vector<uint8_t> cols;
-        for (int x = 0; x < 720; ++x)
-            for (int c = 0; c < 4; ++c) cols.push_back(c == 3 || (x / period) % 2 == 0 ? 255 : 0);
+        for (int x = 0; x < 720; ++x) {
+            const bool light = (x / period) % 2 == 0;
+            for (int c = 0; c < 4; ++c)
+                cols.push_back(overlay ? (light ? (c == 3 ? 0 : 255) : (c == 3 ? 255 : 0))
+                                       : (c == 3 || light ? 255 : 0));
+        }
+        if (overlay) {
+            DrawObject* back = h->draw().create("white", DrawKind::Mesh);
+            back->mesh.positions = {{0, 640, 0}, {360, 640, 0}, {0, 0, 0}, {360, 0, 0}};
+            back->mesh.indices = {0, 1, 3, 2};
+            back->mesh.topology = host::Topology::Quads;
+            back->setOrder(2999);
+        }
         DrawObject* o = h->draw().create("columns", DrawKind::Mesh);
+        if (overlay) o->material.color = {1, 1, 1, 0.2f};
         o->mesh.positions = {{0, 640, 0}, {360, 640, 0}, {0, 0, 0}, {360, 0, 0}};
         o->mesh.uvs = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
         o->mesh.indices = {0, 1, 3, 2};
@@ -409,35 +426,58 @@ protected:
     host::PixelRect canvas;
 };
 
-TEST_F(DesktopWindowColumns, AtTheDefaultWindowHalfPointColumnsEvenOutAndTexelStrokesKeepTheirWidth) {
-    // 540 × 960: 1.5 pixels a point, drawn at 2 and stepped down.
-    std::vector<float> fine = stripesRow(540, 960, 1);
-    ASSERT_EQ(canvas.w, 540);
-    float lo = 1, hi = 0;
-    for (size_t i = 2; i + 2 < fine.size(); ++i) {
-        lo = std::min(lo, fine[i]);
-        hi = std::max(hi, fine[i]);
-    }
-    EXPECT_LT(hi - lo, 0.05f) << "half-point columns beat into bands from " << lo << " to " << hi;
-
-    // The art's texel (two points, 3 pixels here): every white stroke gets
-    // the same 3 pixels' worth, whichever column it starts on.
-    test_support::pinLoadedLibraries();
-    h.reset();
-    std::vector<float> strokes = stripesRow(540, 960, 4);
-    std::vector<float> shares;
-    float acc = 0;
-    for (float v : strokes) {
-        if (v < 0.02f) {
-            if (acc > 0) shares.push_back(acc);
-            acc = 0;
-        } else {
-            acc += v;
+TEST_F(DesktopWindowColumns, HalfPointColumnsEvenOutAndTexelStrokesKeepTheirWidth) {
+    // 540 × 960: 1.5 pixels a point, drawn at 2 and stepped down; 360 × 640:
+    // straight into the window at one pixel a point, the columns' image
+    // averaged as it is drawn; 90 × 160: that at one off screen, then stepped
+    // down by four.
+    struct Case {
+        int w, h;
+        bool offscreen;
+        float strokePixels;  // a two-point stroke's width
+    };
+    for (const Case& c : {Case{540, 960, true, 3}, Case{360, 640, false, 2}, Case{90, 160, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        std::vector<float> fine = stripesRow(c.w, c.h, 1);
+        ASSERT_EQ(canvas.w, c.w);
+        EXPECT_EQ(h->drewOffscreen(), c.offscreen);
+        float lo = 1, hi = 0;
+        for (size_t i = 2; i + 2 < fine.size(); ++i) {
+            lo = std::min(lo, fine[i]);
+            hi = std::max(hi, fine[i]);
         }
+        EXPECT_LT(hi - lo, 0.05f) << "half-point columns beat into bands from " << lo << " to " << hi;
+        EXPECT_NEAR((lo + hi) / 2, 0.5f, 0.05f) << "their tint is half white";
+        test_support::pinLoadedLibraries();
+        h.reset();
+
+        // The scan lines over white: a tenth darker everywhere, the clear
+        // texels' colour no part of it.
+        std::vector<float> tint = stripesRow(c.w, c.h, 1, true);
+        for (size_t i = 2; i + 2 < tint.size(); ++i) ASSERT_NEAR(tint[i], 0.9f, 0.015f) << "column " << i;
+        test_support::pinLoadedLibraries();
+        h.reset();
+        if (c.strokePixels == 0) continue;
+
+        // The art's texel (two points): every white stroke gets the same
+        // pixels' worth, whichever column it starts on.
+        std::vector<float> strokes = stripesRow(c.w, c.h, 4);
+        std::vector<float> shares;
+        float acc = 0;
+        for (float v : strokes) {
+            if (v < 0.02f) {
+                if (acc > 0) shares.push_back(acc);
+                acc = 0;
+            } else {
+                acc += v;
+            }
+        }
+        ASSERT_GT(shares.size(), 80u);
+        shares = std::vector<float>(shares.begin() + 1, shares.end() - 1);
+        for (float v : shares) EXPECT_NEAR(v, c.strokePixels, 0.1f);
+        test_support::pinLoadedLibraries();
+        h.reset();
     }
-    ASSERT_GT(shares.size(), 80u);
-    shares = std::vector<float>(shares.begin() + 1, shares.end() - 1);
-    for (float v : shares) EXPECT_NEAR(v, 3.0f, 0.1f);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ Presentation present(int drawableW, int drawableH, float logicalW, float logical
         if (m >= 1) {
             int w = int(std::lround(lw * m)), h = int(std::lround(lh * m));
             p.canvas = {(drawableW - w) / 2, (drawableH - h) / 2, w, h};
-            p.factor = std::min(std::max(m, kLeastFactor), capped);
+            p.factor = std::min(m, capped);
             return p;
         }
     }
@@ -69,11 +69,7 @@ Presentation present(int drawableW, int drawableH, float logicalW, float logical
     // A hair of tolerance so a canvas that is a whole multiple up to rounding
     // is drawn at that multiple and copied one to one.
     double scale = double(p.canvas.h) / lh;
-    int factor = int(std::ceil(scale - 1e-3));
-    // A canvas of half a pixel a point or less cannot show a point's detail
-    // (nor would four taps average it): drawn at one.
-    if (scale > 0.5) factor = std::max(factor, kLeastFactor);
-    p.factor = std::clamp(factor, 1, capped);
+    p.factor = std::clamp(int(std::ceil(scale - 1e-3)), 1, capped);
     return p;
 }
 

@@ -46,20 +46,13 @@ struct Presentation {
     int factor = 1;    // the whole multiple the logical screen is drawn at
 };
 
-// The least multiple the logical screen is drawn at: art finer than a point
-// (the scan-line overlay's half-point columns) needs two pixels a point, and
-// the step down to a smaller canvas then averages it into the even tint it
-// is instead of showing one of its columns.
-constexpr int kLeastFactor = 2;
-
 // Where the logical screen (logicalW × logicalH units) is shown in the
 // drawable and at which whole multiple it is drawn first. Sharp fills the
-// fitted canvas from the next whole multiple up, at least kLeastFactor while
-// the canvas has more than half a pixel a point (a smooth step down keeps
-// every texel row even); Integer shows the largest whole multiple that fits
-// (drawn at kLeastFactor when that is 1), or falls back to Sharp in a window
-// smaller than the logical screen. maxSide caps the off-screen picture's
-// sides (the GPU's largest texture).
+// fitted canvas from the next whole multiple up (one for a canvas of a pixel a
+// point or less: a smooth step down keeps every texel row even, and a larger
+// picture would only cost fill); Integer shows the largest whole multiple that
+// fits, or falls back to Sharp in a window smaller than the logical screen.
+// maxSide caps the off-screen picture's sides (the GPU's largest texture).
 Presentation present(int drawableW, int drawableH, float logicalW, float logicalH, ScaleMode mode,
                      int maxSide);
 

@@ -128,6 +128,28 @@ void main() {
 }
 )";
 
+// An image drawn at fewer pixels than texels: four taps around the pixel's
+// centre, averaged by their coverage (a transparent texel's colour must not
+// tint its opaque neighbours), then tinted.
+const char* kFineFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D uTex;
+uniform vec2 uStep;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    vec4 a = texture2D(uTex, vUv + vec2(-uStep.x, -uStep.y));
+    vec4 b = texture2D(uTex, vUv + vec2(uStep.x, -uStep.y));
+    vec4 c = texture2D(uTex, vUv + vec2(-uStep.x, uStep.y));
+    vec4 d = texture2D(uTex, vUv + vec2(uStep.x, uStep.y));
+    float cover = a.a + b.a + c.a + d.a;
+    vec3 rgb = (a.rgb * a.a + b.rgb * b.a + c.rgb * c.a + d.rgb * d.a) / max(cover, 1.0 / 1024.0);
+    gl_FragColor = vec4(rgb, cover * 0.25) * vColor;
+}
+)";
+
 uint8_t toByte(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -248,6 +270,16 @@ bool GlRenderer::init(void* (*getProc)(const char*), bool es, System* log, std::
     }
     uProj_ = gl.GetUniformLocation(program_, "uProj");
     uTex_ = gl.GetUniformLocation(program_, "uTex");
+    fine_ = link(kFineFragmentShader);
+    if (!fine_) {
+        gl.DeleteProgram(program_);
+        gl.DeleteProgram(downscale_);
+        program_ = downscale_ = 0;
+        return false;
+    }
+    fineProj_ = gl.GetUniformLocation(fine_, "uProj");
+    fineTex_ = gl.GetUniformLocation(fine_, "uTex");
+    fineStep_ = gl.GetUniformLocation(fine_, "uStep");
     downProj_ = gl.GetUniformLocation(downscale_, "uProj");
     downTex_ = gl.GetUniformLocation(downscale_, "uTex");
     downStep_ = gl.GetUniformLocation(downscale_, "uStep");
@@ -288,6 +320,7 @@ void GlRenderer::shutdown() {
     gl.DeleteBuffers(1, &ibo_);
     gl.DeleteProgram(program_);
     gl.DeleteProgram(downscale_);
+    gl.DeleteProgram(fine_);
     ready_ = false;
 }
 
@@ -350,17 +383,65 @@ const GlRenderer::TextTexture& GlRenderer::textTextureFor(const TextStyle& t) {
     return it->second;
 }
 
-GlRenderer::Vertex* GlRenderer::grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads) {
+GlRenderer::Vertex* GlRenderer::grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads,
+                                     float stepU, float stepV) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().src != src ||
-        batches_.back().dst != dst || batches_.back().quads != quads || batches_.back().external)
-        batches_.push_back({texture, src, dst, static_cast<int>(vertices_.size()), 0, quads, nullptr});
+        batches_.back().dst != dst || batches_.back().quads != quads || batches_.back().external ||
+        batches_.back().stepU != stepU || batches_.back().stepV != stepV)
+        batches_.push_back(
+            {texture, src, dst, static_cast<int>(vertices_.size()), 0, quads, stepU, stepV, nullptr});
     batches_.back().count += n;
     return vertices_.append(size_t(n));
 }
 
-void GlRenderer::push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n) {
+void GlRenderer::push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n, float stepU,
+                      float stepV) {
     if (n <= 0) return;
-    std::copy(v, v + n, grow(texture, src, dst, n, false));
+    std::copy(v, v + n, grow(texture, src, dst, n, false, stepU, stepV));
+}
+
+void GlRenderer::fineSteps(const DrawObject& o, float& stepU, float& stepV) const {
+    stepU = stepV = 0;
+    const Mesh& m = o.mesh;
+    const Image* img = o.material.texture.get();
+    if (!img || m.indices.size() < 3 || m.uvs.size() < m.positions.size()) return;
+    // Only an image drawn whole: the taps then clamp to its own edges and
+    // never reach a neighbour, as they would in an atlas.
+    float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+    for (const Vec2& t : m.uvs) {
+        u0 = std::min(u0, t.x), u1 = std::max(u1, t.x);
+        v0 = std::min(v0, t.y), v1 = std::max(v1, t.y);
+    }
+    constexpr float kEdge = 1e-3f;
+    const bool wholeU = u0 <= kEdge && u1 >= 1 - kEdge, wholeV = v0 <= kEdge && v1 >= 1 - kEdge;
+    if (!wholeU && !wholeV) return;
+    const uint32_t i0 = m.indices[0], i1 = m.indices[1], i2 = m.indices[2];
+    const size_t nv = m.positions.size();
+    if (i0 >= nv || i1 >= nv || i2 >= nv) return;
+    // The first triangle's texture coordinates as a function of logical x, y.
+    const Placement& p = o.placement;
+    auto at = [&](uint32_t i) {
+        const Vec3& q = m.positions[i];
+        return Vec2{p.a * q.x + p.c * q.y + p.tx, p.b * q.x + p.d * q.y + p.ty};
+    };
+    const Vec2 a = at(i0), b = at(i1), c = at(i2);
+    const float e1x = b.x - a.x, e1y = b.y - a.y, e2x = c.x - a.x, e2y = c.y - a.y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) > 1e-12f)) return;
+    const Vec2 ta = m.uvs[i0], tb = m.uvs[i1], tc = m.uvs[i2];
+    const float du1 = tb.x - ta.x, du2 = tc.x - ta.x, dv1 = tb.y - ta.y, dv2 = tc.y - ta.y;
+    const float dudx = (du1 * e2y - du2 * e1y) / det, dudy = (du2 * e1x - du1 * e2x) / det;
+    const float dvdx = (dv1 * e2y - dv2 * e1y) / det, dvdy = (dv2 * e1x - dv1 * e2x) / det;
+    // A pixel's extent in the texture, each way.
+    const float pu = (std::fabs(dudx) + std::fabs(dudy)) / pixelsPerUnit_;
+    const float pv = (std::fabs(dvdx) + std::fabs(dvdy)) / pixelsPerUnit_;
+    // From one and a half texels a pixel, nearest sampling would show one
+    // texel of each pixel's few and beat into bands: four taps a quarter of a
+    // pixel around its centre average them (a pair of half-point columns at a
+    // pixel a point lands exactly on the two texel centres).
+    constexpr float kFine = 1.5f;
+    if (wholeU && std::isfinite(pu) && pu * float(img->width()) >= kFine) stepU = 0.25f * pu;
+    if (wholeV && std::isfinite(pv) && pv * float(img->height()) >= kFine) stepV = 0.25f * pv;
 }
 
 void GlRenderer::appendMesh(const DrawObject& o) {
@@ -394,12 +475,14 @@ void GlRenderer::appendMesh(const DrawObject& o) {
         v.a = toByte(c.a * mc.a);
         return v;
     };
+    float stepU = 0, stepV = 0;
+    if (!m.quadPattern) fineSteps(o, stepU, stepV);
     Vertex tri[6];
     auto emit = [&](const uint32_t* idx, int count) {
         for (int k = 0; k < count; ++k)
             if (idx[k] >= nv) return;  // a broken index list draws nothing rather than garbage
         for (int k = 0; k < count; ++k) tri[k] = vertex(idx[k]);
-        push(tex, src, dst, tri, count);
+        push(tex, src, dst, tri, count, stepU, stepV);
     };
     const auto& ix = m.indices;
     if (m.quadPattern && m.topology == Topology::Triangles && ix.size() % 6 == 0 && ix.size() / 6 * 4 <= nv) {
@@ -497,7 +580,7 @@ void GlRenderer::appendQuads(const DrawObject& o, uint32_t tex, uint32_t src, ui
     if (identity && white && n > 0) {
         // The common case, a sheet in the screen's own frame: its vertices are
         // uploaded straight from the mesh.
-        batches_.push_back({tex, src, dst, int(external_), int(n), true, in});
+        batches_.push_back({tex, src, dst, int(external_), int(n), true, 0, 0, in});
         external_ += n;
         return;
     }
@@ -634,10 +717,29 @@ void GlRenderer::drawBatches(float logicalW, float logicalH) {
     // left them).
     size_t based = 0;
     uint32_t boundTex = 0;
+    bool fine = false, fineReady = false;
+    float stepU = 0, stepV = 0;
     for (const Batch& b : batches_) {
         if (b.texture != boundTex) {
             gl.BindTexture(GL_TEXTURE_2D, b.texture);
             boundTex = b.texture;
+        }
+        const bool wantFine = b.stepU != 0 || b.stepV != 0;
+        if (wantFine != fine) {
+            // Minified whole images take the averaging program; uniforms stay
+            // with their program, so its projection is set once a pass.
+            gl.UseProgram(wantFine ? fine_ : program_);
+            fine = wantFine;
+            if (fine && !fineReady) {
+                gl.Uniform1i(fineTex_, 0);
+                gl.Uniform4f(fineProj_, 2.0f / logicalW, 2.0f / logicalH, -1.0f, -1.0f);
+                fineReady = true;
+                stepU = stepV = -1;
+            }
+        }
+        if (fine && (b.stepU != stepU || b.stepV != stepV)) {
+            gl.Uniform2f(fineStep_, b.stepU, b.stepV);
+            stepU = b.stepU, stepV = b.stepV;
         }
         gl.BlendFunc(b.src, b.dst);
         if (b.quads) {
@@ -654,6 +756,7 @@ void GlRenderer::drawBatches(float logicalW, float logicalH) {
             ++drawCalls_;
         }
     }
+    if (fine) gl.UseProgram(program_);
 }
 
 void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Presentation& shown,
@@ -662,6 +765,23 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
     Gl& gl = *gl_;
     ++frame_;
     if (frame_ % 60 == 0) sweepCaches();
+    const PixelRect& box = shown.canvas;
+    const bool logical = logicalW > 0 && logicalH > 0;
+    if (!logical) {
+        logicalW = static_cast<float>(std::max(box.w, 1));
+        logicalH = static_cast<float>(std::max(box.h, 1));
+    }
+    // The scene at a whole multiple of the logical screen, so every texel
+    // becomes the same square of pixels: straight into the canvas when that is
+    // the canvas, else off screen and then scaled into the canvas by one
+    // textured quad.
+    const int tw = static_cast<int>(std::lround(logicalW * float(std::max(shown.factor, 1))));
+    const int th = static_cast<int>(std::lround(logicalH * float(std::max(shown.factor, 1))));
+    const bool shown1to1 = tw == box.w && th == box.h;
+    offscreen_ = logical && box.w > 0 && box.h > 0 && !shown1to1 && ensureTarget(tw, th);
+    if (shown1to1 && target_.fbo) dropTarget();  // a resize made it the canvas: the picture is not needed
+    pixelsPerUnit_ = offscreen_ ? float(th) / logicalH : float(std::max(box.h, 1)) / logicalH;
+
     vertices_.clear();
     external_ = 0;
     batches_.clear();
@@ -671,9 +791,7 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
         else
             appendMesh(*o);
     }
-    const PixelRect& box = shown.canvas;
     drawCalls_ = 0;
-    offscreen_ = false;
     gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
@@ -681,19 +799,8 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
     gl.UseProgram(program_);
     gl.Uniform1i(uTex_, 0);
     gl.ActiveTexture(GL_TEXTURE0);
-    bool logical = logicalW > 0 && logicalH > 0;
-    if (!logical) {
-        logicalW = static_cast<float>(std::max(box.w, 1));
-        logicalH = static_cast<float>(std::max(box.h, 1));
-    }
 
-    // The scene at a whole multiple of the logical screen, off screen, so every
-    // texel becomes the same square of pixels; then one textured quad scales
-    // that picture into the canvas.
-    int tw = static_cast<int>(std::lround(logicalW * float(shown.factor)));
-    int th = static_cast<int>(std::lround(logicalH * float(shown.factor)));
-    if (logical && box.w > 0 && box.h > 0 && ensureTarget(tw, th)) {
-        offscreen_ = true;
+    if (offscreen_) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
         gl.Viewport(0, 0, tw, th);
         gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -705,19 +812,23 @@ void GlRenderer::render(DrawWorld& world, int drawableW, int drawableH, const Pr
         gl.Disable(GL_BLEND);
         // Stepping down by about half or more, one bilinear tap would beat
         // against the finest detail (one texel per off-screen pixel) in broad
-        // light and dark bands; four taps average it. Gentler steps keep the
-        // single tap, which blends at most one pixel row between two texel rows.
+        // light and dark bands; four taps average it, and so they do for any
+        // step down from the logical screen itself (a canvas of less than a
+        // pixel a point). Gentler steps from a larger multiple keep the single
+        // tap, which blends at most one pixel row between two texel rows.
         // Any smaller step across (1.5 canvas pixels a point at 540 wide) also
-        // averages two taps one off-screen pixel apart: the scan-line
-        // overlay's half-point columns then even out into their tint instead of
-        // beating into faint vertical bands; the rows keep the single tap.
+        // averages two taps one off-screen pixel apart: half-point columns
+        // then even out into their tint instead of beating into faint
+        // vertical bands; the rows keep the single tap.
+        const bool least = shown.factor <= 1 && (tw > box.w + 1 || th > box.h + 1);
         const bool boxAcross = double(tw) >= kBoxStep * box.w, boxDown = double(th) >= kBoxStep * box.h;
+        const bool boxed = boxAcross || boxDown || least;
         const bool stepAcross = tw > box.w + 1;
-        if (boxAcross || boxDown || stepAcross) {
+        if (boxed || stepAcross) {
             gl.UseProgram(downscale_);
             gl.Uniform1i(downTex_, 0);
-            const float across = boxAcross || boxDown ? 0.25f / float(box.w) : 0.5f / float(tw);
-            const float down = boxAcross || boxDown ? 0.25f / float(box.h) : 0.0f;
+            const float across = boxed ? 0.25f / float(box.w) : 0.5f / float(tw);
+            const float down = boxed ? 0.25f / float(box.h) : 0.0f;
             gl.Uniform2f(downStep_, across, down);
             gl.Uniform4f(downProj_, 2.0f / float(drawableW), 2.0f / float(drawableH), -1.0f, -1.0f);
         } else {

@@ -1,5 +1,6 @@
 // Draws a DrawWorld with OpenGL, written to the subset that OpenGL ES 2.0 /
-// WebGL 1 share with desktop OpenGL 2.1: one program, one streaming vertex
+// WebGL 1 share with desktop OpenGL 2.1: one program (two more that average
+// taps, for pictures drawn at fewer pixels than texels), one streaming vertex
 // buffer filled once per frame, consecutive objects with the same texture
 // and blend merged into one draw call. Sprite-sheet meshes (the quad index
 // pattern) stream four vertices a quad and draw through one static 16-bit
@@ -39,8 +40,9 @@ public:
 
     // Clears the drawable to black and draws every active object of the world
     // into the shown canvas, logical units (origin bottom-left) spanning it:
-    // at the presentation's whole multiple off screen, then scaled into the
-    // canvas (straight into the canvas when off-screen pictures are missing).
+    // straight into the canvas when it is the presentation's whole multiple of
+    // the logical screen (or off-screen pictures are missing), otherwise at
+    // that multiple off screen and then scaled into the canvas.
     void render(DrawWorld& world, int drawableW, int drawableH, const Presentation& shown, float logicalW,
                 float logicalH);
     // The drawable's pixels, RGBA8 rows top to bottom, opaque.
@@ -70,6 +72,9 @@ private:
         uint32_t src, dst;
         int first, count;  // vertices
         bool quads;        // four vertices a quad, drawn through the static index buffer
+        // Non-zero: an image minified below a pixel a texel, sampled as the
+        // average of four taps this far apart in u and v (see fineSteps).
+        float stepU, stepV;
         // Streamed from here as they are (first counts among such vertices
         // until the upload places them) instead of from the frame's buffer.
         const void* external;
@@ -90,9 +95,14 @@ private:
     void appendMesh(const DrawObject& o);
     void appendQuads(const DrawObject& o, uint32_t tex, uint32_t src, uint32_t dst);
     void appendText(const DrawObject& o);
-    void push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n);
+    void push(uint32_t texture, uint32_t src, uint32_t dst, const Vertex* v, int n, float stepU = 0,
+              float stepV = 0);
     // A batch of kind `quads` for n more vertices (to be written by the caller).
-    Vertex* grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads);
+    Vertex* grow(uint32_t texture, uint32_t src, uint32_t dst, int n, bool quads, float stepU = 0,
+                 float stepV = 0);
+    // The averaging taps' steps for an object drawn from the whole of an image
+    // at fewer pixels than texels (0 along an axis that needs none).
+    void fineSteps(const DrawObject& o, float& stepU, float& stepV) const;
     // The vertex attributes read from the given vertex of the stream on.
     void pointAt(size_t firstVertex);
     void sweepCaches();
@@ -110,10 +120,12 @@ private:
         uint32_t fbo = 0, texture = 0;
         int w = 0, h = 0;
     } target_;
-    uint32_t program_ = 0, downscale_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    uint32_t program_ = 0, downscale_ = 0, fine_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
     int downProj_ = -1, downTex_ = -1, downStep_ = -1;
+    int fineProj_ = -1, fineTex_ = -1, fineStep_ = -1;
     int maxTexture_ = 2048;
+    float pixelsPerUnit_ = 1;  // the pixels a logical unit gets where the scene is drawn
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
     std::string version_;
