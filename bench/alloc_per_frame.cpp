@@ -5,6 +5,8 @@
 //   alloc_per_frame FROM TO [jovarin options...]
 // e.g. alloc_per_frame 600 1200 --autoplay --seed 1 --start-stage 49 --difficulty PHANTASM
 // The run is the headless game exactly as `jovarin --headless ...` runs it.
+// It also prints the hits in those frames (hit marks played) and the
+// allocations of the frames with hits over their number.
 // With ALLOC_TRACE=1 in the environment it also prints the call stacks that
 // allocated in those frames, most frequent first (pipe through c++filt);
 // ALLOC_TRACE=steady keeps only those of frames that made no node.
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t total = 0, most = 0, frames0 = 0, steadyTotal = 0, steadyFrames = 0, steadyMost = 0;
-    uint64_t hitCount = 0, hitFrames = 0, hitAllocs = 0, calmFrames = 0, calmAllocs = 0;
+    uint64_t hitCount = 0, hitFrames = 0, hitAllocs = 0;
     for (size_t k = 0; k < perFrame.size(); ++k) {
         const uint64_t n = perFrame[k];
         total += n;
@@ -169,9 +171,6 @@ int main(int argc, char** argv) {
             hitCount += hits[k];
             ++hitFrames;
             hitAllocs += n;
-        } else {
-            ++calmFrames;
-            calmAllocs += n;
         }
         if (!madeNodes[k]) {
             ++steadyFrames;
@@ -186,16 +185,12 @@ int main(int argc, char** argv) {
         double(total) / double(perFrame.size()), (unsigned long long)total, (unsigned long long)most,
         (unsigned long long)frames0, perFrame.size(), (unsigned long long)steadyFrames,
         steadyFrames ? double(steadyTotal) / double(steadyFrames) : 0.0, (unsigned long long)steadyMost);
-    // A hit's own share: what frames with hits allocate beyond the mean of
-    // frames without, over the hits (a hit also scores, sounds and may kill).
-    if (hitCount != 0) {
-        const double calmMean = calmFrames ? double(calmAllocs) / double(calmFrames) : 0.0;
-        std::printf(
-            "%llu hits on %llu frames: %.2f allocations per hit (all of those frames' over the hits), "
-            "%.2f beyond the frames without a hit\n",
-            (unsigned long long)hitCount, (unsigned long long)hitFrames, double(hitAllocs) / double(hitCount),
-            (double(hitAllocs) - calmMean * double(hitFrames)) / double(hitCount));
-    }
+    // Everything those frames allocate is put on their hits (a hit also scores,
+    // sounds and may end an enemy), so this bounds a hit's own share from above.
+    if (hitCount != 0)
+        std::printf("%llu hits on %llu frames: %.2f allocations per hit (all of those frames' over the hits)\n",
+                    (unsigned long long)hitCount, (unsigned long long)hitFrames,
+                    double(hitAllocs) / double(hitCount));
     if (g_stacks) printStacks();
     return 0;
 }
