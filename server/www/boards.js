@@ -60,7 +60,7 @@ async function load(append) {
       const row = document.createElement("tr");
       cell(row, e.rank, "rank");
       cell(row, e.name, "name");
-      cell(row, e.value, "value");
+      cell(row, Number(e.value).toLocaleString(), "value");
       cell(row, (e.at || "").slice(0, 10), "date");
       const a = document.createElement("a");
       a.href = "#";

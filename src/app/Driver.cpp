@@ -74,14 +74,32 @@ bool Driver::finishedWriting() {
     return ok;
 }
 
-void Driver::updateScale() {
+PixelScale pixelScale(const host::Host& h) {
     float lw = JV::screenSize.width, lh = JV::screenSize.height;
-    float sx = lw > 0 ? static_cast<float>(h_.screen->width()) / lw : 1;
-    float sy = lh > 0 ? static_cast<float>(h_.screen->height()) / lh : 1;
-    synth_.setScale(sx, sy);
-    sx_ = sx;
-    sy_ = sy;
-    if (recorder_) recorder_->setScale(sx, sy);
+    PixelScale s;
+    if (lw > 0) s.x = static_cast<float>(h.screen->width()) / lw;
+    if (lh > 0) s.y = static_cast<float>(h.screen->height()) / lh;
+    return s;
+}
+
+void recordPlayerTouches(host::Host& h, InputRecorder* recorder, std::function<uint64_t()> frame) {
+    h.frames->add([&h, recorder, frame = std::move(frame)] {
+        const PixelScale s = pixelScale(h);
+        const uint64_t f = frame();
+        if (recorder) {
+            recorder->setScale(s.x, s.y);
+            recorder->record(f, h.touches->touches());
+        }
+        recordSessionTouches(f, h.touches->touches(), s.x, s.y);
+    });
+}
+
+void Driver::updateScale() {
+    const PixelScale s = pixelScale(h_);
+    synth_.setScale(s.x, s.y);
+    sx_ = s.x;
+    sy_ = s.y;
+    if (recorder_) recorder_->setScale(s.x, s.y);
 }
 
 std::vector<host::Touch> Driver::touchesFor(uint64_t f) {

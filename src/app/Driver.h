@@ -1,8 +1,10 @@
-// The headless driver: feeds scripted or recorded input, records the run's
-// input, and writes the state dump.
+// What drives a run on any backend besides the player: the touches of a
+// script, a replay link or the bot, fed frame by frame; the recording of the
+// touches it feeds; and the state dumps (--state-json, --state-every).
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +26,6 @@ public:
     std::vector<host::Touch> touchesFor(uint64_t f);
     // After frame f ran: periodic state dumps.
     void afterFrame(uint64_t f);
-    bool wantsStop() const { return false; }
     // Writes the final state dump.
     void finish();
     // After finish: whether every state dump reached its file (a full disk
@@ -54,6 +55,18 @@ private:
     bool ranAny_ = false;
     float sx_ = 1, sy_ = 1;
 };
+
+// Pixels per logical unit on the host's screen (1 before the game sized it).
+struct PixelScale {
+    float x = 1, y = 1;
+};
+PixelScale pixelScale(const host::Host& h);
+
+// The player's own touches, recorded each frame in logical units into the
+// session (its replay link) and the recorder when there is one. Registered
+// before the game's steps, so it sees each frame's touches first; frame
+// gives the number of the frame being run.
+void recordPlayerTouches(host::Host& h, InputRecorder* recorder, std::function<uint64_t()> frame);
 
 // The class name of an object, without namespaces.
 std::string className(const void* obj, const std::type_info& type);

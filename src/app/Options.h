@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "host/common/AdsMode.h"
+#include "host/common/CanvasFit.h"
+
 namespace app {
+
+// The screen layout the game starts in; Auto picks by the screen's shape.
+enum class Layout { Auto, Phone, Tablet };
+const char* layoutName(Layout l);
+std::optional<Layout> layoutFromName(const std::string& name);
+
+// The names the command line and a run's description share.
+constexpr const char* kLanguageCodes = "EJCTSFGI";
+bool isDifficultyName(const std::string& name);
+bool isBotMode(const std::string& name);
 
 struct Screenshot {
     uint64_t frame = 0;
@@ -19,20 +32,20 @@ struct Options {
     std::optional<uint64_t> seed;
     int windowW = 540, windowH = 960;
     bool fullscreen = false;
-    std::string scale = "sharp";       // window scaling: sharp or integer
+    host::ScaleMode scale = host::ScaleMode::Sharp;
     int screenW = 360, screenH = 640;  // headless screen, pixels
     std::string assets;
     std::string data;
-    std::string lang;
+    std::string lang;  // one of kLanguageCodes; empty: the system's
     std::string script;
     std::string record;
     std::string stateJson;
     int stateEvery = 0;
     bool autoplay = false;
-    std::string autoplayMode = "story";
+    std::string autoplayMode = "story";  // the bot's mode (isBotMode)
     int startStage = 0;    // 0: none
     int benchSprites = 0;  // 0: play the game
-    std::string difficulty;
+    std::string difficulty;  // a difficulty's name; empty: the saved one
     std::vector<Screenshot> screenshots;
     std::string checkMap;
     bool strict = false;         // --check-map: a warning fails too
@@ -49,10 +62,10 @@ struct Options {
     int gameScreenW = 0, gameScreenH = 0;  // a window's game screen in pixels (0: its canvas)
     uint64_t runFrames = 0;          // the frames the described run lasted (0: unknown)
     uint64_t maxFrames = 300000; // --max-frames: the longest run --verify plays
-    std::string ads = "house";
+    host::AdsMode ads = host::AdsMode::House;
     std::string server;  // the online boards' address; empty: offline as ever
     bool boardsOffered = false;  // a replayed run had the world boards (set by its link)
-    std::string layout = "auto";  // phone, tablet or auto
+    Layout layout = Layout::Auto;
     bool relativePad = false;
     bool allWeapons = false;
     bool verbose = false;
@@ -65,7 +78,9 @@ struct ParseResult {
     std::string message;
 };
 
+// Reads the command line once, from the one table of flags, into typed values.
 ParseResult parseCommandLine(const std::vector<std::string>& args);
+// The table as --help prints it; the man page is made from this text.
 std::string helpText();
 
 }  // namespace app

@@ -11,8 +11,10 @@
 #include <sstream>
 #include <vector>
 
+#include "app/Options.h"
 #include "host/Version.h"
 #include "host/common/Deflate.h"
+#include "records/Online.h"
 
 namespace app {
 
@@ -34,20 +36,6 @@ std::string unescape(const std::string& s) {
             }
         }
         out += s[i];
-    }
-    return out;
-}
-
-std::string escape(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-            out += char(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
     }
     return out;
 }
@@ -263,19 +251,19 @@ void appendTouchEvents(uint64_t frame, const std::vector<host::Touch>& touches, 
 // ---- fields ------------------------------------------------------------------------
 
 std::string settingsFields(const RunSettings& s) {
-    std::string f = "v=" + escape(s.version.empty() ? std::string(JOVARIN_VERSION) : s.version);
-    f += "&a=" + escape(s.assets);
+    std::string f = "v=" + online::urlPart(s.version.empty() ? std::string(JOVARIN_VERSION) : s.version);
+    f += "&a=" + online::urlPart(s.assets);
     f += "&seed=" + std::to_string(s.seed);
     f += "&scr=" + std::to_string(s.screenW) + "x" + std::to_string(s.screenH);
-    f += "&lay=" + escape(s.layout);
-    f += "&lang=" + escape(s.lang);
+    f += "&lay=" + online::urlPart(s.layout);
+    f += "&lang=" + online::urlPart(s.lang);
     f += std::string("&pad=") + (s.relativePad ? "1" : "0");
-    f += "&ads=" + escape(s.ads);
+    f += "&ads=" + online::urlPart(s.ads);
     f += std::string("&aw=") + (s.allWeapons ? "1" : "0");
     f += "&st=" + std::to_string(s.startStage);
-    if (!s.difficulty.empty()) f += "&dif=" + escape(s.difficulty);
-    if (!s.bot.empty()) f += "&bot=" + escape(s.bot);
-    if (!s.maps.empty()) f += "&maps=" + escape(s.maps);
+    if (!s.difficulty.empty()) f += "&dif=" + online::urlPart(s.difficulty);
+    if (!s.bot.empty()) f += "&bot=" + online::urlPart(s.bot);
+    if (!s.maps.empty()) f += "&maps=" + online::urlPart(s.maps);
     if (s.frames > 0) f += "&fr=" + std::to_string(s.frames);
     if (s.online) f += "&onl=1";
     f += "&rec=" + base64url(host::deflateRaw(s.records));
@@ -367,26 +355,24 @@ bool readSettings(const Fields& f, RunSettings& s, std::string& error) {
         return bad("scr");
     s.screenW = int(w);
     s.screenH = int(h);
-    if (*lay != "phone" && *lay != "tablet" && *lay != "auto") return bad("lay");
+    if (!layoutFromName(*lay)) return bad("lay");
     s.layout = *lay;
-    if (lang->size() != 1 || std::string("EJCTSFGI").find((*lang)[0]) == std::string::npos) return bad("lang");
+    if (lang->size() != 1 || std::string(kLanguageCodes).find((*lang)[0]) == std::string::npos) return bad("lang");
     s.lang = *lang;
     if (*pad != "0" && *pad != "1") return bad("pad");
     s.relativePad = *pad == "1";
-    if (*ads != "off" && *ads != "house" && *ads != "fail") return bad("ads");
+    if (!host::adsModeFromName(*ads)) return bad("ads");
     s.ads = *ads;
     if (*aw != "0" && *aw != "1") return bad("aw");
     s.allWeapons = *aw == "1";
     if (!toU64(*st, n) || n > 49) return bad("st");
     s.startStage = int(n);
     if (const std::string* d = f.get("dif")) {
-        if (*d != "EASY" && *d != "NORMAL" && *d != "HARD" && *d != "LUNATIC" && *d != "PHANTASM")
-            return bad("dif");
+        if (!isDifficultyName(*d)) return bad("dif");
         s.difficulty = *d;
     }
     if (const std::string* b = f.get("bot")) {
-        if (*b != "story" && *b != "survival" && *b != "story2p" && *b != "survival2p" && *b != "versus")
-            return bad("bot");
+        if (!isBotMode(*b)) return bad("bot");
         s.bot = *b;
     }
     if (const std::string* m = f.get("maps")) {
@@ -486,6 +472,16 @@ std::optional<ReplayLink> readReplayLink(const std::string& link, std::string& e
     return r;
 }
 
+bool readUpTo(std::istream& in, size_t limit, std::string& text) {
+    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
+    char* buf = chunk.data();
+    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > limit) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> linkArgument(const std::string& arg, std::string& error) {
     // An address or a fragment names itself; anything else is a file holding one.
     if (arg.find('#') != std::string::npos || arg.rfind("v=", 0) == 0) return arg;
@@ -501,15 +497,9 @@ std::optional<std::string> linkArgument(const std::string& arg, std::string& err
     }
     // Read with a bound: /dev/zero or a huge file must not fill the memory.
     std::string text;
-    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
-    char* buf = chunk.data();
-    while (file.read(buf, std::streamsize(chunk.size())) || file.gcount() > 0) {
-        text.append(buf, size_t(file.gcount()));
-        if (text.size() > kMaxLinkBytes) {
-            error = arg + ": the replay link is too large (more than " + std::to_string(kMaxLinkBytes >> 20) +
-                    " MB)";
-            return std::nullopt;
-        }
+    if (!readUpTo(file, kMaxLinkBytes, text)) {
+        error = arg + ": the replay link is too large (more than " + std::to_string(kMaxLinkBytes >> 20) + " MB)";
+        return std::nullopt;
     }
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ std::string replayFragment(uint64_t seed, const std::string& script);
 std::optional<ReplayLink> readReplayLink(const std::string& link, std::string& error);
 // Reads the "# run: " fields of a recording; false with the reason.
 bool readSettingsFields(const std::string& fields, RunSettings& s, std::string& error);
+
+// Appends what is left of in to text, up to limit bytes in all; false, with
+// text cut short, when there is more (a huge file or /dev/zero must not fill
+// the memory).
+bool readUpTo(std::istream& in, size_t limit, std::string& text);
 
 // A link given on the command line: the link itself, or a file holding one.
 std::optional<std::string> linkArgument(const std::string& arg, std::string& error);

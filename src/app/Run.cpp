@@ -135,7 +135,7 @@ void launchGame(const Options& o) {
     Boot boot;
     boot.controlRelativePad = o.relativePad;
     boot.allWeapon = o.allWeapons;
-    boot.resoType = o.layout == "tablet" ? Boot::iPad : o.layout == "phone" ? Boot::iPhone8 : Boot::Auto;
+    boot.resoType = o.layout == Layout::Tablet ? Boot::iPad : o.layout == Layout::Phone ? Boot::iPhone8 : Boot::Auto;
     boot.Start();
 }
 
@@ -164,14 +164,9 @@ std::optional<std::string> readBounded(const std::string& path, size_t limit, bo
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text;
-    std::vector<char> chunk(1 << 16);  // on the heap: the browser's stack is small
-    char* buf = chunk.data();
-    while (in.read(buf, std::streamsize(chunk.size())) || in.gcount() > 0) {
-        text.append(buf, size_t(in.gcount()));
-        if (text.size() > limit) {
-            tooLarge = true;
-            return std::nullopt;
-        }
+    if (!readUpTo(in, limit, text)) {
+        tooLarge = true;
+        return std::nullopt;
     }
     if (in.bad()) return std::nullopt;
     return text;
@@ -270,10 +265,11 @@ bool applyDescription(Options& o, const RunSettings& s, const std::string& asset
     o.seed = s.seed;
     o.screenW = o.gameScreenW = s.screenW;
     o.screenH = o.gameScreenH = s.screenH;
-    o.layout = s.layout;
+    // Read and checked with the rest of the description.
+    o.layout = layoutFromName(s.layout).value_or(Layout::Auto);
     o.lang = s.lang;
     o.relativePad = s.relativePad;
-    o.ads = s.ads;
+    o.ads = host::adsModeFromName(s.ads).value_or(host::AdsMode::House);
     o.allWeapons = s.allWeapons;
     o.startStage = s.startStage;
     o.difficulty = s.difficulty;
@@ -288,15 +284,15 @@ bool applyDescription(Options& o, const RunSettings& s, const std::string& asset
 RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records) {
     RunSettings s;
     s.version = JOVARIN_VERSION;
-    s.assets = assetHash(assets);
+    (void)assets;  // hashed by the session when first asked (beginSession)
     s.seed = seed;
     host::Screen& screen = *host::current().screen;
     s.screenW = screen.width();
     s.screenH = screen.height();
-    s.layout = o.layout;
+    s.layout = layoutName(o.layout);
     s.lang = NS::NSLocalizedString("language", "");
     s.relativePad = o.relativePad;
-    s.ads = o.ads;
+    s.ads = host::adsModeName(o.ads);
     s.allWeapons = o.allWeapons;
     s.startStage = o.startStage;
     s.difficulty = o.difficulty;
@@ -305,6 +301,354 @@ RunSettings describeRun(const Options& o, const std::string& assets, uint64_t se
     s.records = records;
     s.online = !o.server.empty() || o.boardsOffered;
     return s;
+}
+
+
+namespace {
+
+// The bench's frames as fast as the backend runs them; frame(f) false ends
+// it early (a window closed).
+struct BenchTime {
+    uint64_t frames = 0;
+    double msPerFrame = 0;
+};
+
+BenchTime runBench(const Options& o, const std::function<bool(uint64_t)>& frame) {
+    startSpriteBench(o.benchSprites);
+    const uint64_t frames = o.frames.value_or(300);
+    BenchTime t;
+    auto t0 = std::chrono::steady_clock::now();
+    while (t.frames < frames && frame(t.frames)) ++t.frames;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    t.msPerFrame = t.frames ? ms / double(t.frames) : 0;
+    return t;
+}
+
+// Saves the screenshots asked for at frame f; false when one could not be written.
+bool takeScreenshots(const Options& o, uint64_t f, const std::function<bool(const std::string&)>& save) {
+    bool ok = true;
+    for (const auto& s : o.screenshots)
+        if (s.frame == f && !save(s.file)) {
+            std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
+            ok = false;
+        }
+    return ok;
+}
+
+// The files a run writes as it goes: one that could not be written whole
+// makes the run fail at its end.
+bool recordingOk(const Options& o, InputRecorder* recorder) {
+    if (recorder && !recorder->close()) {
+        badPath("--record", o.record, std::string("could not be written: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// What the command line gives a run before any backend starts.
+struct Prepared {
+    std::string assets;
+    ScriptPlayer player;  // the script's events, or those a replay link carries
+    std::unique_ptr<InputRecorder> recorder;
+};
+
+// --replay-link: the link of a recorded script.
+int printReplayLink(const Options& o) {
+    bool tooLarge = false;
+    auto text = readBounded(o.replayLinkOf, kMaxLinkBytes, tooLarge);
+    if (!text) {
+        std::fprintf(stderr, "jovarin: --replay-link %s: %s\n", o.replayLinkOf.c_str(),
+                     tooLarge ? "the script is too large for a link (more than 16 MB)" : "cannot read the script");
+        return 2;
+    }
+    if (text->find('\0') != std::string::npos) {
+        std::fprintf(stderr, "jovarin: --replay-link %s: not a script (it holds NUL bytes)\n",
+                     o.replayLinkOf.c_str());
+        return 2;
+    }
+    ScriptError err;
+    auto events = parseScript(*text, err);
+    if (!events) {
+        std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line, err.message.c_str());
+        return 2;
+    }
+    // A recording that describes its run makes a link that does too.
+    std::string fields;
+    uint64_t frames = 0;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '#') readRunComment(line, fields, frames);
+    if (!fields.empty()) {
+        RunSettings s;
+        std::string error;
+        if (!readSettingsFields(fields, s, error)) {
+            std::fprintf(stderr, "jovarin: %s: %s\n", o.replayLinkOf.c_str(), error.c_str());
+            return 2;
+        }
+        if (frames > 0) s.frames = frames;
+        if (o.seed) s.seed = *o.seed;
+        std::printf("%s%s\n", kLinkPage, replayFragment(s, *events).c_str());
+        return 0;
+    }
+    uint64_t seed = o.seed ? *o.seed : notedSeed(*text).value_or(1);
+    std::printf("%s%s\n", kLinkPage, replayFragment(seed, *text).c_str());
+    return 0;
+}
+
+// --script-from-link: a recording of the run, its description in its comments.
+int printScript(const ReplayLink& link) {
+    std::string out = "# jovarin input recording: FRAME down|move|up FINGER X Y (logical units)\n";
+    RunSettings s = link.settings;
+    const uint64_t frames = s.frames;
+    s.frames = 0;  // said at the end, as a recording says it
+    if (link.described) {
+        out += "# run: " + settingsFields(s) + "\n";
+        out += "# replay with: jovarin --headless --script FILE\n";
+    } else {
+        out += "# replay with: jovarin --headless --seed " + std::to_string(link.seed) + " --script FILE\n";
+    }
+    out += scriptText(link.events);
+    if (frames > 0) out += "# frames: " + std::to_string(frames) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The replay link a run plays (--play-link), or prints (--script-from-link):
+// o then replays it. An exit code when the run ends here, else -1.
+int takeLink(Options& o, Prepared& p) {
+    std::string error;
+    auto text = linkArgument(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
+    auto link = text ? readReplayLink(*text, error) : std::nullopt;
+    if (!link) {
+        std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+        return 2;
+    }
+    if (!o.scriptFromLink.empty()) return printScript(*link);
+    if (link->described) {
+        if (!assetsComplete(p.assets)) return 2;
+        if (!applyDescription(o, link->settings, p.assets, error)) {
+            std::fprintf(stderr, "jovarin: %s\n", error.c_str());
+            return 2;
+        }
+    } else {
+        o.seed = link->seed;
+        o.replaying = true;
+    }
+    p.player = ScriptPlayer(std::move(link->events));
+    return -1;
+}
+
+// --record and --script opened; o replays a script that describes its run.
+// An exit code when they cannot be, else -1.
+int openScripts(Options& o, const Options& given, Prepared& p, bool fromLink) {
+    if (!o.record.empty()) {
+        p.recorder = std::make_unique<InputRecorder>();
+        if (std::filesystem::is_directory(o.record)) {
+            badPath("--record", o.record, "is a folder");
+            return 2;
+        }
+        if (!p.recorder->open(o.record)) {
+            badPath("--record", o.record, std::string("cannot be written: ") + std::strerror(errno));
+            return 2;
+        }
+    }
+    if (o.script.empty()) return -1;
+    auto script = std::make_unique<ScriptFile>();
+    ScriptError err;
+    if (!script->open(o.script, err)) {
+        if (err.line > 0)
+            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
+        else
+            badPath("--script", o.script, err.message);
+        return 2;
+    }
+    o.replaying = true;
+    // A recording that describes its run plays it as it was.
+    if (!script->runFields().empty()) {
+        RunSettings s;
+        std::string error;
+        if (!readSettingsFields(script->runFields(), s, error) || !applyDescription(o, s, p.assets, error)) {
+            std::fprintf(stderr, "jovarin: %s: %s\n", o.script.c_str(), error.c_str());
+            return 2;
+        }
+        if (script->runFrames() > 0) o.runFrames = script->runFrames();
+        if (given.seed) o.seed = given.seed;
+    }
+    // A replay link's events win over a script's.
+    if (!fromLink) p.player = ScriptPlayer(std::move(script));
+    return -1;
+}
+
+// Everything the command line asks that no backend is needed for, and the
+// checks before one starts. An exit code when the run ends here, else -1.
+int prepare(Options& o, const Options& given, Prepared& p) {
+    if (!o.verify.empty()) return verifyRun(o);
+    if (!o.replayLinkOf.empty()) return printReplayLink(o);
+    p.assets = o.assets.empty() ? defaultAssetDir() : o.assets;
+    const bool fromLink = !o.scriptFromLink.empty() || !o.playLink.empty();
+    if (fromLink)
+        if (int rc = takeLink(o, p); rc >= 0) return rc;
+    if (!o.checkMap.empty()) {
+        // The game's assets tell the checker which tileset images the game has.
+        host::HeadlessHost::Options ho;
+        ho.assetRoot = p.assets;
+        host::HeadlessHost h(ho);
+        h.install();
+        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr, o.strict);
+    }
+    if (!checkPaths(o)) return 2;
+    if (o.screenshots.size() > 0 && o.headless) {
+        std::fprintf(stderr, "jovarin: --screenshot saves what a window shows: it needs a window (drop --headless)\n");
+        return 2;
+    }
+    if (o.benchSprites == 0 && !assetsComplete(p.assets)) return 2;
+    if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", p.assets.c_str());
+    return openScripts(o, given, p, fromLink);
+}
+
+#if !defined(JOVARIN_HAS_WEB) && defined(JOVARIN_HAS_DESKTOP)
+// The desktop window's options; false, having said why, when the records
+// have no folder to go to.
+bool windowOptions(const Options& o, const std::string& assets, host::DesktopHost::Options& dopt) {
+    dopt.width = o.windowW;
+    dopt.height = o.windowH;
+    dopt.fullscreen = o.fullscreen;
+    dopt.scale = o.scale;
+    // The window's icon is the girl's first frame.
+    dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
+    // The continue video letters in the game's logo and font.
+    dopt.videoArtImage = "all_texture";
+    dopt.videoArt = videoArt();
+    dopt.assetRoot = assets;
+    dopt.seed = o.seed.value_or(clockSeed());
+    // No home folder in the environment: the account's, said once, or no start
+    // at all rather than records kept in whatever folder the game started in.
+    bool fromAccount = false;
+    const std::string dataHome = host::DesktopHost::defaultDataDir(&fromAccount);
+    if (dataHome.empty() && o.data.empty()) {
+        std::fprintf(stderr,
+                     "jovarin: no home folder to keep the records in (HOME and XDG_DATA_HOME are unset or "
+                     "not absolute, and the account has none); choose one with --data DIR\n");
+        return false;
+    }
+    if (fromAccount && (o.data.empty() || o.maps.empty())) {
+        std::string where = o.data.empty() ? "the records in " + dataHome : std::string();
+        if (o.maps.empty())
+            where += (where.empty() ? "" : ", ") + std::string("the player's maps from ") + dataHome + "/maps";
+        std::fprintf(stderr, "jovarin: HOME is not set; using the account's home folder: %s\n", where.c_str());
+    }
+    dopt.dataDir = o.data.empty() ? dataHome : o.data;
+    dopt.verbose = o.verbose;
+    dopt.ads = o.ads;
+    // A replay's game screen is the one it was played on, whatever the window.
+    dopt.screenW = o.gameScreenW;
+    dopt.screenH = o.gameScreenH;
+    if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
+    return true;
+}
+
+int runDesktop(const Options& o, Prepared& p) {
+    host::DesktopHost::Options dopt;
+    if (!windowOptions(o, p.assets, dopt)) return 2;
+    host::DesktopHost d(dopt);
+    auto custom = customMaps(d.host(), mapsFolderOf(o));
+    std::string error;
+    if (!d.open(error)) {
+        std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
+        std::fprintf(stderr, "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
+        return 1;
+    }
+    // A replay starts from the records it carries and never touches the player's.
+    host::MemoryStore replayStore;
+    if (o.startRecordsGiven) {
+        loadRecordsText(replayStore, o.startRecords);
+        d.host().store = &replayStore;
+    }
+    d.install();
+    OnlineRun online(o, d.host());
+    InputRecorder* recorder = p.recorder.get();
+    uint64_t frame = 0;
+    // A script or the bot can drive a window too; the driver then records.
+    const bool injected = o.autoplay || o.replaying;
+    if (!injected) recordPlayerTouches(d.host(), recorder, [&frame] { return frame; });
+    const std::string records = recordsText(*d.host().store);
+    startGame(o, p.assets, dopt.seed, records, recorder);
+    auto shoot = [&d](const std::string& file) { return d.screenshot(file); };
+    if (o.benchSprites > 0) {
+        // As fast as the GPU allows: no frame pacing, no vertical sync.
+        d.host().clock->setVSync(false);
+        d.host().clock->setTargetFrameRate(0);
+        bool shotsOk = true;
+        BenchTime t = runBench(o, [&](uint64_t f) {
+            if (!d.runFrame()) return false;
+            shotsOk = takeScreenshots(o, f, shoot) && shotsOk;
+            return true;
+        });
+        std::printf("%s\n", spriteBenchReport(o.benchSprites, t.frames, t.msPerFrame, d.drawCalls(),
+                                              (long long)d.uploadBytes())
+                                .c_str());
+        endGame();
+        return shotsOk ? 0 : 1;
+    }
+    if (int rc = startChecks(o); rc >= 0) {
+        endGame();
+        return rc;
+    }
+    std::unique_ptr<Driver> driver;
+    if (injected || !o.stateJson.empty())
+        driver = std::make_unique<Driver>(o, d.host(), std::move(p.player), injected ? recorder : nullptr);
+    bool shotsOk = true;
+    uint64_t ran = 0;
+    bool open = true;
+    for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
+        frame = f;
+        if (driver && injected) d.injectTouches(driver->touchesFor(f));
+        if (!(open = d.runFrame())) break;
+        ran = f + 1;
+        if (driver) driver->afterFrame(f);
+        shotsOk = takeScreenshots(o, f, shoot) && shotsOk;
+    }
+    if (driver) driver->finish();
+    if (recorder) recorder->note("frames: " + std::to_string(ran));
+    // Ended by --frames: the game saves as it does when the window closes.
+    if (open) {
+        d.requestQuit();
+        d.runFrame();
+    }
+    online.quitting();
+    endGame();
+    bool ok = (!driver || driver->finishedWriting()) && recordingOk(o, recorder);
+    return ok && shotsOk ? 0 : 1;
+}
+#endif
+
+}  // namespace
+
+RunSettings startGame(const Options& o, const std::string& assets, uint64_t seed, const std::string& records,
+                      InputRecorder* recorder) {
+    launchGame(o);
+    RunSettings described = describeRun(o, assets, seed, records);
+    beginSession(described, o.replaying, assets);
+    if (recorder) {
+        // The header carries the asset hash, which the session takes when first asked.
+        recorder->note("run: " + settingsFields(sessionSettings()));
+        recorder->note("replay with: jovarin --headless --script FILE");
+    }
+    return described;
+}
+
+int startChecks(const Options& o) {
+    if (autoplayNeedsTablet(o)) return 2;
+    if (!applyStartOptions(o)) {
+        std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
+        return 1;
+    }
+    return -1;
+}
+
+void endGame() {
+    shutdownGame();
+    endSession();
 }
 
 int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
@@ -328,50 +672,31 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
     // The headless sound records calls; one-shot effects end with their frame.
     host::RecordingSound sound(assets, h.host().system);
     h.setSound(&sound);
-    host::ScriptedAds ads(h.host(), host::adsModeFromName(o.ads).value_or(host::AdsMode::House));
+    host::ScriptedAds ads(h.host(), o.ads);
     h.setAds(&ads);
     if (extra.achievements) h.setAchievements(extra.achievements);
     auto custom = customMaps(h.host(), mapsFolderOf(o));
     h.install();
     const std::string records = recordsText(*h.host().store);
     OnlineRun online(o, h.host());
-    launchGame(o);
+    startGame(o, assets, ho.seed, records, recorder);
     // What the rules decide never depends on drawing; an unseen run skips it.
     if (extra.unseen) Scene2D::CCDirector::sharedDirector()->setVisitsScenes(false);
-    RunSettings described = describeRun(o, assets, ho.seed, records);
-    beginSession(described, o.replaying);
-    if (recorder) {
-        recorder->note("run: " + settingsFields(described));
-        recorder->note("replay with: jovarin --headless --script FILE");
-    }
     if (o.benchSprites > 0) {
-        startSpriteBench(o.benchSprites);
-        const uint64_t frames = o.frames.value_or(300);
-        auto t0 = std::chrono::steady_clock::now();
-        for (uint64_t f = 0; f < frames; ++f) h.runFrame();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        BenchTime t = runBench(o, [&h](uint64_t) { return h.runFrame(), true; });
         int objects = 0;
         for (const auto& obj : h.host().draw->all()) objects += obj->active ? 1 : 0;
-        std::printf("%s\n", spriteBenchReport(o.benchSprites, frames, ms / double(frames), objects, -1).c_str());
+        std::printf("%s\n", spriteBenchReport(o.benchSprites, t.frames, t.msPerFrame, objects, -1).c_str());
         h.raiseQuitting();
-        shutdownGame();
-        endSession();
+        endGame();
         return 0;
     }
-    if (autoplayNeedsTablet(o)) {
-        shutdownGame();
-        endSession();
-        return 2;
-    }
-    if (!applyStartOptions(o)) {
-        std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
-        shutdownGame();
-        endSession();
-        return 1;
+    if (int rc = startChecks(o); rc >= 0) {
+        endGame();
+        return rc;
     }
     Driver driver(o, h.host(), std::move(player), recorder);
     uint64_t frames = o.frames ? *o.frames : o.runFrames > 0 ? o.runFrames : 300;
-    uint64_t ran = 0;
     for (uint64_t f = 0; f < frames; ++f) {
         if (extra.frame) *extra.frame = f;
         for (const auto& t : driver.touchesFor(f)) h.queueTouch(t);
@@ -384,327 +709,30 @@ int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player
             sound.forgetEnded();
         }
         driver.afterFrame(f);
-        ran = f + 1;
-        if (driver.wantsStop()) break;
     }
     driver.finish();
-    if (recorder) recorder->note("frames: " + std::to_string(ran));
+    if (recorder) recorder->note("frames: " + std::to_string(frames));
     if (extra.beforeQuit) extra.beforeQuit();
     h.raiseQuitting();
     online.quitting();
     if (extra.atEnd) extra.atEnd(*h.host().store);
-    shutdownGame();
-    endSession();
-    if (!driver.finishedWriting()) return 1;
-    return 0;
+    endGame();
+    return driver.finishedWriting() ? 0 : 1;
 }
 
 int run(const Options& given, const FrameHooks& hooks) {
     Options o = given;
-    if (!o.verify.empty()) return verifyRun(o);
-    if (!o.replayLinkOf.empty()) {
-        bool tooLarge = false;
-        auto text = readBounded(o.replayLinkOf, kMaxLinkBytes, tooLarge);
-        if (!text) {
-            std::fprintf(stderr, "jovarin: --replay-link %s: %s\n", o.replayLinkOf.c_str(),
-                         tooLarge ? "the script is too large for a link (more than 16 MB)"
-                                  : "cannot read the script");
-            return 2;
-        }
-        if (text->find('\0') != std::string::npos) {
-            std::fprintf(stderr, "jovarin: --replay-link %s: not a script (it holds NUL bytes)\n",
-                         o.replayLinkOf.c_str());
-            return 2;
-        }
-        ScriptError err;
-        auto events = parseScript(*text, err);
-        if (!events) {
-            std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.replayLinkOf.c_str(), err.line, err.message.c_str());
-            return 2;
-        }
-        // A recording that describes its run makes a link that does too.
-        std::string fields;
-        uint64_t frames = 0;
-        std::istringstream lines(*text);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line[0] == '#') readRunComment(line, fields, frames);
-        if (!fields.empty()) {
-            RunSettings s;
-            std::string error;
-            if (!readSettingsFields(fields, s, error)) {
-                std::fprintf(stderr, "jovarin: %s: %s\n", o.replayLinkOf.c_str(), error.c_str());
-                return 2;
-            }
-            if (frames > 0) s.frames = frames;
-            if (o.seed) s.seed = *o.seed;
-            std::printf("%s%s\n", kLinkPage, replayFragment(s, *events).c_str());
-            return 0;
-        }
-        uint64_t seed = o.seed ? *o.seed : notedSeed(*text).value_or(1);
-        std::printf("%s%s\n", kLinkPage, replayFragment(seed, *text).c_str());
-        return 0;
-    }
-    std::string assets = o.assets.empty() ? defaultAssetDir() : o.assets;
-    std::vector<InputEvent> linkEvents;
-    bool fromLink = false;
-    if (!o.scriptFromLink.empty() || !o.playLink.empty()) {
-        std::string error;
-        auto text = linkArgument(o.scriptFromLink.empty() ? o.playLink : o.scriptFromLink, error);
-        auto link = text ? readReplayLink(*text, error) : std::nullopt;
-        if (!link) {
-            std::fprintf(stderr, "jovarin: %s\n", error.c_str());
-            return 2;
-        }
-        if (!o.scriptFromLink.empty()) {
-            // A recording of the run: the description rides along in its comments.
-            std::string out = "# jovarin input recording: FRAME down|move|up FINGER X Y (logical units)\n";
-            RunSettings s = link->settings;
-            const uint64_t frames = s.frames;
-            s.frames = 0;  // said at the end, as a recording says it
-            if (link->described) {
-                out += "# run: " + settingsFields(s) + "\n";
-                out += "# replay with: jovarin --headless --script FILE\n";
-            } else {
-                out += "# replay with: jovarin --headless --seed " + std::to_string(link->seed) + " --script FILE\n";
-            }
-            out += scriptText(link->events);
-            if (frames > 0) out += "# frames: " + std::to_string(frames) + "\n";
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (link->described) {
-            if (!assetsComplete(assets)) return 2;
-            if (!applyDescription(o, link->settings, assets, error)) {
-                std::fprintf(stderr, "jovarin: %s\n", error.c_str());
-                return 2;
-            }
-        } else {
-            o.seed = link->seed;
-            o.replaying = true;
-        }
-        linkEvents = std::move(link->events);
-        fromLink = true;
-    }
-    if (!o.checkMap.empty()) {
-        // The game's assets tell the checker which tileset images the game has.
-        host::HeadlessHost::Options ho;
-        ho.assetRoot = assets;
-        host::HeadlessHost h(ho);
-        h.install();
-        return Scene2D::checkMapFile(o.checkMap, std::cout, std::cerr, o.strict);
-    }
-    if (!checkPaths(o)) return 2;
-    if (o.screenshots.size() > 0 && o.headless) {
-        std::fprintf(stderr, "jovarin: --screenshot saves what a window shows: it needs a window (drop --headless)\n");
-        return 2;
-    }
-    if (o.benchSprites == 0 && !assetsComplete(assets)) return 2;
-    if (o.verbose) std::fprintf(stderr, "jovarin: assets from %s\n", assets.c_str());
-
-    std::unique_ptr<InputRecorder> recorder;
-    if (!o.record.empty()) {
-        recorder = std::make_unique<InputRecorder>();
-        if (std::filesystem::is_directory(o.record)) {
-            badPath("--record", o.record, "is a folder");
-            return 2;
-        }
-        if (!recorder->open(o.record)) {
-            badPath("--record", o.record, std::string("cannot be written: ") + std::strerror(errno));
-            return 2;
-        }
-    }
-    std::unique_ptr<ScriptFile> script;
-    if (!o.script.empty()) {
-        script = std::make_unique<ScriptFile>();
-        ScriptError err;
-        if (!script->open(o.script, err)) {
-            if (err.line > 0)
-                std::fprintf(stderr, "jovarin: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
-            else
-                badPath("--script", o.script, err.message);
-            return 2;
-        }
-        o.replaying = true;
-        // A recording that describes its run plays it as it was.
-        if (!script->runFields().empty()) {
-            RunSettings s;
-            std::string error;
-            if (!readSettingsFields(script->runFields(), s, error) ||
-                !applyDescription(o, s, assets, error)) {
-                std::fprintf(stderr, "jovarin: %s: %s\n", o.script.c_str(), error.c_str());
-                return 2;
-            }
-            if (script->runFrames() > 0) o.runFrames = script->runFrames();
-            if (given.seed) o.seed = given.seed;
-        }
-    }
-    // The events the run plays: the script's, or those a replay link carries.
-    ScriptPlayer player;
-    if (fromLink)
-        player = ScriptPlayer(std::move(linkEvents));
-    else if (script)
-        player = ScriptPlayer(std::move(script));
-    // Files written as the run goes: one that could not be written whole
-    // makes the run fail at its end.
-    auto recordingOk = [&] {
-        if (recorder && !recorder->close()) {
-            badPath("--record", o.record, std::string("could not be written: ") + std::strerror(errno));
-            return false;
-        }
-        return true;
-    };
-
+    Prepared p;
+    if (int rc = prepare(o, given, p); rc >= 0) return rc;
     if (o.headless) {
-        int rc = runHeadless(o, assets, std::move(player), recorder.get(), hooks, {});
-        bool ok = recordingOk();
+        int rc = runHeadless(o, p.assets, std::move(p.player), p.recorder.get(), hooks, {});
+        bool ok = recordingOk(o, p.recorder.get());
         return rc != 0 ? rc : ok ? 0 : 1;
     }
-
 #if defined(JOVARIN_HAS_WEB)
-    return runInBrowser(o, assets, o.seed.value_or(clockSeed()), std::move(player), o.replaying);
+    return runInBrowser(o, p.assets, o.seed.value_or(clockSeed()), std::move(p.player), o.replaying);
 #elif defined(JOVARIN_HAS_DESKTOP)
-    host::DesktopHost::Options dopt;
-    dopt.width = o.windowW;
-    dopt.height = o.windowH;
-    dopt.fullscreen = o.fullscreen;
-    dopt.scale = o.scale == "integer" ? host::ScaleMode::Integer : host::ScaleMode::Sharp;
-    // The window's icon is the girl's first frame.
-    dopt.icon = {"all_texture", int(JV::texPonytail.x), int(JV::texPonytail.y), 32, 32};
-    // The continue video letters in the game's logo and font.
-    dopt.videoArtImage = "all_texture";
-    dopt.videoArt = videoArt();
-    dopt.assetRoot = assets;
-    dopt.seed = o.seed.value_or(clockSeed());
-    // No home folder in the environment: the account's, said once, or no start
-    // at all rather than records kept in whatever folder the game started in.
-    bool fromAccount = false;
-    const std::string dataHome = host::DesktopHost::defaultDataDir(&fromAccount);
-    if (dataHome.empty() && o.data.empty()) {
-        std::fprintf(stderr,
-                     "jovarin: no home folder to keep the records in (HOME and XDG_DATA_HOME are unset or "
-                     "not absolute, and the account has none); choose one with --data DIR\n");
-        return 2;
-    }
-    if (fromAccount && (o.data.empty() || o.maps.empty())) {
-        std::string where = o.data.empty() ? "the records in " + dataHome : std::string();
-        if (o.maps.empty()) where += (where.empty() ? "" : ", ") + std::string("the player's maps from ") + dataHome + "/maps";
-        std::fprintf(stderr, "jovarin: HOME is not set; using the account's home folder: %s\n", where.c_str());
-    }
-    dopt.dataDir = o.data.empty() ? dataHome : o.data;
-    dopt.verbose = o.verbose;
-    dopt.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
-    // A replay's game screen is the one it was played on, whatever the window.
-    dopt.screenW = o.gameScreenW;
-    dopt.screenH = o.gameScreenH;
-    if (!o.lang.empty()) dopt.language = languageFromCode(o.lang);
-    host::DesktopHost d(dopt);
-    auto custom = customMaps(d.host(), mapsFolderOf(o));
-    std::string error;
-    if (!d.open(error)) {
-        std::fprintf(stderr, "jovarin: cannot open a window: %s\n", error.c_str());
-        std::fprintf(stderr,
-                     "jovarin: run with --headless, or under a virtual display: xvfb-run scripts/play\n");
-        return 1;
-    }
-    // A replay starts from the records it carries and never touches the player's.
-    host::MemoryStore replayStore;
-    if (o.startRecordsGiven) {
-        loadRecordsText(replayStore, o.startRecords);
-        d.host().store = &replayStore;
-    }
-    d.install();
-    OnlineRun online(o, d.host());
-    uint64_t frame = 0;
-    // A script or the bot can drive a window too; the driver then records.
-    const bool injected = o.autoplay || o.replaying;
-    const bool driven = injected || !o.stateJson.empty();
-    const std::string records = recordsText(*d.host().store);
-    if (!injected) {
-        // Registered before the game's own steps, so it sees each frame's
-        // touches first; the recording is in logical units like a script.
-        host::Host& hh = d.host();
-        hh.frames->add([&recorder, &hh, &frame] {
-            float lw = JV::screenSize.width, lh = JV::screenSize.height;
-            float sx = lw > 0 ? static_cast<float>(hh.screen->width()) / lw : 1;
-            float sy = lh > 0 ? static_cast<float>(hh.screen->height()) / lh : 1;
-            if (recorder) {
-                recorder->setScale(sx, sy);
-                recorder->record(frame, hh.touches->touches());
-            }
-            recordSessionTouches(frame, hh.touches->touches(), sx, sy);
-        });
-    }
-    launchGame(o);
-    RunSettings described = describeRun(o, assets, dopt.seed, records);
-    beginSession(described, o.replaying);
-    if (recorder) {
-        recorder->note("run: " + settingsFields(described));
-        recorder->note("replay with: jovarin --headless --script FILE");
-    }
-    auto done = [&](int rc) {
-        shutdownGame();
-        endSession();
-        return rc;
-    };
-    if (o.benchSprites > 0) {
-        // As fast as the GPU allows: no frame pacing, no vertical sync.
-        d.host().clock->setVSync(false);
-        d.host().clock->setTargetFrameRate(0);
-        startSpriteBench(o.benchSprites);
-        const uint64_t frames = o.frames.value_or(300);
-        uint64_t f = 0;
-        bool shotsOk = true;
-        auto t0 = std::chrono::steady_clock::now();
-        for (; f < frames; ++f) {
-            if (!d.runFrame()) break;
-            for (const auto& s : o.screenshots)
-                if (s.frame == f && !d.screenshot(s.file)) {
-                    std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
-                    shotsOk = false;
-                }
-        }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%s\n", spriteBenchReport(o.benchSprites, f, f ? ms / double(f) : 0, d.drawCalls(),
-                                              (long long)d.uploadBytes())
-                                .c_str());
-        return done(shotsOk ? 0 : 1);
-    }
-    if (autoplayNeedsTablet(o)) return done(2);
-    if (!applyStartOptions(o)) {
-        std::fprintf(stderr, "jovarin: this build has no play field to start stage %d on\n", o.startStage);
-        return done(1);
-    }
-    std::unique_ptr<Driver> driver;
-    if (driven)
-        driver = std::make_unique<Driver>(o, d.host(), std::move(player), injected ? recorder.get() : nullptr);
-    auto shots = o.screenshots;
-    bool shotsOk = true;
-    uint64_t ran = 0;
-    bool open = true;
-    for (uint64_t f = 0; !o.frames || f < *o.frames; ++f) {
-        frame = f;
-        if (driver && injected) d.injectTouches(driver->touchesFor(f));
-        if (!(open = d.runFrame())) break;
-        ran = f + 1;
-        if (driver) driver->afterFrame(f);
-        for (const auto& s : shots)
-            if (s.frame == f && !d.screenshot(s.file)) {
-                std::fprintf(stderr, "jovarin: could not write the screenshot %s\n", s.file.c_str());
-                shotsOk = false;
-            }
-    }
-    if (driver) driver->finish();
-    if (recorder) recorder->note("frames: " + std::to_string(ran));
-    // Ended by --frames: the game saves as it does when the window closes.
-    if (open) {
-        d.requestQuit();
-        d.runFrame();
-    }
-    online.quitting();
-    shutdownGame();
-    endSession();
-    bool ok = (!driver || driver->finishedWriting()) && recordingOk();
-    return ok && shotsOk ? 0 : 1;
+    return runDesktop(o, p);
 #else
     (void)clockSeed;
     std::fprintf(stderr, "jovarin: this build has no window support; run with --headless\n");

@@ -14,8 +14,20 @@ namespace app {
 struct FrameHooks {
     std::function<void(uint64_t frame)> before, after;
 };
-// Picks the backend, starts the game and runs it; returns the exit code.
+// Does what the command line asks: the commands that need no game, else
+// the game on the backend it names (headless, or this build's window or
+// page); returns the exit code.
 int run(const Options& options, const FrameHooks& hooks = {});
+// What every backend's run does, once its host is installed:
+// The game launched and its session begun (records: the saved data before
+// the launch); a recorder's first lines describe the run.
+RunSettings startGame(const Options& o, const std::string& assets, uint64_t seed, const std::string& records,
+                      InputRecorder* recorder);
+// After startGame: the checks and the start options (--difficulty,
+// --start-stage). An exit code, having said why, when the run cannot go on; else -1.
+int startChecks(const Options& o);
+// The game taken down and its session ended.
+void endGame();
 // The launch and the take-down of the game on the installed host, as run()
 // does them (for in-process tests and benchmarks).
 void launchGame(const Options& o);
@@ -31,7 +43,8 @@ struct HeadlessRun {
 int runHeadless(const Options& o, const std::string& assets, ScriptPlayer player, InputRecorder* recorder,
                 const FrameHooks& hooks, const HeadlessRun& extra);
 // A run's description as it starts on the installed host (records: the saved
-// data before the launch).
+// data before the launch), all but the assets' hash, which the session takes
+// when first asked (hashing them is most of a start's cost).
 RunSettings describeRun(const Options& o, const std::string& assets, uint64_t seed, const std::string& records);
 // Makes o replay the described run; false with a one-line reason (other
 // assets, custom maps missing).

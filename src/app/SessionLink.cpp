@@ -17,6 +17,7 @@ struct Session {
     bool replaying = false;
     RunSettings settings;
     std::vector<InputEvent> events;
+    std::string assetRoot;  // set while settings.assets is still to be taken
 };
 
 Session& session() {
@@ -96,11 +97,20 @@ bool gameAsset(const std::string& name) {
 
 bool mapFile(const std::string& name) { return endsWith(name, ".tmx") || endsWith(name, ".png"); }
 
+Session& described() {
+    Session& s = session();
+    if (!s.assetRoot.empty()) {
+        s.settings.assets = assetHash(s.assetRoot);
+        s.assetRoot.clear();
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string sessionFragment() {
-    const Session& s = session();
-    if (!s.active || s.replaying) return "";
+    if (!session().active || session().replaying) return "";
+    const Session& s = described();
     return replayFragment(s.settings, s.events);
 }
 
@@ -109,11 +119,12 @@ std::string sessionLink() {
     return fragment.empty() ? "" : kLinkPage + fragment;
 }
 
-void beginSession(const RunSettings& settings, bool replaying) {
+void beginSession(const RunSettings& settings, bool replaying, const std::string& assetRoot) {
     Session& s = session();
     s.active = true;
     s.replaying = replaying;
     s.settings = settings;
+    s.assetRoot = assetRoot;
     s.events.clear();
 }
 
@@ -136,7 +147,7 @@ void endSession() {
     s.events.shrink_to_fit();
 }
 
-const RunSettings& sessionSettings() { return session().settings; }
+const RunSettings& sessionSettings() { return described().settings; }
 
 std::string recordsText(const host::KeyValueStore& store) {
     std::string out;

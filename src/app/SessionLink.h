@@ -22,13 +22,15 @@ std::string sessionFragment();
 
 // ---- kept by the launch ---------------------------------------------------------
 // A new session: its settings (records included) and whether it replays another run.
-void beginSession(const RunSettings& settings, bool replaying);
+// With assetRoot, the settings' assets hash is that folder's, taken when the
+// settings are first read (a link, a recording's header), not at the launch.
+void beginSession(const RunSettings& settings, bool replaying, const std::string& assetRoot = "");
 // The screen the game took, once it took it.
 void setSessionScreen(int w, int h);
 // A frame's touches (pixels; sx, sy: pixels per logical unit).
 void recordSessionTouches(uint64_t frame, const std::vector<host::Touch>& touches, float sx, float sy);
 void endSession();
-// The session's settings (empty before a launch).
+// The session's settings, assets hash included (empty before a launch).
 const RunSettings& sessionSettings();
 
 // ---- what a description is made of -------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/common/CpuSha256.h"
+
 namespace app {
 
 namespace {
@@ -19,10 +21,24 @@ constexpr uint32_t kK[64] = {
 
 uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+bool& hardwareOn() {
+    static bool on = host::cpuHasSha256();
+    return on;
+}
+
 }  // namespace
+
+bool Sha256::hardware() { return hardwareOn(); }
+
+void Sha256::useHardware(bool on) { hardwareOn() = on && host::cpuHasSha256(); }
 
 Sha256::Sha256()
     : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::blocks(const uint8_t* p, size_t n) {
+    if (hardwareOn()) return host::sha256BlocksOnCpu(h_, p, n, kK);
+    for (; n > 0; --n, p += 64) block(p);
+}
 
 void Sha256::block(const uint8_t* p) {
     uint32_t w[64];
@@ -57,19 +73,25 @@ void Sha256::block(const uint8_t* p) {
 }
 
 void Sha256::update(const void* data, size_t size) {
+    if (size == 0) return;
     auto* p = static_cast<const uint8_t*>(data);
     total_ += size;
-    while (size > 0) {
+    if (used_ > 0) {
         size_t n = std::min(size, sizeof buf_ - used_);
         std::memcpy(buf_ + used_, p, n);
         used_ += n;
         p += n;
         size -= n;
-        if (used_ == sizeof buf_) {
-            block(buf_);
-            used_ = 0;
-        }
+        if (used_ < sizeof buf_) return;
+        blocks(buf_, 1);
+        used_ = 0;
     }
+    // Whole blocks straight from the input; the tail waits in the buffer.
+    blocks(p, size / 64);
+    p += size / 64 * 64;
+    size %= 64;
+    if (size > 0) std::memcpy(buf_, p, size);
+    used_ = size;
 }
 
 std::array<uint8_t, 32> Sha256::digest() {

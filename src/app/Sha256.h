@@ -17,7 +17,13 @@ public:
     // The digest's first bytes in lower-case hex.
     std::string hex(size_t bytes = 32);
 
+    // Whether the CPU's SHA instructions are used (found at run time); off,
+    // the portable code runs. Both give the same digests.
+    static bool hardware();
+    static void useHardware(bool on);
+
 private:
+    void blocks(const uint8_t* p, size_t n);
     void block(const uint8_t* p);
     uint32_t h_[8];
     uint8_t buf_[64];

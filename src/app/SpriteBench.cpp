@@ -17,6 +17,10 @@ namespace {
 
 constexpr float kW = 360, kH = 640, kCell = 32;
 
+// Steps of the benchmark's scene since it started: the report says them, so a
+// run whose frames did not each step the scene shows it.
+uint64_t g_steps = 0;
+
 class SpriteBenchLayer : public CCLayer {
     JV_SELECTORS(SpriteBenchLayer)
 public:
@@ -48,7 +52,15 @@ public:
         return this;
     }
 
+    // The scene comes in after the frame's scheduler tick: the step it missed
+    // runs here, so the first drawn frame is stepped like every other.
+    void onEnter() override {
+        CCLayer::onEnter();
+        step(0);
+    }
+
     void step(float) {
+        ++g_steps;
         const bool turnFrame = frame_++ % 6 == 0;
         for (Walker& w : walkers_) {
             w.x += w.vx;
@@ -87,6 +99,7 @@ JV_SELECTOR_TABLE(SpriteBenchLayer, CCLayer) { JV_SEL(SpriteBenchLayer, step); }
 namespace app {
 
 void startSpriteBench(int sprites) {
+    g_steps = 0;
     Ref<CCScene> scene = CCScene::node();
     Ref<SpriteBenchLayer> layer = makeRef<SpriteBenchLayer>();
     layer->initWithCount(sprites);
@@ -96,15 +109,16 @@ void startSpriteBench(int sprites) {
 
 std::string spriteBenchReport(int sprites, uint64_t frames, double msPerFrame, int drawCalls,
                               long long uploadBytes) {
-    char buf[200];
+    char buf[240];
     if (uploadBytes >= 0)
-        std::snprintf(
-            buf, sizeof buf,
-            "bench-sprites: sprites %d frames %llu ms/frame %.3f draw calls %d vertex bytes/frame %lld",
-            sprites, (unsigned long long)frames, msPerFrame, drawCalls, uploadBytes);
+        std::snprintf(buf, sizeof buf,
+                      "bench-sprites: sprites %d frames %llu steps %llu ms/frame %.3f draw calls %d vertex "
+                      "bytes/frame %lld",
+                      sprites, (unsigned long long)frames, (unsigned long long)g_steps, msPerFrame, drawCalls,
+                      uploadBytes);
     else
-        std::snprintf(buf, sizeof buf, "bench-sprites: sprites %d frames %llu ms/frame %.3f draw calls %d",
-                      sprites, (unsigned long long)frames, msPerFrame, drawCalls);
+        std::snprintf(buf, sizeof buf, "bench-sprites: sprites %d frames %llu steps %llu ms/frame %.3f draw calls %d",
+                      sprites, (unsigned long long)frames, (unsigned long long)g_steps, msPerFrame, drawCalls);
     return buf;
 }
 

@@ -12,7 +12,8 @@ namespace app {
 // Puts the benchmark's scene in place of the running one (at the next frame).
 void startSpriteBench(int sprites);
 
-// "sprites N frames F ms/frame M draw calls D vertex bytes/frame B"
+// "sprites N frames F steps S ms/frame M draw calls D vertex bytes/frame B",
+// S the steps the scene took since it started.
 std::string spriteBenchReport(int sprites, uint64_t frames, double msPerFrame, int drawCalls,
                               long long uploadBytes);
 

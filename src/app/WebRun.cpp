@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Driver.h"
+#include "app/Json.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Online.h"
@@ -114,23 +115,6 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-void appendJson(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-}
-
 // The checker's warnings for a map, looking for its files in those folders.
 std::vector<std::string> mapWarnings(const std::string& name, const std::string& xml,
                                      const std::vector<std::string>& folders, host::Assets* shipped) {
@@ -175,7 +159,7 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
     wo.seed = seed;
     wo.verbose = o.verbose;
     wo.language = languageFromCode(o.lang);
-    wo.ads = host::adsModeFromName(o.ads).value_or(host::AdsMode::House);
+    wo.ads = o.ads;
     if (!o.data.empty()) wo.dataDir = o.data;
     // A replay's game screen is the one it was played on, whatever the canvas.
     wo.screenW = o.gameScreenW;
@@ -208,33 +192,22 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
         return mapWarnings(name, readFile(folder + "/" + name + ".tmx"), {folder}, g.shipped);
     });
     g.web->install();
-    // window.jovarin.state(): the object --state-json writes, of the last frame run.
-    g.web->setStateSource([&g] {
+    // The frame the page runs now: its count includes it.
+    auto running = [&g] {
         uint64_t f = g.web->frame();
-        return Driver::stateJson(f > 0 ? f - 1 : 0);
-    });
+        return f > 0 ? f - 1 : 0;
+    };
+    // window.jovarin.state(): the object --state-json writes, of the last frame run.
+    g.web->setStateSource([running] { return Driver::stateJson(running()); });
     // A player's own touches go into the session, which the replay link describes.
     g.seed = seed;
-    if (!o.autoplay && !scripted) {
-        host::Host& hh = g.web->host();
-        hh.frames->add([&g, &hh] {
-            float lw = JV::screenSize.width, lh = JV::screenSize.height;
-            float sx = lw > 0 ? float(hh.screen->width()) / lw : 1;
-            float sy = lh > 0 ? float(hh.screen->height()) / lh : 1;
-            uint64_t f = g.web->frame();
-            recordSessionTouches(f > 0 ? f - 1 : 0, hh.touches->touches(), sx, sy);
-        });
-    }
+    if (!o.autoplay && !scripted) recordPlayerTouches(g.web->host(), nullptr, running);
     // The page's replay link: the session's, which describes the whole run.
     g.web->setLinkSource([]() -> std::string { return sessionFragment(); });
     const std::string records = recordsText(*h.store);
     g.online = std::make_unique<OnlineRun>(o, h);
-    launchGame(o);
-    beginSession(describeRun(o, assets, seed, records), o.replaying);
-    if (!applyStartOptions(o)) {
-        std::fprintf(stderr, "jovarin: no play field to start stage %d on\n", o.startStage);
-        return 1;
-    }
+    startGame(o, assets, seed, records, nullptr);
+    if (int rc = startChecks(o); rc >= 0) return rc;
     if (o.autoplay || scripted)
         g.driver = std::make_unique<Driver>(o, g.web->host(), std::move(script), nullptr);
     g.web->run(
@@ -252,8 +225,49 @@ int runInBrowser(const Options& o, const std::string& assets, uint64_t seed, Scr
 
 // What the page asks before it starts the game, so a link or address
 // parameter the game would refuse starts a normal visit instead, and a
-// dropped map is checked before it is stored.
+// dropped map is checked before it is stored. The host exports the calls
+// (jovarin_page_*); the answers are the game's, filled in here.
 namespace {
+
+// A replay link's fragment: 0 when it plays here, 1 when another version of
+// the game made it, 2 when it is damaged.
+int linkRefused(const std::string& f) {
+    std::string error;
+    if (auto link = app::readReplayLink(f, error)) {
+        app::ScriptError err;
+        return app::parseScript(link->script, err) ? 0 : 2;
+    }
+    // The version the link names, if any.
+    for (size_t at = 0; (at = f.find("v=", at)) != std::string::npos; at += 2) {
+        if (at > 0 && f[at - 1] != '#' && f[at - 1] != '&') continue;
+        std::string v = f.substr(at + 2, f.find('&', at) - at - 2);
+        return v != JOVARIN_VERSION ? 1 : 2;
+    }
+    return 2;
+}
+
+// A map file as JSON: why it is refused ("" when it is not) and the
+// checker's warnings, its files looked for beside it and in mapsFolder.
+std::string checkMap(const std::string& name, const std::string& path, const std::string& mapsFolder) {
+    std::string xml = app::readFile(path);
+    auto refusal = app::pageMapRefusal(name, xml);
+    std::ostringstream o;
+    o << "{\"refusal\":";
+    app::jsonString(o, refusal.value_or(""));
+    o << ",\"warnings\":[";
+    if (!refusal) {
+        std::vector<std::string> folders{std::filesystem::path(path).parent_path().string()};
+        if (!mapsFolder.empty()) folders.push_back(mapsFolder);
+        bool first = true;
+        for (const auto& w : app::mapWarnings(name, xml, folders, app::game().shipped)) {
+            if (!first) o << ',';
+            first = false;
+            app::jsonString(o, w);
+        }
+    }
+    o << "]}";
+    return o.str();
+}
 
 const bool kPageChecks = [] {
     host::PageChecks& c = host::pageChecks();
@@ -262,40 +276,8 @@ const bool kPageChecks = [] {
         if (value) args.emplace_back(value);
         return app::parseCommandLine(args).exitCode >= 0;
     };
-    c.linkRefused = [](const std::string& f) {
-        std::string error;
-        auto link = app::readReplayLink(f, error);
-        if (link) {
-            app::ScriptError err;
-            return app::parseScript(link->script, err) ? 0 : 2;
-        }
-        // The version the link names, if any.
-        for (size_t at = 0; (at = f.find("v=", at)) != std::string::npos; at += 2) {
-            if (at > 0 && f[at - 1] != '#' && f[at - 1] != '&') continue;
-            std::string v = f.substr(at + 2, f.find('&', at) - at - 2);
-            return v != JOVARIN_VERSION ? 1 : 2;
-        }
-        return 2;
-    };
-    c.checkMap = [](const std::string& name, const std::string& path, const std::string& mapsFolder) {
-        std::string xml = app::readFile(path);
-        auto refusal = app::pageMapRefusal(name, xml);
-        std::string json = "{\"refusal\":";
-        app::appendJson(json, refusal.value_or(""));
-        json += ",\"warnings\":[";
-        if (!refusal) {
-            std::vector<std::string> folders{std::filesystem::path(path).parent_path().string()};
-            if (!mapsFolder.empty()) folders.push_back(mapsFolder);
-            host::Assets* shipped = app::game().shipped;
-            bool first = true;
-            for (const auto& w : app::mapWarnings(name, xml, folders, shipped)) {
-                if (!first) json += ',';
-                first = false;
-                app::appendJson(json, w);
-            }
-        }
-        return json + "]}";
-    };
+    c.linkRefused = linkRefused;
+    c.checkMap = checkMap;
     c.mapInUse = [] { return app::game().pageMaps ? app::game().pageMaps->inUse : std::string(); };
     return true;
 }();

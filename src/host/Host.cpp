@@ -166,6 +166,10 @@ void fill(T*& slot, T* standIn) {
     if (!slot) slot = standIn;
 }
 
+Host* g_host = nullptr;
+
+}  // namespace
+
 void fillMissing(Host& h) {
     StandIns& s = standIns();
     fill<FrameClock>(h.clock, &s.clock);
@@ -184,17 +188,7 @@ void fillMissing(Host& h) {
     fill<Random>(h.identity, &s.identity);
 }
 
-Host* g_host = nullptr;
-
-}  // namespace
-
-Host& current() {
-    if (!g_host) return standIns().host;
-    // A backend may take a service back after install (a test that removes the
-    // video service): the stand-in takes its place again.
-    fillMissing(*g_host);
-    return *g_host;
-}
+Host& current() { return g_host ? *g_host : standIns().host; }
 
 bool installed() { return g_host != nullptr; }
 

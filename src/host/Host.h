@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/DrawWorld.h"
@@ -125,6 +126,13 @@ public:
 };
 
 // ---- key-value store --------------------------------------------------------
+enum class StoreState {
+    Ok,          // the values reach lasting storage (a store in memory: where they belong)
+    Unwritable,  // lasting storage cannot be written for now (read-only file or folder,
+                 // full disk): the values are kept in memory and the next save tries again
+    ReadOnly,    // another game owns the records: they are read, never written
+};
+
 class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
@@ -142,9 +150,12 @@ public:
     virtual void commitSave() = 0;
     // Outside a begin/commit pair every set is written at once.
 
-    // True while the values cannot reach lasting storage (read-only file or
-    // folder, full disk): they are kept in memory and the next save tries again.
-    virtual bool unwritable() const { return false; }
+    // Where the values stand, and the last problem as said to the player
+    // ("" while there was none). A store that wraps another answers with its.
+    virtual StoreState state() const = 0;
+    virtual std::string lastError() const = 0;
+    // The records made now will not last (the title says so).
+    bool unwritable() const { return state() != StoreState::Ok; }
 };
 
 // ---- sound ------------------------------------------------------------------
@@ -252,11 +263,13 @@ public:
 };
 
 // ---- the host -----------------------------------------------------------------
-// One host per process; the backend installs it before the runtime starts.
+// One host per process; the backend that owns it fills it and installs it
+// before the runtime starts.
 //
-// Every service is always there: install() (and current(), for a service a
-// backend sets back to null later) fills each one a backend did not hand over
-// with a silent stand-in, so callers use services without checking for them.
+// Every service is always there: install() fills each one a backend did not
+// hand over with a silent stand-in, once, so callers use services without
+// checking for them. A service changed after install goes through set(),
+// which puts the stand-in back for null.
 // The stand-ins: a fixed 1/30 s frame clock, no touches, a 360 x 640 screen,
 // events and frame steps that never happen, a draw world nobody shows, no
 // assets, a store in memory, a sound system without cues whose players stay
@@ -282,12 +295,26 @@ struct Host {
     // The objects' identity bytes: a stream of its own, so making a node the
     // rules do not need (a banner, a longer text) leaves the game's draws alone.
     Random* identity = nullptr;
+
+    // Swaps one service, installed or not: h.set(&Host::ads, &video). Null
+    // puts the stand-in back.
+    template <class T>
+    void set(T* Host::*slot, std::type_identity_t<T>* service);
 };
 
-// The installed host, its missing services filled with stand-ins. Before any
-// install (and after an uninstall) a host made only of stand-ins, so code run
-// outside a launch, such as a unit test of a lower layer, or a handle let go
-// after its backend is gone, still finds every service.
+// Fills every empty slot of h with its stand-in.
+void fillMissing(Host& h);
+
+template <class T>
+void Host::set(T* Host::*slot, std::type_identity_t<T>* service) {
+    this->*slot = service;
+    if (!service) fillMissing(*this);
+}
+
+// The installed host. Before any install (and after an uninstall) a host made
+// only of stand-ins, so code run outside a launch, such as a unit test of a
+// lower layer, or a handle let go after its backend is gone, still finds
+// every service.
 Host& current();
 // Whether a backend's host is installed (rather than the stand-ins alone).
 bool installed();

@@ -38,6 +38,8 @@ public:
     void deleteAll() override { values_.clear(); }
     void beginSave() override {}
     void commitSave() override {}
+    StoreState state() const override { return StoreState::Ok; }
+    std::string lastError() const override { return {}; }
     const std::map<std::string, Value>& values() const { return values_; }
 
 private:

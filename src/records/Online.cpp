@@ -13,6 +13,20 @@
 
 namespace online {
 
+std::string urlPart(const std::string& s) {
+    std::string o;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            o += char(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            o += buf;
+        }
+    }
+    return o;
+}
+
 namespace {
 
 constexpr const char* kPlayerKey = "online.player";
@@ -98,21 +112,6 @@ std::string randomHex() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
     return buf;
-}
-
-// The query-string form of a value: letters, digits and -_.~ as they are.
-std::string urlPart(const std::string& s) {
-    std::string o;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            o += char(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            o += buf;
-        }
-    }
-    return o;
 }
 
 void saveAccount() {
@@ -504,19 +503,35 @@ void playEnded() {
     s.uploadRetry.due = std::min(s.uploadRetry.due, now());
 }
 
+namespace {
+
+// Queues the session's link so far when it holds more than the last one queued.
+void queueLatest() {
+    State& s = st();
+    if (!s.link) return;
+    std::string link = s.link();
+    if (link.empty() || link == s.lastLink) return;
+    const int plays = s.plays;
+    const RunResult last = s.last;
+    playEnded();
+    s.plays = plays;  // not a play: the totals keep what they show
+    s.last = last;
+}
+
+}  // namespace
+
+void leaving() {
+    State& s = st();
+    if (!s.on) return;
+    queueLatest();
+    // Past any backoff: this may be the last chance before the next start.
+    if (!s.account.token.empty() && !s.queue.empty() && s.inflightUpload.empty()) upload();
+}
+
 void quitting(double seconds) {
     State& s = st();
     if (!s.on) return;
-    if (s.link) {
-        std::string link = s.link();
-        if (!link.empty() && link != s.lastLink) {
-            const int plays = s.plays;
-            const RunResult last = s.last;
-            playEnded();
-            s.plays = plays;  // not a play: the totals keep what they show
-            s.last = last;
-        }
-    }
+    queueLatest();
     // One try each: a server that does not answer is not waited for.
     const double until = now() + seconds;
     s.uploadRetry.due = 0;

@@ -21,6 +21,10 @@
 
 namespace online {
 
+// A value as it goes into an address's path, query or fragment: letters,
+// digits and -_.~ as they are, every other byte %XX.
+std::string urlPart(const std::string& s);
+
 // Starts the client against server (an http(s) base address, no path) over
 // http, which must outlive stop(). link gives the session's replay link so
 // far ("" while the run is itself a replay). Loads the account and the queue
@@ -40,6 +44,11 @@ void playEnded();
 // The process is quitting: queues the link once more and tries for at most
 // seconds to deliver the queue; what is left waits for the next start.
 void quitting(double seconds);
+// The page is hidden or going away and may never run another frame: queues
+// the link as quitting() does and sends the queue's first upload at once.
+// Its answer may never come; the queue keeps the upload until one does (the
+// server names the same run when it gets the same upload again).
+void leaving();
 
 // ---- the account ----------------------------------------------------------------
 struct Account {

@@ -137,7 +137,7 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
     ASSERT_EQ(ok.options.screenshots.size(), 1u);
     EXPECT_EQ(ok.options.screenshots[0].frame, 10u);
     EXPECT_EQ(ok.options.windowW, 600);
-    EXPECT_EQ(ok.options.scale, "integer");
+    EXPECT_EQ(ok.options.scale, host::ScaleMode::Integer);
     auto ended = parseCommandLine({"--headless", "--"});
     EXPECT_EQ(ended.exitCode, -1) << ended.message;
     EXPECT_TRUE(ended.options.headless);

@@ -76,6 +76,31 @@ TEST(PixelFont, WideGlyphsMissingGlyphsAndBrokenUtf8) {
     EXPECT_EQ(f.rasterize("", 7, w, h).size(), 4u);
 }
 
+// Glyphs are read from the text when first asked for: a file out of order, a
+// code point given twice (the last line that reads wins) and broken lines
+// give what reading it through line by line gives.
+TEST(PixelFont, GlyphsReadOnDemandMatchTheFileReadThrough) {
+    PixelFont f;
+    f.loadHexText(
+        "0042:FF000000000000000000000000000000\n"
+        "0041:01000000000000000000000000000000\n"
+        "0041:02000000000000000000000000000000\n"  // replaces the line before
+        "0042:ZZ000000000000000000000000000000\n"  // broken: the first 'B' stays
+        "0043:0300\n"                               // too short: no 'C'
+        "XYZ:04000000000000000000000000000000\n");
+    EXPECT_EQ(f.glyphCount(), 2u);
+    struct Case {
+        char32_t cp;
+        uint16_t top;
+    };
+    for (const Case& c : {Case{'A', 0x0200}, Case{'B', 0xFF00}}) {
+        EXPECT_EQ(f.glyph(c.cp).width, 8) << char(c.cp);
+        EXPECT_EQ(f.glyph(c.cp).rows[0], c.top) << char(c.cp);
+    }
+    EXPECT_EQ(&f.glyph('C'), &f.glyph(0x10FFFD)) << "no glyph: the replacement box";
+    EXPECT_EQ(f.lineWidths("ABC"), std::vector<int>{24});
+}
+
 TEST(PixelFont, UnifontCoversEveryLanguageOfTheGame) {
     std::string path = PixelFont::findSystemFont();
     if (path.empty()) GTEST_SKIP() << "GNU Unifont is not installed (package unifont)";

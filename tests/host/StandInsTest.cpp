@@ -40,8 +40,8 @@ TEST(StandIns, FillWhatABackendLeftOutAndStaySilent) {
     c.ads->show("Rewarded_Android", [&](host::AdResult a) { shown = a; });
     EXPECT_EQ(shown, host::AdResult::Unknown);
 
-    // A service taken back after install is a stand-in again on the next use.
-    h.store = nullptr;
+    // A service taken back after install is a stand-in again at once.
+    h.set(&host::Host::store, nullptr);
     ASSERT_NE(host::current().store, nullptr);
     EXPECT_EQ(host::current().store->getInt("missing", 7), 7);
 

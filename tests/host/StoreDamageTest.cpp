@@ -229,7 +229,8 @@ TEST_F(StoreDamageTest, AReadOnlyFileOrFolderIsSaidOnceAndTheValuesStayInMemory)
         int status = inChild(
             [&] {
                 SqliteStore s(dir);
-                if (!s.unwritable()) return 1;
+                if (s.state() != host::StoreState::Unwritable) return 1;
+                if (s.lastError().find("cannot save") == std::string::npos) return 4;
                 if (s.getInt("hiscore0", 0) != 5000) return 2;  // what the file holds still reads
                 for (int save = 0; save < 3; ++save) {
                     s.beginSave();

@@ -191,15 +191,22 @@ TEST_F(StoreTest, WithoutAUsableFolderValuesLiveInMemory) {
 // that landed: any set outside a save, a save once committed.
 TEST(FlushingStore, AnswersForTheWrappedStoreAndNotesLandedWrites) {
     struct Jammed : host::MemoryStore {
-        bool unwritable() const override { return jammed; }
-        bool jammed = false;
+        host::StoreState state() const override { return now; }
+        std::string lastError() const override { return error; }
+        host::StoreState now = host::StoreState::Ok;
+        std::string error;
     };
     auto inner = std::make_unique<Jammed>();
     Jammed* jam = inner.get();
     host::FlushingStore s(std::move(inner));
     EXPECT_FALSE(s.unwritable());
-    jam->jammed = true;
-    EXPECT_TRUE(s.unwritable());
+    for (auto state : {host::StoreState::Unwritable, host::StoreState::ReadOnly}) {
+        jam->now = state;
+        jam->error = "disk full";
+        EXPECT_EQ(s.state(), state);
+        EXPECT_TRUE(s.unwritable());
+        EXPECT_EQ(s.lastError(), "disk full");
+    }
 
     s.setInt("i", 3);
     EXPECT_TRUE(s.dirty);

@@ -201,8 +201,8 @@ TEST(ScriptedAdsLifetime, GoingAwayUninstallsItselfAndItsStep) {
         h.setAds(&service);
         service.show("Rewarded_Android", [&](AdResult r) { got = r; });
     }
-    EXPECT_EQ(h.host().ads, nullptr);
-    h.runFrame();  // the step it registered is gone with it
+    EXPECT_FALSE(h.host().ads->isSupported()) << "the stand-in is back";
+    h.runFrame();  // and the overlay is gone with it
     EXPECT_FALSE(got.has_value());
 }
 

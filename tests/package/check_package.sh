@@ -29,7 +29,8 @@ else
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 before=$failures
-for p in libsdl2-2.0-0 libopenal1 libsqlite3-0 libtinyxml2- zlib1g libpng16-16 unifont libgl1; do
+# libcurl is opened at run time, so dpkg-shlibdeps cannot see it.
+for p in libsdl2-2.0-0 libopenal1 libsqlite3-0 libtinyxml2- zlib1g libpng16-16 unifont libgl1 libcurl4; do
   grep -qE "(^|, )${p}" <<<"$depends" || fail "Depends names no $p: $depends"
 done
 [ "$failures" = "$before" ] && pass "dependencies: $depends"

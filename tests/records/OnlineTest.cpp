@@ -5,7 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "StubHttpServer.h"
 #include "host/MemoryStore.h"
@@ -196,6 +198,51 @@ TEST_F(OnlineClient, AnswersThatAreRetriedDroppedOrMakeANewAccount) {
         if (c.status == 429) { EXPECT_GE(clock - before, 30); }
         online::stop();
     }
+}
+
+// The page's last words: it may run no frame after being hidden, so the
+// link so far goes at once, past the backoff, and stays queued until answered.
+TEST_F(OnlineClient, LeavingSendsTheRunSoFarAtOnceAndKeepsItUntilAnswered) {
+    FakeServer fake;
+    StubHttpServer server([&](const StubRequest& r) { return fake(r); });
+    startClient(server.url());
+    online::playEnded();
+    ASSERT_TRUE(pumpUntil([] { return online::queue().empty(); }));
+    // The next upload fails, which puts the queue off for a while.
+    {
+        std::lock_guard<std::mutex> l(fake.m);
+        fake.failNext = 503;
+    }
+    link = "http://x/#v=1&input=AB";
+    online::playEnded();
+    // The clock stands still, so the backoff never runs out here.
+    auto failed = [&] {
+        std::lock_guard<std::mutex> l(fake.m);
+        return fake.failNext == 0;
+    };
+    for (int i = 0; i < 100 && !(failed() && http->outstanding() == 0); ++i) {
+        online::pump();
+        http->drain(0.05);
+    }
+    ASSERT_TRUE(failed());
+    ASSERT_EQ(online::queue().size(), 1u);
+    const size_t asked = server.requests().size();
+
+    link = "http://x/#v=1&input=ABC";  // played on after the totals
+    online::leaving();
+    ASSERT_EQ(online::queue().size(), 1u);
+    EXPECT_EQ(online::queue()[0].link, "http://x/#v=1&input=ABC");
+    EXPECT_NE(store.getString("online.queue", ""), "") << "kept until the answer is taken in";
+    for (int i = 0; i < 100 && server.requests().size() == asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(server.requests().size(), asked + 1) << "sent without a pump, backoff or not";
+    EXPECT_EQ(server.requests().back().path, "/api/v1/runs");
+    online::leaving();  // hidden, then left: nothing new to send
+    http->drain(1);
+    EXPECT_TRUE(online::queue().empty());
+    EXPECT_EQ(store.getString("online.queue", "x"), "");
+    std::lock_guard<std::mutex> l(fake.m);
+    EXPECT_EQ(fake.links.back(), "http://x/#v=1&input=ABC");
+    EXPECT_EQ(server.requests().size(), asked + 1);
 }
 
 TEST_F(OnlineClient, BoardsShowTheTopAndThePlayersOwnLineOrOffline) {

@@ -169,7 +169,9 @@ TEST_F(TitleTest, FiveTapsOnTheShownTitleSwitchToTheHiddenModeAndWaitForAnotherT
 
 TEST_F(TitleTest, SaysSoWhileTheRecordsCannotBeSaved) {
     struct Unwritable : host::MemoryStore {
-        bool unwritable() const override { return failing; }
+        host::StoreState state() const override {
+            return failing ? host::StoreState::Unwritable : host::StoreState::Ok;
+        }
         bool failing = true;
     } store;
     h.setStore(&store);

@@ -3,6 +3,7 @@
 // rank line; and none of it moves the game's random draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ScreensFixture.h"
@@ -10,6 +11,8 @@
 #include "game/JV.h"
 #include "host/common/CurlHttp.h"
 #include "records/Online.h"
+#include "records/jvGameCenter.h"
+#include "screens/AchievementsLayer.h"
 #include "screens/ScoreBoardScene.h"
 #include "screens/WorldBoardScene.h"
 #include "screens/WorldRankLine.h"
@@ -160,6 +163,44 @@ TEST_F(WorldBoardTest, ShowsTheServersLinesTheFiltersAndTheNameEntryWithoutMovin
     EXPECT_EQ(online::account().name, "JOVARINJOVA");
     std::lock_guard<std::mutex> l(boards.m);
     EXPECT_EQ(boards.name, R"({"name":"JOVARINJOVA"})");
+}
+
+// Once the server has said, the achievements list shows the progress it
+// verified; until then (or offline) the local progress, as without a server.
+TEST_F(WorldBoardTest, TheAchievementsListShowsTheVerifiedProgressOnceOnline) {
+    jvGameCenter::isGameCenterAvailable = true;
+    jvGameCenter::isAuthenticated_ = true;
+    jvGameCenter::loadAchievements();
+    jvGameCenter::getAchivementForIdentifer("AC_A")->percentComplete = 50;
+    StubHttpServer server([](const StubRequest& r) -> StubAnswer {
+        if (r.path.find("/achievements") != std::string::npos)
+            return {200, R"({"achievements":[{"id":"AC_A","percent":75}]})"};
+        return {404, R"({"error":"no"})"};
+    });
+    ASSERT_TRUE(server.ok());
+    // An install that made its account on an earlier launch.
+    h.host().store->setString("online.player", "7");
+    h.host().store->setString("online.token", "t");
+    for (bool up : {false, true}) {
+        SCOPED_TRACE(up);
+        online::stop();
+        online::start(up ? server.url() : "http://127.0.0.1:" + std::to_string(StubHttpServer::freePort()), &http,
+                      [] { return std::string(); });
+        for (int i = 0; i < 100 && !online::everAnswered(); ++i) pumpFrames(1);
+        EXPECT_EQ(online::achievementsKnown(), up);
+        start(ScoreBoardScene::scene());
+        ScoreBoardScene* board = running<ScoreBoardScene>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(board->achievementButton(), nullptr);
+        tap(board->achievementButton()->position());
+        ASSERT_NE(waitFor<AchievementsLayer>(), nullptr);
+        frames(1);
+        std::vector<std::string> labels;
+        for (const auto& o : h.draw().all())
+            if (o->active && !o->text.text.empty()) labels.push_back(o->text.text);
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "75.00%"), up ? 1 : 0);
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "50.00%"), up ? 0 : 1);
+    }
 }
 
 TEST_F(WorldBoardTest, LinesForEachStateOfTheRun) {

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -121,10 +124,24 @@ TEST_F(OnlineGame, APlayMadeWhileTheServerWasDownArrivesAtTheNextLaunch) {
         host::SqliteStore saved(folder + "/one");
         EXPECT_NE(saved.getString("online.queue", ""), "") << "the play waits in the saved data";
     }
+    // The next launch, once without the server on a copy of the records, then
+    // delivering the queue: the game's states are the same.
+    std::filesystem::copy(folder + "/one", folder + "/copy", std::filesystem::copy_options::recursive);
+    const std::string next = " --headless --frames 150 --state-every 10 --state-json ";
+    ASSERT_EQ(game(next + folder + "/alone.json --data " + folder + "/copy"), 0);
     auto server = startServer();
-    ASSERT_EQ(game(" --headless --frames 90 --data " + folder + "/one --server " + url), 0);
+    ASSERT_EQ(game(next + folder + "/online.json --data " + folder + "/one --server " + url), 0);
     json board = storyBoard(1);
     ASSERT_EQ(board["entries"].size(), 1u) << "the queued play was delivered and verified";
+    auto gameOnly = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return std::regex_replace(text.str(), std::regex(",\"online_texts\":\\[[^\\]]*\\]"), "");
+    };
+    const std::string alone = gameOnly(folder + "/alone.json");
+    EXPECT_GT(alone.size(), 1000u);
+    EXPECT_EQ(gameOnly(folder + "/online.json"), alone) << "delivering the queue changed the game";
 }
 
 TEST_F(OnlineGame, TwoInstallsOnOneServerSeeEachOthersEntries) {

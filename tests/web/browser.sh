@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the page's browser tests (web/tests) against build/web.
+# Runs the page's browser tests (web/tests/browser.test.mjs) against build/web.
 set -euo pipefail
 root=$1 native=$2 title=${3:-}
 pw="$root/build/web-tools/node_modules/playwright-core"
@@ -10,4 +10,4 @@ fi
 export JOVARIN_SITE="$root/build/web" JOVARIN_NATIVE="$native" PLAYWRIGHT_CORE="$pw"
 # The window pass's screenshot of the title, when it ran.
 if [ -n "$title" ] && [ -s "$title" ]; then export JOVARIN_NATIVE_TITLE="$title"; fi
-exec node --test --test-concurrency=1 "$root/web/tests/"
+exec node --test --test-concurrency=1 "$root/web/tests/browser.test.mjs"

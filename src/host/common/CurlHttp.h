@@ -1,10 +1,12 @@
-// HTTP over libcurl on a thread of its own; answers wait for poll().
+// HTTP over libcurl (opened at run time) on a thread of its own; answers wait
+// for poll().
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -14,6 +16,10 @@ namespace host {
 
 class CurlHttp : public Http {
 public:
+    // Whether libcurl could be opened; if not, why (one line). Without it
+    // every request is answered with that error.
+    static bool available(std::string* why = nullptr);
+
     CurlHttp();
     // Stops the thread; a request in flight is abandoned, its callback never runs.
     ~CurlHttp() override;

@@ -170,17 +170,29 @@ const char* const kJsonRefusal =
 
 }  // namespace
 
-std::optional<std::string> CustomMapAssets::loadMap(const std::string& name) {
+CustomMapAssets::MapFile CustomMapAssets::readMap(const std::string& name) const {
     FileRead file = files_.readChecked(name + ".tmx", kMaxMapFileBytes);
-    if (auto& text = file.bytes) {
-        auto why = check_ ? check_(name, *text) : std::nullopt;
-        if (!why) {
-            logOnce("map \"" + name + "\": using the player's map from " + dir_);
-            return text;
-        }
-        logOnce("map \"" + name + "\" in " + dir_ + " does not read (" + *why + "): the game uses its own");
-    } else if (!file.why.empty()) {
-        logOnce("map \"" + name + "\" in " + dir_ + ": " + name + ".tmx " + file.why + ": the game uses its own");
+    MapFile m;
+    if (!file.bytes) {
+        if (!file.why.empty()) m.fileProblem = name + ".tmx " + file.why;
+    } else if (auto why = check_ ? check_(name, *file.bytes) : std::nullopt) {
+        m.refusal = std::move(why);
+    } else {
+        m.text = std::move(file.bytes);
+    }
+    return m;
+}
+
+std::optional<std::string> CustomMapAssets::loadMap(const std::string& name) {
+    MapFile map = readMap(name);
+    if (map.text) {
+        logOnce("map \"" + name + "\": using the player's map from " + dir_);
+        return map.text;
+    }
+    if (map.refusal) {
+        logOnce("map \"" + name + "\" in " + dir_ + " does not read (" + *map.refusal + "): the game uses its own");
+    } else if (!map.fileProblem.empty()) {
+        logOnce("map \"" + name + "\" in " + dir_ + ": " + map.fileProblem + ": the game uses its own");
     } else if (FileAssets::safeRelative(name)) {
         for (const char* ext : kJsonExtensions) {
             std::error_code ec;
@@ -211,11 +223,11 @@ std::vector<CustomMapAssets::Entry> CustomMapAssets::survey() const {
         if (json) {
             entry.refusal = e.path().filename().string() + " " + kJsonRefusal;
         } else {
-            FileRead file = files_.readChecked(entry.name + ".tmx", kMaxMapFileBytes);
-            if (!file.bytes)
-                entry.refusal = file.why.empty() ? std::string("cannot be read") : entry.name + ".tmx " + file.why;
-            else if (auto why = check_ ? check_(entry.name, *file.bytes) : std::nullopt)
-                entry.refusal = *why;
+            MapFile map = readMap(entry.name);
+            if (map.refusal)
+                entry.refusal = *map.refusal;
+            else if (!map.text)
+                entry.refusal = map.fileProblem.empty() ? std::string("cannot be read") : map.fileProblem;
         }
         entries.push_back(std::move(entry));
     }
@@ -244,25 +256,10 @@ const std::vector<uint8_t>& PngImage::pixels() const {
     return px_;
 }
 
-bool pngSize(const std::string& bytes, int& w, int& h, std::string& error) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
-        error = img.message;
-        png_image_free(&img);
-        return false;
-    }
-    const bool ok = img.width != 0 && img.height != 0 && img.width <= 8192 && img.height <= 8192;
-    if (!ok) error = "bad size";
-    w = static_cast<int>(img.width);
-    h = static_cast<int>(img.height);
-    png_image_free(&img);
-    return ok;
-}
+namespace {
 
-bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {
-    png_image img;
+// Reads a PNG's header into img and checks its size; img is freed on failure.
+bool beginPng(const std::string& bytes, png_image& img, std::string& error) {
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
@@ -270,12 +267,29 @@ bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& r
         png_image_free(&img);
         return false;
     }
-    img.format = PNG_FORMAT_RGBA;
     if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) {
         error = "bad size";
         png_image_free(&img);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool pngSize(const std::string& bytes, int& w, int& h, std::string& error) {
+    png_image img;
+    if (!beginPng(bytes, img, error)) return false;
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    png_image_free(&img);
+    return true;
+}
+
+bool decodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& rgba, std::string& error) {
+    png_image img;
+    if (!beginPng(bytes, img, error)) return false;
+    img.format = PNG_FORMAT_RGBA;
     rgba.assign(PNG_IMAGE_SIZE(img), 0);
     if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
         error = img.message;

@@ -71,6 +71,15 @@ public:
     const std::string& folder() const { return dir_; }
 
 private:
+    // The folder's map of that name: its text when it can be used, else why
+    // not, as a file problem (unreadable, too large; empty: no such file) or
+    // as the checker's refusal.
+    struct MapFile {
+        std::optional<std::string> text;
+        std::string fileProblem;
+        std::optional<std::string> refusal;
+    };
+    MapFile readMap(const std::string& name) const;
     void logOnce(const std::string& line);
     Assets& shipped_;
     std::string dir_;

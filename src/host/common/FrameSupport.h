@@ -1,13 +1,34 @@
-// Pieces every backend shares: the frame's touch list, the application-event
-// handlers and the per-frame step list.
+// Pieces every backend shares: the step clock, the frame's touch list, the
+// application-event handlers and the per-frame step list.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "host/Host.h"
 
 namespace host {
+
+// One step of the game's time, on every backend.
+inline constexpr double kStepSeconds = 1.0 / 30.0;
+
+// The game always steps 1/30 s; real time only decides when a step runs.
+class StepClock : public FrameClock {
+public:
+    double deltaTime() const override { return kStepSeconds; }
+    uint64_t frameCount() const override { return frames; }
+    void setTargetFrameRate(int fps) override { target = fps; }
+    int targetFrameRate() const override { return target; }
+    void setVSync(bool on) override {
+        vsync = on;
+        if (onVSync) onVSync(on);
+    }
+    uint64_t frames = 0;
+    int target = 30;
+    bool vsync = false;
+    std::function<void(bool)> onVSync;  // a backend that paces by the display
+};
 
 class FrameTouches : public TouchInput {
 public:
@@ -25,8 +46,19 @@ public:
         lowMem = nullptr;
         quit = nullptr;
     }
+    bool runsInBackground() const override { return background; }
+    void raiseFocus(bool f) const {
+        if (focus) focus(f);
+    }
+    void raiseLowMemory() const {
+        if (lowMem) lowMem();
+    }
+    void raiseQuitting() const {
+        if (quit) quit();
+    }
     FocusHandler focus;
     Handler lowMem, quit;
+    bool background = false;  // see AppEvents::runsInBackground
 };
 
 class Callbacks : public FrameCallbacks {

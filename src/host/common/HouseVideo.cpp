@@ -112,7 +112,7 @@ HouseVideo::HouseVideo(DrawWorld& world, const Screen& screen, System* log, AdsM
 HouseVideo::~HouseVideo() { close(); }
 
 void HouseVideo::later(int frames, std::function<void()> fn) {
-    pending_.push_back({tick_ + static_cast<uint64_t>(std::max(frames, 1)), std::move(fn)});
+    pending_.add(tick_ + static_cast<uint64_t>(std::max(frames, 1)), std::move(fn));
 }
 
 void HouseVideo::initialize(const std::string&, bool, std::function<void(bool, const std::string&)> done) {
@@ -155,17 +155,7 @@ void HouseVideo::show(const std::string&, std::function<void(AdResult)> done) {
 
 void HouseVideo::frame(std::vector<Touch>& touches) {
     ++tick_;
-    // Taken out first: an answer may make new calls.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->due <= tick_) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : due) p.fn();
+    pending_.giveDue(tick_);
 
     bool began = false;
     if (starting_) {

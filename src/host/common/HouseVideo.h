@@ -13,10 +13,11 @@
 #include "host/DrawWorld.h"
 #include "host/Host.h"
 #include "host/common/AdsMode.h"
+#include "host/common/FrameRunner.h"
 
 namespace host {
 
-class HouseVideo : public RewardedVideo {
+class HouseVideo : public RewardedVideo, public Overlay {
 public:
     // The video's time is counted in frames, as the game's is.
     static constexpr int kFramesPerSecond = 30;
@@ -48,10 +49,10 @@ public:
     // answers that are due, plays the video and takes out of touches every
     // touch of a finger the video holds. A finger the game held when the video
     // began is cancelled for the game and is the video's until it lifts.
-    void frame(std::vector<Touch>& touches);
+    void frame(std::vector<Touch>& touches) override;
 
     bool loaded() const { return loaded_; }
-    bool showing() const { return playing_; }
+    bool showing() const override { return playing_; }
     // Frames the video showing has played.
     int playedFrames() const { return played_; }
     bool skipVisible() const { return playing_ && played_ >= kSkipAfterFrames; }
@@ -87,10 +88,6 @@ private:
     // art's font, centred on o's origin, `unit` logical units a font pixel.
     void glyphs(DrawObject& o, float unit) const;
     Art art_;
-    struct Pending {
-        uint64_t due;
-        std::function<void()> fn;
-    };
     enum class Owner { Game, Video };
     struct Held {
         Owner owner = Owner::Game;
@@ -112,7 +109,7 @@ private:
     System* log_;
     AdsMode mode_;
     uint64_t tick_ = 0;
-    std::vector<Pending> pending_;
+    DueAnswers pending_;
     bool loaded_ = false;
 
     bool starting_ = false;  // asked for; begins with the next frame

@@ -19,12 +19,13 @@ int hexValue(char c) {
 }
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(out.data(), size));
 }
 
 bool zeroWidth(char32_t cp) {
@@ -77,11 +78,20 @@ std::vector<char32_t> PixelFont::decodeUtf8(const std::string& s) {
 }
 
 void PixelFont::loadHexText(const std::string& text) {
+    text_ = text;
+    indexText();
+}
+
+void PixelFont::indexText() {
+    index_.clear();
+    glyphs_.clear();
+    // Only each line's code point and length are read here; its bits wait for parsed().
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
+    while (pos < text_.size()) {
+        size_t end = text_.find('\n', pos);
+        if (end == std::string::npos) end = text_.size();
+        std::string_view line(text_.data() + pos, end - pos);
+        const size_t start = pos;
         pos = end + 1;
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0 || colon > 6) continue;
@@ -95,34 +105,57 @@ void PixelFont::loadHexText(const std::string& text) {
         std::string_view bits = line.substr(colon + 1);
         while (!bits.empty() && (bits.back() == '\r' || bits.back() == ' ')) bits.remove_suffix(1);
         if (!ok || (bits.size() != 32 && bits.size() != 64)) continue;
-        Glyph g;
-        g.width = bits.size() == 32 ? 8 : 16;
-        size_t digitsPerRow = g.width / 4;
-        for (size_t r = 0; r < 16 && ok; ++r) {
-            uint32_t row = 0;
-            for (size_t k = 0; k < digitsPerRow; ++k) {
-                int v = hexValue(bits[r * digitsPerRow + k]);
-                if (v < 0) ok = false;
-                row = (row << 4) | static_cast<uint32_t>(std::max(v, 0));
-            }
-            g.rows[r] = static_cast<uint16_t>(g.width == 8 ? row << 8 : row);
-        }
-        if (!ok) continue;
-        auto it = glyphs_.find(cp);
-        if (it != glyphs_.end()) {  // keep a combining mark's placement if it came first
-            g.combining = it->second.combining;
-            g.offset = it->second.offset;
-        }
-        glyphs_[cp] = g;
+        index_.push_back({cp, static_cast<uint32_t>(start + colon + 1), static_cast<uint32_t>(bits.size())});
     }
-    auto fffd = glyphs_.find(0xFFFD);
-    if (fffd != glyphs_.end()) {
-        missing_ = fffd->second;
+    // Unifont comes sorted; a stable sort keeps a repeated code point's lines in file order.
+    auto byCp = [](const Line& x, const Line& y) { return x.cp < y.cp; };
+    if (!std::is_sorted(index_.begin(), index_.end(), byCp)) std::stable_sort(index_.begin(), index_.end(), byCp);
+    glyphCount_ = 0;
+    for (size_t i = 0; i < index_.size(); ++i)
+        if (i == 0 || index_[i].cp != index_[i - 1].cp) ++glyphCount_;
+    const Glyph& fffd = parsed(0xFFFD);
+    if (fffd.width != 0) {
+        missing_ = fffd;
     } else {
         missing_ = Glyph{};
         missing_.width = 8;
         for (int r = 2; r < 14; ++r) missing_.rows[r] = (r == 2 || r == 13) ? 0x7E00 : 0x4200;
     }
+}
+
+const PixelFont::Glyph& PixelFont::parsed(char32_t cp) const {
+    auto cached = glyphs_.find(cp);
+    if (cached != glyphs_.end()) return cached->second;
+    Glyph found;  // width 0: none
+    auto [first, last] = std::equal_range(index_.begin(), index_.end(), Line{cp, 0, 0},
+                                          [](const Line& x, const Line& y) { return x.cp < y.cp; });
+    // The last line of a code point that reads wins, as it would reading the file through.
+    for (auto it = last; it != first;) {
+        const Line& l = *--it;
+        Glyph g;
+        g.width = l.len == 32 ? 8 : 16;
+        const size_t digitsPerRow = g.width / 4;
+        bool ok = true;
+        for (size_t r = 0; r < 16 && ok; ++r) {
+            uint32_t row = 0;
+            for (size_t k = 0; k < digitsPerRow; ++k) {
+                int v = hexValue(text_[l.at + r * digitsPerRow + k]);
+                if (v < 0) ok = false;
+                row = (row << 4) | static_cast<uint32_t>(std::max(v, 0));
+            }
+            g.rows[r] = static_cast<uint16_t>(g.width == 8 ? row << 8 : row);
+        }
+        if (ok) {
+            found = g;
+            break;
+        }
+    }
+    auto mark = combining_.find(cp);
+    if (mark != combining_.end()) {
+        found.combining = true;
+        found.offset = mark->second;
+    }
+    return glyphs_.emplace(cp, found).first->second;
 }
 
 void PixelFont::loadCombiningText(const std::string& text) {
@@ -135,22 +168,22 @@ void PixelFont::loadCombiningText(const std::string& text) {
         unsigned long cp = std::strtoul(line.c_str(), &endp, 16);
         if (endp != line.c_str() + colon) continue;
         long off = std::strtol(line.c_str() + colon + 1, nullptr, 10);
-        Glyph& g = glyphs_[static_cast<char32_t>(cp)];
-        g.combining = true;
-        g.offset = static_cast<int8_t>(std::clamp(off, -16L, 16L));
+        combining_[static_cast<char32_t>(cp)] = static_cast<int8_t>(std::clamp(off, -16L, 16L));
     }
+    glyphs_.clear();
 }
 
 bool PixelFont::load(const std::string& hexPath) {
-    glyphs_.clear();
+    combining_.clear();
     std::string text;
     if (!readFile(hexPath, text)) return false;
     size_t slash = hexPath.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : hexPath.substr(0, slash);
     std::string combining;
     if (readFile(dir + "/plane00-combining.txt", combining)) loadCombiningText(combining);
-    loadHexText(text);
-    return !glyphs_.empty();
+    text_ = std::move(text);
+    indexText();
+    return !empty();
 }
 
 std::string PixelFont::findSystemFont() {
@@ -181,9 +214,8 @@ const PixelFont& PixelFont::shared(System* log) {
 
 const PixelFont::Glyph& PixelFont::glyph(char32_t cp) const {
     if (zeroWidth(cp)) return control_;
-    auto it = glyphs_.find(cp);
-    if (it == glyphs_.end() || it->second.width == 0) return missing_;
-    return it->second;
+    const Glyph& g = parsed(cp);
+    return g.width == 0 ? missing_ : g;
 }
 
 int PixelFont::advance(char32_t cp) const {

@@ -39,11 +39,11 @@ public:
     // Reads a Unifont .hex file (and the combining-mark table beside it when
     // present). False, with the font left empty, when it cannot be read.
     bool load(const std::string& hexPath);
-    // Parses .hex text directly (tests, or a font shipped as an asset).
+    // Takes .hex text directly (tests, or a font shipped as an asset).
     void loadHexText(const std::string& text);
     void loadCombiningText(const std::string& text);
-    bool empty() const { return glyphs_.empty(); }
-    size_t glyphCount() const { return glyphs_.size(); }
+    bool empty() const { return index_.empty(); }
+    size_t glyphCount() const { return glyphCount_; }
 
     // Where the system's Unifont lives, first match of the usual Debian paths;
     // empty when none is installed.
@@ -53,7 +53,8 @@ public:
     static const PixelFont& shared(System* log = nullptr);
 
     // The glyph of a code point: U+FFFD's (or a hollow box) when the font has
-    // none; control characters have width 0.
+    // none; control characters have width 0. Reads it on first use, so one
+    // font is for one thread at a time.
     const Glyph& glyph(char32_t cp) const;
     // The advance of a code point in font pixels.
     int advance(char32_t cp) const;
@@ -72,7 +73,22 @@ public:
     static std::vector<char32_t> decodeUtf8(const std::string& s);
 
 private:
-    std::unordered_map<char32_t, Glyph> glyphs_;
+    // A glyph's line of the .hex text: its bits start at `at` and run `len` digits.
+    struct Line {
+        char32_t cp;
+        uint32_t at, len;
+    };
+    void indexText();
+    // The glyph parsed from its line on first use; width 0 when it has none.
+    const Glyph& parsed(char32_t cp) const;
+
+    // Unifont holds some 57,000 glyphs and a screen shows a few hundred: the
+    // text is kept and indexed, and a glyph is read from it when first drawn.
+    std::string text_;
+    std::vector<Line> index_;  // by code point, file order within one
+    size_t glyphCount_ = 0;
+    std::unordered_map<char32_t, int8_t> combining_;  // combining marks and their shift
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
     Glyph missing_;
     Glyph control_;
 };

@@ -280,8 +280,17 @@ SqliteStore::Values salvage(const std::string& path) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& dir, System* log)
-    : dir_(dir.empty() ? std::string(".") : dir), log_(log) {
+SqliteStore::Listener SqliteStore::reportTo(System* log) {
+    return [log](const std::string& line) {
+        if (log) log->log("save.db: " + line);
+        std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+    };
+}
+
+SqliteStore::SqliteStore(const std::string& dir, System* log) : SqliteStore(dir, reportTo(log)) {}
+
+SqliteStore::SqliteStore(const std::string& dir, Listener listener)
+    : dir_(dir.empty() ? std::string(".") : dir), report_(std::move(listener)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     path_ = dir_ + "/save.db";
@@ -321,10 +330,8 @@ SqliteStore::SqliteStore(const std::string& dir, System* log)
         return;
     }
     salvaged_ = values_.size();
-    std::string line = "save.db: " + error + "; moved aside to " + movedAside_ + ", " +
-                       std::to_string(salvaged_) + " records carried over";
-    problem(line);
-    std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+    report(error + "; moved aside to " + movedAside_ + ", " + std::to_string(salvaged_) +
+           " records carried over");
     if (!probeWrite(again)) cannotWrite(again);
 }
 
@@ -401,8 +408,7 @@ void SqliteStore::openShared() {
     announced_ = true;
     const std::string line = "another game is using the records in " + dir_ +
                              "; this one plays on without saving (its records are not kept)";
-    problem("save.db: " + line);
-    std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+    report(line);
 }
 
 // The game never uses a WAL, so a WAL or its shared memory beside the store
@@ -441,9 +447,7 @@ void SqliteStore::setAsideForeignFiles() {
     for (const char* suffix : {"", "-journal"}) fs::remove(path_ + ".salvage" + suffix, ec);
     if (names.empty()) return;
     syncFolder(dir_);
-    const std::string line = "files beside the store belong to no save of it, set aside unread: " + names;
-    problem("save.db: " + line);
-    std::fprintf(stderr, "jovarin: %s\n", line.c_str());
+    report("files beside the store belong to no save of it, set aside unread: " + names);
 }
 
 // Writes kept into a new file, then keeps the damaged file under its aside
@@ -669,20 +673,27 @@ bool SqliteStore::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void SqliteStore::problem(const std::string& what) {
-    if (warned_) return;
-    warned_ = true;
-    if (log_) log_->log(what);
+void SqliteStore::report(const std::string& line) {
+    lastError_ = line;
+    if (report_) report_(line);
+}
+
+StoreState SqliteStore::state() const {
+    if (shared_) return StoreState::ReadOnly;
+    return unwritable_ ? StoreState::Unwritable : StoreState::Ok;
 }
 
 void SqliteStore::cannotWrite(const std::string& why) {
     unwritable_ = true;
-    problem("save.db: " + why + "; saved data is kept in memory until a save can reach the file");
-    if (announced_) return;
+    const std::string line =
+        "cannot save the records to " + path_ + ": " + why + "; playing on, the next save tries again";
+    // Said once: a full disk fails every save the same way.
+    if (announced_) {
+        lastError_ = line;
+        return;
+    }
     announced_ = true;
-    std::fprintf(stderr,
-                 "jovarin: cannot save the records to %s: %s; playing on, the next save tries again\n",
-                 path_.c_str(), why.c_str());
+    report(line);
 }
 
 bool SqliteStore::write(const std::string& key, const Value* v) {

@@ -5,6 +5,7 @@
 // and the memory is what counts when the file cannot be written for a while.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <string>
@@ -31,9 +32,13 @@ public:
     // page, is carried into a fresh file that replaces it in one rename, so a
     // kill at any point leaves either the damaged file or the fresh one. A
     // file that cannot be written (read-only file or folder, full disk) is
-    // said once on standard error; the values live in memory and each save
-    // tries the file again. Problems also go to log.
-    SqliteStore(const std::string& dir, System* log = nullptr);
+    // said once; the values live in memory and each save tries the file again.
+    // Every problem is said through listener, once, as a line for the player.
+    using Listener = std::function<void(const std::string& line)>;
+    SqliteStore(const std::string& dir, Listener listener);
+    // Problems said on standard error and in log's debug log.
+    explicit SqliteStore(const std::string& dir, System* log = nullptr);
+    static Listener reportTo(System* log);
     ~SqliteStore() override;  // an unfinished save is rolled back
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -49,7 +54,8 @@ public:
     void deleteAll() override;
     void beginSave() override;
     void commitSave() override;
-    bool unwritable() const override { return unwritable_; }
+    StoreState state() const override;
+    std::string lastError() const override { return lastError_; }
 
     // The database file, and whether the store is backed by it.
     const std::string& path() const { return path_; }
@@ -83,23 +89,23 @@ private:
     void unmarkWriting();  // after it
     bool write(const std::string& key, const Value* v);  // null: delete
     bool writeAll();
-    void problem(const std::string& what);
+    void report(const std::string& line);
     void cannotWrite(const std::string& why);
 
     std::string dir_;
     std::string path_;
     std::string movedAside_;
     size_t salvaged_ = 0;
-    System* log_;
+    Listener report_;
+    std::string lastError_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     int saveDepth_ = 0;
-    bool warned_ = false;
     bool unwritable_ = false;  // the file is behind the values in memory
     bool rewrite_ = false;     // the next save writes every value, not just its own
     bool saveFailed_ = false;  // a write of the running save failed
-    bool announced_ = false;   // the standard-error line was printed
+    bool announced_ = false;   // the cannot-write line was said
     bool shared_ = false;      // another game owns the store
     bool marked_ = false;      // the marker of a write in progress is on disk
     bool inheritedMarker_ = false;  // left by a write a kill cut short, vouching for its journal

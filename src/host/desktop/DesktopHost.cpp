@@ -26,13 +26,12 @@
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
-#include "host/common/FrameSupport.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
 #include "host/common/gl/GlRenderer.h"
 #include "host/common/HouseVideo.h"
 #include "host/common/openal/OpenAlSound.h"
-#include "host/common/TouchTracker.h"
+#include "host/common/WindowedHost.h"
 
 namespace host {
 
@@ -40,26 +39,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One step of the game's time, on every backend.
-constexpr double kStep = 1.0 / 30.0;
 // After a stall, at most this many steps run to catch up; the rest is dropped.
 constexpr int kCatchUpSteps = 4;
-
-class RealClock : public FrameClock {
-public:
-    double deltaTime() const override { return delta; }
-    uint64_t frameCount() const override { return frames; }
-    void setTargetFrameRate(int fps) override { target = fps; }
-    int targetFrameRate() const override { return target; }
-    void setVSync(bool on) override {
-        vsync = on;
-        if (SDL_GL_GetCurrentContext()) SDL_GL_SetSwapInterval(on ? 1 : 0);
-    }
-    double delta = 1.0 / 30.0;
-    uint64_t frames = 0;
-    int target = 30;
-    bool vsync = false;
-};
 
 class DesktopSystem : public System {
 public:
@@ -100,12 +81,6 @@ private:
     System& sys_;
 };
 
-// A desktop window keeps running while another window has the focus.
-class DesktopEvents : public Events {
-public:
-    bool runsInBackground() const override { return true; }
-};
-
 // Signals only set a flag; the next frame closes the window the normal way.
 std::atomic<int> g_closeSignal{0};
 void onCloseSignal(int sig) { g_closeSignal.store(sig); }
@@ -113,46 +88,30 @@ const int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-struct DesktopHost::Impl : public Screen {
+struct DesktopHost::Impl : WindowedHost {
     explicit Impl(const Options& o)
-        : opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system), achievements(system) {}
+        : WindowedHost(o.seed, o.screenW, o.screenH),
+          opt(o),
+          assets(o.assetRoot, &system),
+          sound(o.assetRoot, &system),
+          achievements(system) {}
 
     Options opt;
-    RealClock clock;
-    FrameTouches touches;
-    DesktopEvents events;
-    Callbacks callbacks;
     DesktopSystem system;
-    Pcg32 random;
-    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<SqliteStore> store;
     OpenAlSound sound;
-    bool mutedForVideo = false;
-    bool soundOff = false;              // the M key's setting
-    std::unique_ptr<HouseVideo> video;  // made by the host, which owns the draw world it draws in
+    bool soundOff = false;  // the M key's setting
     LocalAchievements achievements;
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlVideo = false;
     GlRenderer renderer;
-    TouchTracker tracker;
-    std::vector<Touch> injected;
-    std::map<std::pair<int64_t, int64_t>, int> fingerIds;  // SDL touch/finger -> our finger id
-    struct LastTap {
-        double time = -1;
-        float x = 0, y = 0;
-        int taps = 0;
-    } lastTap;
     bool focused = true;
     bool hiddenLoss = false;  // the focus went with a minimise or hide
     bool closed = false;
-    bool mouseDown = false;  // a left press began on the canvas
-    int requestedW = 0, requestedH = 0;
-    Vec2 reference{360, 640};
-    DrawWorld* draw = nullptr;
 
     // Full screen is the desktop's own resolution. A window manager does it
     // on request; without one the window is moved over the display itself.
@@ -173,100 +132,33 @@ struct DesktopHost::Impl : public Screen {
     Clock::time_point nextDeadline{};
     bool started = false;
 
-    // ---- Screen ----
-    // The game's screen is the canvas: portrait, whatever the window's shape.
-    int width() const override { return canvasW(); }
-    int height() const override { return canvasH(); }
-    // A desktop window has no notch: the canvas is the whole "display".
-    std::vector<Resolution> resolutions() const override { return {{canvasW(), canvasH()}}; }
-    SafeArea safeArea() const override { return {0, 0, float(canvasW()), float(canvasH())}; }
-    // The desktop keeps its window: the full-screen flag of the request is
-    // the phone's, F11 decides here.
-    void setResolution(int w, int h, bool) override {
-        if (w <= 0 || h <= 0) return;
-        requestedW = w;
-        requestedH = h;
-    }
-    bool hasCanvasScaler() const override { return true; }
-    Vec2 referenceResolution() const override { return reference; }
-    void setReferenceResolution(Vec2 size) override { reference = size; }
-
-    void drawableSize(int& w, int& h) const {
+    void drawableSize(int& w, int& h) const override {
         w = opt.width;
         h = opt.height;
         if (window) SDL_GL_GetDrawableSize(window, &w, &h);
     }
-    CanvasSize liveCanvas() const {
+    CanvasSize liveCanvas() const override {
         int w, h;
         drawableSize(w, h);
         return roundedCanvas(startCanvas(w, h));
     }
-    int canvasW() const {
-        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : liveCanvas().w;
-    }
-    int canvasH() const {
-        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : liveCanvas().h;
-    }
-    // The logical screen's shape decides the shown canvas's once the game set
-    // it; before that the canvas's own.
-    Presentation presentation() const {
-        int dw, dh;
-        drawableSize(dw, dh);
-        float lw = draw ? draw->logicalWidth() : 0, lh = draw ? draw->logicalHeight() : 0;
-        if (!(lw > 0) || !(lh > 0)) {
-            lw = float(canvasW());
-            lh = float(canvasH());
-        }
-        return present(dw, dh, lw, lh, opt.scale, renderer.maxTextureSize());
-    }
-
-    // A window point (screen coordinates, y down) in canvas pixels from the
-    // bottom-left corner. False off the canvas (the bars, outside the window);
-    // the point is then held at the canvas's edge.
-    bool toCanvas(float wx, float wy, float& cx, float& cy) const {
+    ScaleMode scaleMode() const override { return opt.scale; }
+    int maxTextureSize() const override { return renderer.maxTextureSize(); }
+    // A window point (screen coordinates, y down) in drawable pixels.
+    void toDrawable(float wx, float wy, float& px, float& py) const {
         int ww = 1, wh = 1, dw, dh;
         if (window) SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
-        float px = wx * float(dw) / float(std::max(ww, 1));
-        float py = wy * float(dh) / float(std::max(wh, 1));
-        float fx = 0, fy = 0;
-        bool inside = canvasFraction(presentation().canvas, dh, px, py, fx, fy);
-        cx = std::clamp(fx, 0.0f, 1.0f) * float(canvasW());
-        cy = std::clamp(fy, 0.0f, 1.0f) * float(canvasH());
-        return inside;
-    }
-
-    int fingerFor(int64_t touch, int64_t finger, bool create) {
-        auto key = std::make_pair(touch, finger);
-        auto it = fingerIds.find(key);
-        if (it != fingerIds.end()) return it->second;
-        if (!create) return -1;
-        for (int id = 1;; ++id) {  // the smallest id no finger holds
-            bool used = false;
-            for (const auto& [k, v] : fingerIds) used = used || v == id;
-            if (!used) return fingerIds[key] = id;
-        }
-    }
-
-    // Touch screens give no click count: a press close in time and place to
-    // the last release continues its count.
-    int tapsFor(float x, float y) {
-        double now = system.realTimeSeconds();
-        bool near = std::fabs(x - lastTap.x) < 24 && std::fabs(y - lastTap.y) < 24;
-        int taps = (lastTap.time >= 0 && now - lastTap.time < 0.4 && near) ? lastTap.taps + 1 : 1;
-        lastTap = {now, x, y, taps};
-        return taps;
+        px = wx * float(dw) / float(std::max(ww, 1));
+        py = wy * float(dh) / float(std::max(wh, 1));
     }
 
     void raiseFocus(bool f) {
         if (f == focused) return;
         focused = f;
         system.log(f ? "desktop: the window has the focus again" : "desktop: the window lost the focus");
-        if (!f) {
-            tracker.cancelAll();
-            mouseDown = false;
-        }
-        if (events.focus) events.focus(f);
+        if (!f) pointer.cancelAll();
+        runner.events.raiseFocus(f);
     }
 
     void applySound() { sound.setMuted(soundOff); }
@@ -319,10 +211,10 @@ int onXError(Display* d, XErrorEvent* e) {
 int onXIoError(Display*) {
     DesktopHost::Impl* m = g_live;
     bool saved = false;
-    if (m && !m->closed && m->events.quit) {
+    if (m && !m->closed && m->runner.events.quit) {
         m->closed = true;
         try {
-            m->events.quit();
+            m->runner.events.quit();
             saved = true;
         } catch (...) {
         }
@@ -468,7 +360,7 @@ bool DesktopHost::Impl::createWindow(bool gles, std::string& error) {
         destroyWindow();
         return false;
     }
-    SDL_GL_SetSwapInterval(clock.vsync ? 1 : 0);
+    SDL_GL_SetSwapInterval(runner.clock.vsync ? 1 : 0);
     return true;
 }
 
@@ -524,7 +416,7 @@ bool DesktopHost::Impl::pumpEvents() {
                 quit = true;
                 break;
             case SDL_APP_LOWMEMORY:
-                if (events.lowMem) events.lowMem();
+                runner.events.raiseLowMemory();
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -576,47 +468,38 @@ bool DesktopHost::Impl::pumpEvents() {
                 if (e.key.keysym.sym == SDLK_m) toggleSound();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEBUTTONUP: {
                 // Touches reach us as fingers already; SDL's mouse copies of them would double them.
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                {
-                    float x, y;
-                    bool inside = toCanvas(float(e.button.x), float(e.button.y), x, y);
-                    bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                    // A press on the bars is no touch; a drag that began on the
-                    // canvas ends where it leaves it.
-                    if (down ? (!inside || mouseDown) : !mouseDown) break;
-                    mouseDown = down;
-                    tracker.push({down ? TouchTracker::Kind::Down : TouchTracker::Kind::Up, 0, x, y,
-                                  std::max<int>(e.button.clicks, 1)});
-                }
+                float px, py;
+                toDrawable(float(e.button.x), float(e.button.y), px, py);
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    pointer.mouseDown(px, py, system.realTimeSeconds());
+                else
+                    pointer.mouseUp(px, py);
                 break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-                {
-                    float x, y;
-                    toCanvas(float(e.motion.x), float(e.motion.y), x, y);
-                    tracker.push({TouchTracker::Kind::Move, 0, x, y, 1});
-                }
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                float px, py;
+                toDrawable(float(e.motion.x), float(e.motion.y), px, py);
+                pointer.mouseMove(px, py);
                 break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(window, &ww, &wh);
-                float x, y;
-                bool inside = toCanvas(e.tfinger.x * float(ww), e.tfinger.y * float(wh), x, y);
-                if (e.type == SDL_FINGERDOWN && !inside) break;
-                int id = fingerFor(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-                if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) {
-                    tracker.push({TouchTracker::Kind::Down, id, x, y, tapsFor(x, y)});
-                } else if (e.type == SDL_FINGERMOTION) {
-                    tracker.push({TouchTracker::Kind::Move, id, x, y, 1});
-                } else {
-                    tracker.push({TouchTracker::Kind::Up, id, x, y, 1});
-                    fingerIds.erase({e.tfinger.touchId, e.tfinger.fingerId});
-                }
+                float px, py;
+                toDrawable(e.tfinger.x * float(ww), e.tfinger.y * float(wh), px, py);
+                const PointerInput::FingerKey key{e.tfinger.touchId, e.tfinger.fingerId};
+                if (e.type == SDL_FINGERDOWN)
+                    pointer.fingerDown(key, px, py, system.realTimeSeconds());
+                else if (e.type == SDL_FINGERMOTION)
+                    pointer.fingerMove(key, px, py);
+                else
+                    pointer.fingerUp(key, px, py);
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -641,7 +524,7 @@ bool DesktopHost::Impl::pumpEvents() {
 }
 
 bool DesktopHost::Impl::pace() {
-    int fps = clock.target;
+    int fps = runner.clock.target;
     if (fps <= 0 || fps > 1000) return true;  // as fast as it goes (the sprite benchmark)
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto now = Clock::now();
@@ -669,32 +552,20 @@ DesktopHost::DesktopHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)
     Impl& m = *impl_;
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language != Language::Unknown ? opt.language : languageFromEnvironment();
-    m.random.seed(opt.seed);
-    m.identity.seed(identitySeed(opt.seed));
-    host_.clock = &m.clock;
-    host_.touches = &m.touches;
-    host_.screen = &m;
-    host_.events = &m.events;
-    host_.frames = &m.callbacks;
-    host_.draw = &draw_;
-    m.draw = &draw_;
-    host_.assets = &m.assets;
-    host_.store = &m.memoryStore;
-    host_.sound = &m.sound;
-    m.video = std::make_unique<HouseVideo>(draw_, m, &m.system, opt.ads);
-    host_.ads = m.video.get();
-    host_.achievements = &m.achievements;
-    host_.random = &m.random;
-    host_.identity = &m.identity;
-    host_.system = &m.system;
+    // A desktop window keeps running while another window has the focus.
+    m.runner.events.background = true;
+    m.runner.clock.onVSync = [](bool on) {
+        if (SDL_GL_GetCurrentContext()) SDL_GL_SetSwapInterval(on ? 1 : 0);
+    };
+    // The game's sounds wait while the video plays its own jingle over them.
+    m.runner.onOverlay = [&m](bool showing) { m.sound.holdForVideo(showing, kVideoJingle); };
+    m.wire(host_, draw_, {&m.assets, &m.memoryStore, &m.sound, &m.achievements, &m.system, opt.ads});
 }
 
 DesktopHost::~DesktopHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    uninstall();
     Impl& m = *impl_;
-    // The video gives its draw objects back while the draw world still exists.
-    host_.ads = nullptr;
-    m.video.reset();
+    m.dropVideo(host_);
     m.destroyWindow();
     if (m.system.controller) SDL_GameControllerClose(m.system.controller);
     m.system.controller = nullptr;
@@ -785,7 +656,7 @@ bool DesktopHost::open(std::string& error) {
 }
 
 void DesktopHost::injectTouches(const std::vector<Touch>& touches) {
-    impl_->injected.insert(impl_->injected.end(), touches.begin(), touches.end());
+    impl_->runner.queue(touches);
 }
 
 bool DesktopHost::runFrame() {
@@ -797,23 +668,10 @@ bool DesktopHost::runFrame() {
     if (!m.pumpEvents()) {
         m.closed = true;
         if (m.windowGone) m.system.log("desktop: the window was destroyed from outside");
-        if (m.events.quit) m.events.quit();
+        m.runner.events.raiseQuitting();
         return false;
     }
-    m.clock.delta = kStep;
-    m.tracker.buildFrame(m.touches.current);
-    m.touches.current.insert(m.touches.current.end(), m.injected.begin(), m.injected.end());
-    m.injected.clear();
-    m.clock.frames++;
-    // The video takes the touches it holds before the game's steps see them.
-    m.video->frame(m.touches.current);
-    // The game's sounds wait while the video plays its own jingle over them.
-    if (m.video->showing() != m.mutedForVideo) {
-        m.mutedForVideo = m.video->showing();
-        m.sound.holdForVideo(m.mutedForVideo, kVideoJingle);
-    }
-    m.callbacks.runAll();
-    m.touches.current.clear();
+    m.runner.step();
 
     if (draw) {
         int dw, dh;
@@ -840,7 +698,7 @@ bool DesktopHost::screenshot(const std::string& pngPath) {
     return writePng(pngPath, w, h, px);
 }
 
-uint64_t DesktopHost::frame() const { return impl_->clock.frames; }
+uint64_t DesktopHost::frame() const { return impl_->runner.frame(); }
 HouseVideo& DesktopHost::houseVideo() { return *impl_->video; }
 int DesktopHost::drawCalls() const { return impl_->renderer.drawCalls(); }
 

@@ -13,13 +13,14 @@
 #include "host/Host.h"
 #include "host/common/AdsMode.h"
 #include "host/common/CanvasFit.h"
+#include "host/common/HostOwner.h"
 #include "host/common/HouseVideo.h"
 
 namespace host {
 
 class HouseVideo;
 
-class DesktopHost {
+class DesktopHost : public HostOwner {
 public:
     struct Options {
         int width = 540, height = 960;  // window, in screen coordinates
@@ -52,14 +53,10 @@ public:
 
     explicit DesktopHost(const Options& opt);
     ~DesktopHost();
-    DesktopHost(const DesktopHost&) = delete;
-    DesktopHost& operator=(const DesktopHost&) = delete;
 
     // Opens the window, the GL context, the audio device and the store. False
     // with a message when no display can be opened.
     bool open(std::string& error);
-    Host& host() { return host_; }
-    void install() { host::install(&host_); }
 
     // One frame: the window's events become the frame's touches and the
     // handlers' calls, every per-frame step runs, the draw world is drawn and
@@ -123,7 +120,6 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    Host host_;
     DrawWorld draw_;
 };
 

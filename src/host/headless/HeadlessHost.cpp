@@ -2,22 +2,11 @@
 
 #include <cstdio>
 
-#include "host/common/FrameSupport.h"
+#include "host/common/FrameRunner.h"
 
 namespace host {
 
 namespace {
-
-class FixedClock : public FrameClock {
-public:
-    double deltaTime() const override { return 1.0 / 30.0; }
-    uint64_t frameCount() const override { return frames; }
-    void setTargetFrameRate(int fps) override { target = fps; }
-    int targetFrameRate() const override { return target; }
-    void setVSync(bool) override {}
-    uint64_t frames = 0;
-    int target = 30;
-};
 
 class FixedScreen : public Screen {
 public:
@@ -52,7 +41,7 @@ public:
     }
     Language lang = Language::English;
     bool echo = false;
-    const FixedClock* clock = nullptr;
+    const StepClock* clock = nullptr;
     int vibrations = 0;
     std::vector<std::string> lines;
 };
@@ -60,63 +49,40 @@ public:
 }  // namespace
 
 struct HeadlessHost::Impl {
-    FixedClock clock;
-    FrameTouches touches;
+    explicit Impl(uint64_t seed) : runner(seed) {}
+    FrameRunner runner;
     FixedScreen screen;
-    Events events;
-    Callbacks callbacks;
     HeadlessSystem system;
-    Pcg32 random;
-    Pcg32 identity;
     std::unique_ptr<FileAssets> assets;
 };
 
-HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>()) {
+HeadlessHost::HeadlessHost(const Options& opt) : impl_(std::make_unique<Impl>(opt.seed)) {
     impl_->screen.w = opt.width;
     impl_->screen.h = opt.height;
     impl_->system.lang = opt.language;
     impl_->system.echo = opt.echoLog;
-    impl_->system.clock = &impl_->clock;
-    impl_->random.seed(opt.seed);
-    impl_->identity.seed(identitySeed(opt.seed));
+    impl_->system.clock = &impl_->runner.clock;
     impl_->assets = std::make_unique<FileAssets>(opt.assetRoot, &impl_->system);
-    host_.clock = &impl_->clock;
-    host_.touches = &impl_->touches;
+    impl_->runner.wire(host_);
     host_.screen = &impl_->screen;
-    host_.events = &impl_->events;
-    host_.frames = &impl_->callbacks;
     host_.draw = &draw_;
     host_.assets = impl_->assets.get();
     host_.store = &store_;
-    host_.random = &impl_->random;
-    host_.identity = &impl_->identity;
     host_.system = &impl_->system;
 }
 
-HeadlessHost::~HeadlessHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
-}
+HeadlessHost::~HeadlessHost() { uninstall(); }
 
-void HeadlessHost::runFrame() {
-    impl_->touches.current.swap(pending_);
-    pending_.clear();
-    impl_->clock.frames++;
-    impl_->callbacks.runAll();
-    impl_->touches.current.clear();
-}
+void HeadlessHost::queueTouch(const Touch& t) { impl_->runner.queue(t); }
 
-uint64_t HeadlessHost::frame() const { return impl_->clock.frames; }
+void HeadlessHost::runFrame() { impl_->runner.step(); }
+
+uint64_t HeadlessHost::frame() const { return impl_->runner.frame(); }
 
 const std::vector<std::string>& HeadlessHost::logLines() const { return impl_->system.lines; }
 
-void HeadlessHost::raiseFocus(bool focused) {
-    if (impl_->events.focus) impl_->events.focus(focused);
-}
-void HeadlessHost::raiseLowMemory() {
-    if (impl_->events.lowMem) impl_->events.lowMem();
-}
-void HeadlessHost::raiseQuitting() {
-    if (impl_->events.quit) impl_->events.quit();
-}
+void HeadlessHost::raiseFocus(bool focused) { impl_->runner.events.raiseFocus(focused); }
+void HeadlessHost::raiseLowMemory() { impl_->runner.events.raiseLowMemory(); }
+void HeadlessHost::raiseQuitting() { impl_->runner.events.raiseQuitting(); }
 
 }  // namespace host

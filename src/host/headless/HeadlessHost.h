@@ -1,5 +1,6 @@
 // The headless platform: a fixed 1/30 s clock, touches from the caller, draw
 // objects kept in memory, an in-memory store, sound and ads that only record.
+// Nothing is drawn and no sound is held under the ads' overlay.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,11 @@
 #include "host/MemoryStore.h"
 #include "host/Pcg32.h"
 #include "host/common/FileAssets.h"
+#include "host/common/HostOwner.h"
 
 namespace host {
 
-class HeadlessHost {
+class HeadlessHost : public HostOwner {
 public:
     struct Options {
         int width = 360, height = 640;  // pixels
@@ -28,15 +30,11 @@ public:
 
     explicit HeadlessHost(const Options& opt);
     ~HeadlessHost();
-    HeadlessHost(const HeadlessHost&) = delete;
-    HeadlessHost& operator=(const HeadlessHost&) = delete;
-
-    Host& host() { return host_; }
-    void install() { host::install(&host_); }
 
     // Touches delivered with the next frame.
-    void queueTouch(const Touch& t) { pending_.push_back(t); }
-    // Runs one frame: the queued touches become the frame's touches, then every
+    void queueTouch(const Touch& t);
+    // Runs one frame: the queued touches become the frame's touches, the
+    // overlay (scripted ads showing) takes the ones it holds, then every
     // per-frame step runs.
     void runFrame();
     uint64_t frame() const;
@@ -44,10 +42,12 @@ public:
     DrawWorld& draw() { return draw_; }
     MemoryStore& memoryStore() { return store_; }
     const std::vector<std::string>& logLines() const;
-    void setStore(KeyValueStore* store) { host_.store = store ? store : &store_; }
-    void setSound(SoundSystem* s) { host_.sound = s; }
-    void setAds(RewardedVideo* a) { host_.ads = a; }
-    void setAchievements(AchievementsService* a) { host_.achievements = a; }
+    // Services handed over before or after install; null: the host's own
+    // store, or the stand-in.
+    void setStore(KeyValueStore* store) { host_.set(&Host::store, store ? store : &store_); }
+    void setSound(SoundSystem* s) { host_.set(&Host::sound, s); }
+    void setAds(RewardedVideo* a) { host_.set(&Host::ads, a); }
+    void setAchievements(AchievementsService* a) { host_.set(&Host::achievements, a); }
 
     // Application events, as a test or script raises them.
     void raiseFocus(bool focused);
@@ -58,10 +58,8 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    Host host_;
     DrawWorld draw_;
     MemoryStore store_;
-    std::vector<Touch> pending_;
 };
 
 }  // namespace host

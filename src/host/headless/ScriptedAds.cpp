@@ -4,13 +4,43 @@
 
 namespace host {
 
-ScriptedAds::ScriptedAds(Host& host, AdsMode mode) : host_(host), mode_(mode) {
-    if (host_.frames) stepId_ = host_.frames->add([this] { step(); });
-}
+ScriptedAds::ScriptedAds(Host& host, AdsMode mode) : host_(host), mode_(mode) {}
 
 ScriptedAds::~ScriptedAds() {
-    if (host_.frames && stepId_) host_.frames->remove(stepId_);
-    if (host_.ads == this) host_.ads = nullptr;
+    if (host_.ads == this) host_.set(&Host::ads, nullptr);
+}
+
+void ScriptedAds::frame(std::vector<Touch>& touches) {
+    step();
+    route(touches);
+}
+
+void ScriptedAds::route(std::vector<Touch>& touches) {
+    const bool on = showing();
+    std::vector<Touch> game;
+    for (const Touch& t : touches) {
+        const bool ends = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+        if (held_.count(t.fingerId)) {
+            if (ends) held_.erase(t.fingerId);
+            continue;
+        }
+        if (!on) {
+            game.push_back(t);
+            continue;
+        }
+        if (ends) {  // a finger the game held lifts as the show begins: its end is the game's
+            game.push_back(t);
+            continue;
+        }
+        held_.insert(t.fingerId);
+        // A finger the game already held ends for it; a new press is the video's alone.
+        if (t.phase != TouchPhase::Began) {
+            Touch c = t;
+            c.phase = TouchPhase::Cancelled;
+            game.push_back(c);
+        }
+    }
+    touches.swap(game);
 }
 
 int ScriptedAds::count(Call::Kind k) const {
@@ -25,22 +55,12 @@ void ScriptedAds::record(Call::Kind k, const std::string& name) {
 void ScriptedAds::later(int frames, std::function<void()> fn) {
     if (frames <= 0) return fn();
     uint64_t now = host_.clock ? host_.clock->frameCount() : 0;
-    pending_.push_back({now + static_cast<uint64_t>(frames), std::move(fn)});
+    pending_.add(now + static_cast<uint64_t>(frames), std::move(fn));
 }
 
 void ScriptedAds::step() {
     uint64_t now = host_.clock ? host_.clock->frameCount() : 0;
-    // Taken out first: an answer may make new calls.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : due) p.fn();
+    pending_.giveDue(now);
 }
 
 void ScriptedAds::initialize(const std::string& gameId, bool,

@@ -1,21 +1,25 @@
 // The headless rewarded-video service: the test or the run chooses what each
-// call answers. Answers arrive through the host's per-frame steps a set number
-// of frames after the call (0: inside the call), the way a real service's come
-// later, so the game's waiting paths run too.
+// call answers. Answers arrive a set number of frames after the call (0:
+// inside the call), the way a real service's come later, so the game's
+// waiting paths run too. It is the frame's overlay, as the windowed hosts'
+// video is: answers are given before the game's steps, and while a show is
+// on the pointer is the video's (a finger the game held is cancelled for it).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
 #include "host/common/AdsMode.h"
+#include "host/common/FrameRunner.h"
 
 namespace host {
 
-class ScriptedAds : public RewardedVideo {
+class ScriptedAds : public RewardedVideo, public Overlay {
 public:
     struct Call {
         enum class Kind { Initialize, Load, Show };
@@ -24,8 +28,8 @@ public:
         uint64_t frame = 0;  // the host's frame count at the call
     };
 
-    // Registers its step with host.frames; the host must outlive it. Install it
-    // with HeadlessHost::setAds.
+    // Reads host's clock; the host must outlive it. Install it with
+    // HeadlessHost::setAds.
     explicit ScriptedAds(Host& host, AdsMode mode = AdsMode::House);
     ~ScriptedAds() override;
     ScriptedAds(const ScriptedAds&) = delete;
@@ -52,7 +56,9 @@ public:
     // A loaded video waits to be shown.
     bool loaded() const { return loaded_; }
     // A show has been asked for and its outcome is still to come.
-    bool showing() const { return showing_ > 0; }
+    bool showing() const override { return showing_ > 0; }
+    // The frame's overlay step: the answers that are due, then the touches.
+    void frame(std::vector<Touch>& touches) override;
 
     void initialize(const std::string& gameId, bool testMode,
                     std::function<void(bool ok, const std::string& error)> done) override;
@@ -65,14 +71,10 @@ private:
     void record(Call::Kind k, const std::string& name);
     void later(int frames, std::function<void()> fn);
     void step();
-
-    struct Pending {
-        uint64_t due;
-        std::function<void()> fn;
-    };
+    void route(std::vector<Touch>& touches);
 
     Host& host_;
-    FrameCallbacks::Id stepId_ = 0;
+    std::set<int> held_;  // fingers down while a show is on: the video's until they lift
     AdsMode mode_;
     int loadFrames_ = 1;
     int showFrames_ = 1;
@@ -80,7 +82,7 @@ private:
     bool loaded_ = false;
     int showing_ = 0;
     std::deque<AdResult> queue_;
-    std::vector<Pending> pending_;
+    DueAnswers pending_;
     std::vector<Call> calls_;
     std::vector<AdResult> results_;
 };

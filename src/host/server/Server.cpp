@@ -388,16 +388,25 @@ public:
         });
         handle(s, "GET", R"(/api/v1/runs/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             int64_t id = idOf(req.matches[1], "run");
-            auto db = pool_.get();
-            Store st(*db);
-            auto run = st.run(id);
-            if (!run || run->hidden) throw Refusal{404, "no such run"};
+            std::optional<RunInfo> run;
+            std::vector<RunValue> runValues;
+            {
+                auto db = pool_.get();
+                Store st(*db);
+                run = st.run(id);
+                if (!run || run->hidden) throw Refusal{404, "no such run"};
+                if (run->status == "verified") runValues = st.runValues(id);
+            }
+            // The verification is written before the boards take it in (on
+            // another node, a moment later still): catch up first, so a run
+            // that reads verified has its ranks.
+            if (run->status == "verified") sync();
             json out = {{"run", id}, {"player", run->player}, {"status", run->status}, {"at", isoTime(run->received)}};
             if (run->status == "rejected") out["reason"] = run->reason;
             if (run->status == "verified") {
                 json values = json::object(), ranks = json::object();
                 std::map<std::string, RunValue> best;
-                for (auto& v : st.runValues(id)) {
+                for (auto& v : runValues) {
                     auto [it, fresh] = best.emplace(v.board, v);
                     if (!fresh && v.value > it->second.value) it->second = v;
                 }

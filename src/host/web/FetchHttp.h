@@ -1,8 +1,10 @@
-// HTTP through the browser's fetch (emscripten's Fetch API): the browser
-// answers on its event loop, between frames; poll() hands the answers over.
+// HTTP through the browser's fetch: the browser answers on its event loop,
+// between frames; poll() hands the answers over. Small request bodies go with
+// keepalive, so an upload sent as the page closes still reaches the server.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 #include "host/Http.h"
@@ -22,8 +24,12 @@ public:
     void drain(double) override { poll(); }
     int outstanding() const override { return inFlight_ + int(answered_.size()); }
 
-    // Called back by the fetch of a request.
+    // Called back when the browser has the answer of a request.
     void answer(HttpResponse r, Done done);
+
+    // What runs when the page is hidden or left (the page calls
+    // jovarin_online_leaving()); empty for nothing.
+    static void setPageLeaving(std::function<void()> f);
 
 private:
     int inFlight_ = 0;

@@ -35,7 +35,8 @@ public:
         dirty = true;
     }
     // The page's title shows "CANNOT SAVE RECORDS" from this.
-    bool unwritable() const override { return s_->unwritable(); }
+    StoreState state() const override { return s_->state(); }
+    std::string lastError() const override { return s_->lastError(); }
     bool dirty = false;
 
 private:

@@ -14,11 +14,10 @@
 #include "host/Pcg32.h"
 #include "host/common/CanvasFit.h"
 #include "host/common/FileAssets.h"
-#include "host/common/FrameSupport.h"
 #include "host/common/HouseVideo.h"
 #include "host/common/PixelFont.h"
 #include "host/common/SqliteStore.h"
-#include "host/common/TouchTracker.h"
+#include "host/common/WindowedHost.h"
 #include "host/common/gl/GlRenderer.h"
 #include "host/common/openal/OpenAlSound.h"
 #include "host/web/FlushingStore.h"
@@ -41,18 +40,7 @@ namespace host {
 
 namespace {
 
-constexpr double kStep = 1.0 / 30.0;
-
-class StepClock : public FrameClock {
-public:
-    double deltaTime() const override { return kStep; }
-    uint64_t frameCount() const override { return frames; }
-    void setTargetFrameRate(int fps) override { target = fps; }
-    int targetFrameRate() const override { return target; }
-    void setVSync(bool) override {}  // the browser paces animation frames
-    uint64_t frames = 0;
-    int target = 30;
-};
+constexpr double kStep = kStepSeconds;
 
 class WebSystem : public System {
 public:
@@ -71,14 +59,6 @@ public:
     bool verbose = false;
 };
 
-// A page that is blurred but still shown keeps running its frames, as a
-// desktop window does, so the game pauses at once; a hidden one runs none.
-class PageEvents : public Events {
-public:
-    bool runsInBackground() const override { return !hidden; }
-    bool hidden = false;
-};
-
 // A tablet held upright is used whole (the game lays itself out for two
 // players on it); every other shape gets the portrait canvas a desktop
 // window would.
@@ -93,42 +73,26 @@ CanvasSize pageCanvas(int drawableW, int drawableH) {
 
 }  // namespace
 
-struct WebHost::Impl : public Screen {
-    explicit Impl(const Options& o) : opt(o), assets(o.assetRoot, &system), sound(o.assetRoot, &system) {}
+struct WebHost::Impl : WindowedHost {
+    explicit Impl(const Options& o)
+        : WindowedHost(o.seed, o.screenW, o.screenH),
+          opt(o),
+          assets(o.assetRoot, &system),
+          sound(o.assetRoot, &system) {}
 
     Options opt;
-    DrawWorld* draw = nullptr;  // the host's, drawn each animation frame
-    StepClock clock;
-    FrameTouches touches;
-    PageEvents events;
-    Callbacks callbacks;
     WebSystem system;
-    Pcg32 random;
-    Pcg32 identity;
     FileAssets assets;
     MemoryStore memoryStore;  // until open() has the real one
     std::unique_ptr<FlushingStore> store;
     OpenAlSound sound;
-    std::unique_ptr<HouseVideo> video;
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool contextLost = false;
     GlRenderer renderer;
-    TouchTracker tracker;
-    std::vector<Touch> injected;
-    std::map<long, int> fingerIds;  // the browser's touch identifier -> our finger id
-    bool mouseDown = false;
-    float mouseX = 0, mouseY = 0;
-    struct LastTap {
-        double time = -1;
-        float x = 0, y = 0;
-        int taps = 0;
-    } lastTap;
     bool hidden = false, blurred = false, focused = true;
     bool muted = false, mutedForVideo = false;
     int drawW = 0, drawH = 0;  // the canvas's pixels, set from its CSS size
-    int requestedW = 0, requestedH = 0;
-    Vec2 reference{360, 640};
 
     // The touches of the last steps that had any, for window.jovarin.touches():
     // 300 steps, ten seconds of a held finger, so a gesture's first touches are
@@ -142,36 +106,15 @@ struct WebHost::Impl : public Screen {
     uint64_t maxFrames = 0;
     double lastMs = -1, owedMs = 0;
 
-    // ---- Screen ----
+    void drawableSize(int& w, int& h) const override {
+        w = drawW;
+        h = drawH;
+    }
     // The game's screen is the canvas: portrait, whatever the page's shape;
     // an upright tablet's whole. A replay's is the one it was played on.
-    int width() const override {
-        return requestedW > 0 ? requestedW : opt.screenW > 0 ? opt.screenW : pageCanvas(drawW, drawH).w;
-    }
-    int height() const override {
-        return requestedH > 0 ? requestedH : opt.screenH > 0 ? opt.screenH : pageCanvas(drawW, drawH).h;
-    }
-    std::vector<Resolution> resolutions() const override { return {{width(), height()}}; }
-    SafeArea safeArea() const override { return {0, 0, float(width()), float(height())}; }
-    void setResolution(int w, int h, bool) override {
-        if (w <= 0 || h <= 0) return;
-        requestedW = w;
-        requestedH = h;
-    }
-    bool hasCanvasScaler() const override { return true; }
-    Vec2 referenceResolution() const override { return reference; }
-    void setReferenceResolution(Vec2 size) override { reference = size; }
-
-    // The logical screen's shape decides the shown canvas's once the game set
-    // it; before that the canvas's own.
-    Presentation presentation() const {
-        float lw = draw ? draw->logicalWidth() : 0, lh = draw ? draw->logicalHeight() : 0;
-        if (!(lw > 0) || !(lh > 0)) {
-            lw = float(width());
-            lh = float(height());
-        }
-        return present(drawW, drawH, lw, lh, ScaleMode::Sharp, renderer.maxTextureSize());
-    }
+    CanvasSize liveCanvas() const override { return pageCanvas(drawW, drawH); }
+    ScaleMode scaleMode() const override { return ScaleMode::Sharp; }
+    int maxTextureSize() const override { return renderer.maxTextureSize(); }
 
     // The canvas element's pixels follow its CSS size times the device pixel ratio.
     void fitCanvas() {
@@ -186,51 +129,24 @@ struct WebHost::Impl : public Screen {
         drawH = h;
     }
 
-    // A point in CSS pixels from the canvas element's top-left in canvas
-    // pixels from the bottom-left corner. False off the game's canvas (the
-    // bars); the point is then held at its edge.
-    bool toCanvas(double cssX, double cssY, float& cx, float& cy) const {
+    // A point in CSS pixels from the canvas element's top-left in the
+    // canvas element's pixels.
+    void toDrawable(double cssX, double cssY, float& px, float& py) const {
         double cssW = 1, cssH = 1;
         emscripten_get_element_css_size(opt.canvas.c_str(), &cssW, &cssH);
-        float px = float(cssX * drawW / std::max(cssW, 1.0));
-        float py = float(cssY * drawH / std::max(cssH, 1.0));
-        float fx = 0, fy = 0;
-        bool inside = canvasFraction(presentation().canvas, drawH, px, py, fx, fy);
-        cx = std::clamp(fx, 0.0f, 1.0f) * float(width());
-        cy = std::clamp(fy, 0.0f, 1.0f) * float(height());
-        return inside;
-    }
-
-    int fingerFor(long identifier, bool create) {
-        auto it = fingerIds.find(identifier);
-        if (it != fingerIds.end()) return it->second;
-        if (!create) return -1;
-        for (int id = 1;; ++id) {  // the smallest id no finger holds; the mouse is 0
-            bool used = false;
-            for (const auto& [k, v] : fingerIds) used = used || v == id;
-            if (!used) return fingerIds[identifier] = id;
-        }
-    }
-
-    int tapsFor(float x, float y) {
-        double now = system.realTimeSeconds();
-        bool near = std::fabs(x - lastTap.x) < 24 && std::fabs(y - lastTap.y) < 24;
-        int taps = (lastTap.time >= 0 && now - lastTap.time < 0.4 && near) ? lastTap.taps + 1 : 1;
-        lastTap = {now, x, y, taps};
-        return taps;
+        px = float(cssX * drawW / std::max(cssW, 1.0));
+        py = float(cssY * drawH / std::max(cssH, 1.0));
     }
 
     void updateFocus() {
-        events.hidden = hidden;
+        // A page that is blurred but still shown keeps running its frames, as
+        // a desktop window does, so the game pauses at once; a hidden one runs none.
+        runner.events.background = !hidden;
         bool f = !hidden && !blurred;
         if (f == focused) return;
         focused = f;
-        if (!f) {
-            tracker.cancelAll();
-            fingerIds.clear();
-            mouseDown = false;
-        }
-        if (events.focus) events.focus(f);
+        if (!f) pointer.cancelAll();
+        runner.events.raiseFocus(f);
         updateMute();
         // The game saved on the way out: hand it to storage before the page can go.
         if (!f) flush();
@@ -250,22 +166,8 @@ struct WebHost::Impl : public Screen {
     }
 
     void step() {
-        if (before) before(clock.frames);
-        tracker.buildFrame(touches.current);
-        touches.current.insert(touches.current.end(), injected.begin(), injected.end());
-        injected.clear();
-        uint64_t f = clock.frames++;
-        video->frame(touches.current);
-        if (video->showing() != mutedForVideo) {
-            mutedForVideo = video->showing();
-            updateMute();
-        }
-        if (!touches.current.empty()) {
-            recentTouches.push_back({f, touches.current});
-            if (recentTouches.size() > kRecentTouchSteps) recentTouches.pop_front();
-        }
-        callbacks.runAll();
-        touches.current.clear();
+        if (before) before(runner.frame());
+        uint64_t f = runner.step();
         if (after) after(f);
         if (store && store->dirty) flush();
     }
@@ -284,30 +186,25 @@ WebHost* g_host = nullptr;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
     auto& m = *static_cast<WebHost::Impl*>(data);
+    const double now = m.system.realTimeSeconds();
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        float x, y;
-        bool inside = m.toCanvas(double(t.targetX), double(t.targetY), x, y);
-        // A finger put down on the bars is no touch; one that began on the
-        // canvas ends where it leaves it.
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && !inside) continue;
-        int id = m.fingerFor(t.identifier, type == EMSCRIPTEN_EVENT_TOUCHSTART);
-        if (id < 0) continue;
+        float px, py;
+        m.toDrawable(double(t.targetX), double(t.targetY), px, py);
+        const PointerInput::FingerKey key{0, t.identifier};
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                m.tracker.push({TouchTracker::Kind::Down, id, x, y, m.tapsFor(x, y)});
+                m.pointer.fingerDown(key, px, py, now);
                 break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                m.tracker.push({TouchTracker::Kind::Move, id, x, y, 1});
+                m.pointer.fingerMove(key, px, py);
                 break;
             case EMSCRIPTEN_EVENT_TOUCHEND:
-                m.tracker.push({TouchTracker::Kind::Up, id, x, y, 1});
-                m.fingerIds.erase(t.identifier);
+                m.pointer.fingerUp(key, px, py);
                 break;
-            default:  // cancelled
-                m.tracker.push({TouchTracker::Kind::Cancel, id, x, y, 1});
-                m.fingerIds.erase(t.identifier);
+            default:
+                m.pointer.fingerUp(key, px, py, true);
                 break;
         }
     }
@@ -318,27 +215,17 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     auto& m = *static_cast<WebHost::Impl*>(data);
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE && type != EMSCRIPTEN_EVENT_MOUSELEAVE)
         return EM_FALSE;
-    float x, y;
-    bool inside = m.toCanvas(double(e->targetX), double(e->targetY), x, y);
+    float px, py;
+    m.toDrawable(double(e->targetX), double(e->targetY), px, py);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (m.mouseDown || !inside) break;
-            m.mouseDown = true;
-            m.tracker.push({TouchTracker::Kind::Down, 0, x, y, m.tapsFor(x, y)});
+            m.pointer.mouseDown(px, py, m.system.realTimeSeconds());
             break;
         case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            if (m.mouseDown) m.tracker.push({TouchTracker::Kind::Move, 0, x, y, 1});
+            m.pointer.mouseMove(px, py);
             break;
-        case EMSCRIPTEN_EVENT_MOUSELEAVE:
-            // A press that leaves the canvas ends where it left.
-            if (!m.mouseDown) break;
-            m.mouseDown = false;
-            m.tracker.push({TouchTracker::Kind::Up, 0, x, y, 1});
-            break;
-        default:
-            if (!m.mouseDown) break;
-            m.mouseDown = false;
-            m.tracker.push({TouchTracker::Kind::Up, 0, x, y, 1});
+        default:  // up, or a press leaving the canvas: it ends where it left
+            m.pointer.mouseUp(px, py);
             break;
     }
     return EM_TRUE;
@@ -395,7 +282,7 @@ void animationFrame(void* data) {
     int steps = 0;
     try {
         while (m.owedMs >= kStep * 1000 - 0.5 && steps < 4) {
-            if (m.maxFrames && m.clock.frames >= m.maxFrames) {
+            if (m.maxFrames && m.runner.frame() >= m.maxFrames) {
                 m.owedMs = 0;
                 break;
             }
@@ -421,32 +308,25 @@ WebHost::WebHost(const Options& opt) : impl_(std::make_unique<Impl>(opt)) {
     Impl& m = *impl_;
     m.system.verbose = opt.verbose;
     m.system.lang = opt.language;
-    m.random.seed(opt.seed);
-    m.identity.seed(identitySeed(opt.seed));
-    host_.clock = &m.clock;
-    host_.touches = &m.touches;
-    host_.screen = &m;
-    host_.events = &m.events;
-    host_.frames = &m.callbacks;
-    host_.draw = &draw_;
-    m.draw = &draw_;
-    host_.assets = &m.assets;
-    host_.store = &m.memoryStore;
-    host_.sound = &m.sound;
-    m.video = std::make_unique<HouseVideo>(draw_, m, &m.system, opt.ads);
-    host_.ads = m.video.get();
+    m.runner.events.background = true;  // shown until the page says otherwise
+    // The game's sounds wait while the video plays its own jingle over them.
+    m.runner.onOverlay = [&m](bool showing) {
+        m.mutedForVideo = showing;
+        m.updateMute();
+    };
+    m.runner.onTouches = [&m](uint64_t f, const std::vector<Touch>& touches) {
+        m.recentTouches.push_back({f, touches});
+        if (m.recentTouches.size() > Impl::kRecentTouchSteps) m.recentTouches.pop_front();
+    };
     // No achievements service in the page: install's stand-in is never signed
     // in, so the game keeps its reports pending.
-    host_.random = &m.random;
-    host_.identity = &m.identity;
-    host_.system = &m.system;
+    m.wire(host_, draw_, {&m.assets, &m.memoryStore, &m.sound, nullptr, &m.system, opt.ads});
 }
 
 WebHost::~WebHost() {
-    if (host::installed() && &host::current() == &host_) host::install(nullptr);
+    uninstall();
     if (g_host == this) g_host = nullptr;
-    host_.ads = nullptr;
-    impl_->video.reset();
+    impl_->dropVideo(host_);
     if (impl_->context) {
         emscripten_webgl_make_context_current(impl_->context);
         impl_->renderer.shutdown();
@@ -514,11 +394,9 @@ void WebHost::run(StepHook before, StepHook after, uint64_t maxFrames) {
     emscripten_set_main_loop_arg(animationFrame, &m, 0, EM_FALSE);
 }
 
-void WebHost::injectTouches(const std::vector<Touch>& touches) {
-    impl_->injected.insert(impl_->injected.end(), touches.begin(), touches.end());
-}
+void WebHost::injectTouches(const std::vector<Touch>& touches) { impl_->runner.queue(touches); }
 
-uint64_t WebHost::frame() const { return impl_->clock.frames; }
+uint64_t WebHost::frame() const { return impl_->runner.frame(); }
 
 void WebHost::flushSaves() { impl_->flush(); }
 

@@ -12,6 +12,7 @@
 
 #include "host/DrawWorld.h"
 #include "host/Host.h"
+#include "host/common/HostOwner.h"
 #include "host/common/AdsMode.h"
 
 namespace host {
@@ -35,7 +36,7 @@ struct PageChecks {
 };
 PageChecks& pageChecks();
 
-class WebHost {
+class WebHost : public HostOwner {
 public:
     struct Options {
         std::string assetRoot = "/assets";
@@ -53,15 +54,11 @@ public:
 
     explicit WebHost(const Options& opt);
     ~WebHost();
-    WebHost(const WebHost&) = delete;
-    WebHost& operator=(const WebHost&) = delete;
 
     // Makes the WebGL context and the store, opens the sound, and listens to
     // the page's touch, mouse, focus and visibility events. False with a
     // message when the browser gives no WebGL.
     bool open(std::string& error);
-    Host& host() { return host_; }
-    void install() { host::install(&host_); }
 
     // Hands control to the page's animation frames; returns at once. Each
     // animation frame runs the 1/30 s steps that are due (a few at most),
@@ -106,7 +103,6 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    Host host_;
     DrawWorld draw_;
 };
 

@@ -548,6 +548,22 @@ TEST(DesktopWindowBinary, ARunEndedByItsFrameCountSaves) {
     std::filesystem::remove_all(dir);
 }
 
+// The sprite benchmark's figure is per step: as fast as the window goes, each
+// drawn frame steps its scene once, and the report says how many steps ran.
+TEST(DesktopWindowBinary, TheSpriteBenchmarkStepsItsSceneEveryFrame) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no $DISPLAY (run under xvfb-run for this test)";
+    std::string dir = test_support::makeTempDir("jv-window-bench");
+    ASSERT_FALSE(dir.empty());
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    const std::string cmd = "timeout -k 5 60 " + std::string(JOVARIN_BINARY) + " --window 90x160 --ads off --data " +
+                            dir + " --bench-sprites 50 --frames 40 >" + out + " 2>" + err;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(err);
+    const std::string said = readFile(out);
+    EXPECT_NE(said.find("frames 40 steps 40 "), std::string::npos) << said;
+    std::filesystem::remove_all(dir);
+}
+
 // Standard output closed by whoever started the game: a window run ends as
 // usual, and nothing meant for standard output lands in a file or in the
 // display connection that took its number.
