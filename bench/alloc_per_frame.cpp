@@ -5,6 +5,8 @@
 //   alloc_per_frame FROM TO [jovarin options...]
 // e.g. alloc_per_frame 600 1200 --autoplay --seed 1 --start-stage 49 --difficulty PHANTASM
 // The run is the headless game exactly as `jovarin --headless ...` runs it.
+// It also prints the hits in those frames (hit marks played) and the
+// allocations of the frames with hits over their number.
 // With ALLOC_TRACE=1 in the environment it also prints the call stacks that
 // allocated in those frames, most frequent first (pipe through c++filt);
 // ALLOC_TRACE=steady keeps only those of frames that made no node.
@@ -22,6 +24,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "game/jvEffects.h"
 #include "runtime/CCNode.h"
 
 namespace {
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
     // Frame f's allocations are those between the reads after frames f - 1 and f.
     std::vector<uint64_t> perFrame;
     std::vector<bool> madeNodes;  // the frame made a node: a character, a text, an effect or a scene
+    std::vector<uint64_t> hits;   // hit marks played (one a hit of a bolt, the heart or a player)
     perFrame.reserve(size_t(to - from));
     const char* trace = std::getenv("ALLOC_TRACE");
     const bool steadyOnly = trace && std::string(trace) == "steady";
@@ -128,10 +132,11 @@ int main(int argc, char** argv) {
         void* warm[2];
         backtrace(warm, 2);  // loads the unwinder before counting starts
     }
-    uint64_t before = 0, nodesBefore = 0;
+    uint64_t before = 0, nodesBefore = 0, hitsBefore = 0;
     app::FrameHooks hooks;
     hooks.before = [&](uint64_t f) {
         nodesBefore = Scene2D::CCNode::nodesMade();
+        hitsBefore = jvHit::marksPlayed();
         before = g_allocs.load(std::memory_order_relaxed);
         if (g_stacks) {
             g_tracing = f >= from && f < to;
@@ -144,6 +149,7 @@ int main(int argc, char** argv) {
         if (f >= from && f < to) {
             perFrame.push_back(now - before);
             madeNodes.push_back(Scene2D::CCNode::nodesMade() != nodesBefore);
+            hits.push_back(jvHit::marksPlayed() - hitsBefore);
             if (g_stacks && steadyOnly && madeNodes.back()) g_stacks->resize(frameMark);
         }
     };
@@ -155,11 +161,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t total = 0, most = 0, frames0 = 0, steadyTotal = 0, steadyFrames = 0, steadyMost = 0;
+    uint64_t hitCount = 0, hitFrames = 0, hitAllocs = 0;
     for (size_t k = 0; k < perFrame.size(); ++k) {
         const uint64_t n = perFrame[k];
         total += n;
         most = std::max(most, n);
         if (n == 0) ++frames0;
+        if (hits[k] != 0) {
+            hitCount += hits[k];
+            ++hitFrames;
+            hitAllocs += n;
+        }
         if (!madeNodes[k]) {
             ++steadyFrames;
             steadyTotal += n;
@@ -173,6 +185,12 @@ int main(int argc, char** argv) {
         double(total) / double(perFrame.size()), (unsigned long long)total, (unsigned long long)most,
         (unsigned long long)frames0, perFrame.size(), (unsigned long long)steadyFrames,
         steadyFrames ? double(steadyTotal) / double(steadyFrames) : 0.0, (unsigned long long)steadyMost);
+    // Everything those frames allocate is put on their hits (a hit also scores,
+    // sounds and may end an enemy), so this bounds a hit's own share from above.
+    if (hitCount != 0)
+        std::printf("%llu hits on %llu frames: %.2f allocations per hit (all of those frames' over the hits)\n",
+                    (unsigned long long)hitCount, (unsigned long long)hitFrames,
+                    double(hitAllocs) / double(hitCount));
     if (g_stacks) printStacks();
     return 0;
 }

@@ -5,6 +5,8 @@
 // score and star remove themselves from their parent when their actions end.
 #pragma once
 
+#include <cstdint>
+
 #include "render/CCSprite.h"
 #include "render/CCSpriteFrame.h"
 #include "runtime/CCNode.h"
@@ -16,6 +18,12 @@ public:
     // Plays the flash once at pos (random rotation) in parent at z with tag.
     static Ref<Scene2D::CCSprite> makeHitMarkWithPosition(CGPoint pos, Scene2D::CCNode* parent, int z,
                                                           int tag);
+    // Hit marks played since the start of the run (the allocation benchmark
+    // counts allocations per hit with it).
+    static uint64_t marksPlayed() { return played_; }
+
+private:
+    static inline uint64_t played_ = 0;
 };
 
 class jvBabbleScore {

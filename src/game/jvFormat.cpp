@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 #include "game/DecimalText.h"
 
@@ -34,13 +33,17 @@ std::string fixedPoint(double v, int minInt, int decimals, int optional) {
             std::string frac = digitsOf(n % p, decimals);
             int keep = decimals;
             while (keep > decimals - optional && frac[static_cast<size_t>(keep) - 1] == '0') --keep;
-            if (keep > 0) s += "." + frac.substr(0, static_cast<size_t>(keep));
+            if (keep > 0) {
+                s += '.';
+                s.append(frac, 0, static_cast<size_t>(keep));
+            }
         }
         if (n == 0) neg = false;
     } else {
         s = decimal::fixed(std::fabs(v), decimals);
     }
-    return neg ? "-" + s : s;
+    if (neg) s.insert(s.begin(), '-');
+    return s;
 }
 
 bool parseInt(std::string_view s, int& out) {
@@ -81,7 +84,8 @@ bool formatValue(const jvFormatArg& arg, std::string_view fmt, std::string& out)
         if (fmt.size() > 1 && !parseInt(fmt.substr(1), n)) return false;
         if (kind == 'D' || kind == 'd') {
             int64_t i = isInt ? iv : static_cast<int64_t>(std::trunc(dv));
-            out = (i < 0 ? "-" : "") + digitsOf(magnitude(i), n < 0 ? 1 : n);
+            out = digitsOf(magnitude(i), n < 0 ? 1 : n);
+            if (i < 0) out.insert(out.begin(), '-');
         } else {
             out = fixedPoint(dv, 1, n < 0 ? 2 : n, 0);
         }
@@ -127,8 +131,9 @@ bool formatValue(const jvFormatArg& arg, std::string_view fmt, std::string& out)
 }  // namespace
 
 std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg> args) {
-    std::vector<const jvFormatArg*> argv;
-    for (const auto& a : args) argv.push_back(&a);
+    // The arguments in place: the score is formatted on every hit, and a list
+    // of pointers to them would be an allocation each time.
+    const jvFormatArg* argv = args.begin();
 
     std::string out;
     size_t i = 0;
@@ -167,7 +172,7 @@ std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg>
         }
         int index = 0, width = 0;
         bool left = false;
-        bool ok = parseInt(item, index) && index < static_cast<int>(argv.size());
+        bool ok = parseInt(item, index) && index < static_cast<int>(args.size());
         if (ok && !align.empty()) {
             if (align[0] == '-') {
                 left = true;
@@ -176,7 +181,7 @@ std::string jvFormat(std::string_view format, std::initializer_list<jvFormatArg>
             ok = parseInt(align, width);
         }
         std::string text;
-        if (ok) ok = formatValue(*argv[static_cast<size_t>(index)], pattern, text);
+        if (ok) ok = formatValue(argv[index], pattern, text);
         if (!ok) {
             out.append(format.substr(i, close - i + 1));
         } else {

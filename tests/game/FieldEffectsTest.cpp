@@ -175,6 +175,65 @@ TEST_F(FieldEffectsTest, HitMarkPlaysOnceAndStarsFlyOut) {
     sheet->onExit();
 }
 
+// A played-out effect is played again instead of a new one made; one still
+// playing, or kept by its caller, is not taken.
+TEST_F(FieldEffectsTest, EffectsThatEndedArePlayedAgain) {
+    Ref<CCSpriteSheet> sheet = runningSheet();
+    const CGRect firstFrame(0, 448, 32, 32);
+    Ref<CCSprite> hit = jvHit::makeHitMarkWithPosition(CGPoint(50, 50), sheet.get(), 1900, 0);
+    CCSprite* first = hit.get();
+    frames(1 + 4);
+    ASSERT_EQ(hit->parent(), nullptr);
+    EXPECT_NE(hit->textureRect(), firstFrame) << "ended on its last frame";
+    hit = nullptr;
+
+    Ref<CCSprite> again = jvHit::makeHitMarkWithPosition(CGPoint(70, 80), sheet.get(), 1900, 7);
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(again->textureRect(), firstFrame);
+    EXPECT_EQ(again->position(), CGPoint(70, 80));
+    EXPECT_EQ(again->tag(), 7);
+    EXPECT_EQ(again->parent(), sheet.get());
+    Ref<CCSprite> second = jvHit::makeHitMarkWithPosition(CGPoint(10, 10), sheet.get(), 1900, 0);
+    EXPECT_NE(second.get(), first) << "the first is still playing";
+    frames(1 + 4);
+    EXPECT_EQ(again->parent(), nullptr) << "played whole a second time";
+    EXPECT_EQ(second->parent(), nullptr);
+    CCSprite* kept = second.get();
+    second = nullptr;
+    Ref<CCSprite> third = jvHit::makeHitMarkWithPosition(CGPoint(10, 10), sheet.get(), 1900, 0);
+    EXPECT_EQ(third.get(), kept) << "the free one, not the one its caller holds";
+    EXPECT_NE(third.get(), again.get());
+
+    // Taken out with its parent's children mid-play: free again, and whole.
+    frames(2);
+    sheet->removeAllChildrenWithCleanup(true);
+    third = nullptr;
+    Ref<CCSprite> fourth = jvHit::makeHitMarkWithPosition(CGPoint(5, 5), sheet.get(), 1900, 0);
+    EXPECT_EQ(fourth.get(), kept);
+    EXPECT_EQ(fourth->textureRect(), firstFrame);
+    frames(1 + 3);
+    EXPECT_EQ(fourth->parent(), sheet.get());
+    frames(1);
+    EXPECT_EQ(fourth->parent(), nullptr);
+
+    Ref<CCSprite> score = jvBabbleScore::makeBabbleScoreWithPosition(CGPoint(100, 100), 9, sheet.get(), 1900, 1000);
+    CCSprite* faded = score.get();
+    frames(1 + 30);
+    ASSERT_EQ(score->parent(), nullptr);
+    EXPECT_LT(score->opacity(), 255);
+    score = nullptr;
+    score = jvBabbleScore::makeBabbleScoreWithPosition(CGPoint(40, 60), 2, sheet.get(), 1900, 1000);
+    EXPECT_EQ(score.get(), faded);
+    EXPECT_EQ(score->opacity(), 255);
+    EXPECT_EQ(score->textureRect(), CGRect(256, 128 + 18, 32, 8));
+    EXPECT_EQ(score->position(), CGPoint(40, 60));
+    frames(1 + 15);
+    EXPECT_NEAR(score->position().y, 76, 1e-3) << "rises from its new place";
+    frames(15);
+    EXPECT_EQ(score->parent(), nullptr);
+    sheet->onExit();
+}
+
 TEST_F(FieldEffectsTest, ComboTextCentresDigitsAndWordOnTheBurst) {
     Ref<CCSpriteSheet> sheet = runningSheet();
     Ref<jvCombo> combo = jvCombo::alloc();
