@@ -25,9 +25,10 @@
 namespace servertest {
 namespace {
 
-// A play that reaches the totals soon (seeds 1 and 4 do within these frames):
-// the last stage on the hardest level.
-const std::string kPlay = " --headless --autoplay --start-stage 49 --difficulty PHANTASM --frames 1100";
+// A play that reaches the totals soon: the last stage on the hardest level
+// (seeds 1 and 4 reach them within these frames, the house video watched to
+// continue included).
+const std::string kPlay = " --headless --autoplay --start-stage 49 --difficulty PHANTASM --frames 1600";
 
 int game(const std::string& args) {
     const std::string cmd = std::string(JOVARIN_GAME_BINARY) + args + " >/dev/null 2>&1";
