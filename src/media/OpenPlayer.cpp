@@ -53,11 +53,16 @@ int OpenPlayer::getCategoryOfCue(int id) const {
     return cat >= 0 && cat < kPlayers ? cat : 0;
 }
 
+namespace {
+// Both arms of the cue choice are lvalues, so starting a sound copies no name.
+const std::string kNoCue;
+}  // namespace
+
 void OpenPlayer::play(int id, float pitch, bool, float pan) {
     if (players_.empty()) return;
     const CueRecord* c = cueById(id);
     host::SoundPlayer& p = *players_[static_cast<size_t>(getCategoryOfCue(id))];
-    p.setCue(c ? c->name : std::string());
+    p.setCue(c ? c->name : kNoCue);
     p.setPitch(pitch * 100);
     p.setPan(pan);
     uint64_t pb = p.start();
@@ -92,7 +97,7 @@ void OpenPlayer::playBGM(int id) {
     const CueRecord* c = cueById(id);
     host::SoundPlayer& p = *players_[kCategoryBGM];
     p.stop();  // the music replaces whatever that player was playing
-    p.setCue(c ? c->name : std::string());
+    p.setCue(c ? c->name : kNoCue);
     p.setPitch(0);
     bgmVolume_ = 1;
     p.setVolume(bgmVolume_ * duck_);

@@ -1,6 +1,7 @@
 #include "host/common/HouseVideo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -250,7 +251,8 @@ void HouseVideo::close() {
 }
 
 void HouseVideo::route(std::vector<Touch>& touches) {
-    std::vector<Touch> out;
+    std::vector<Touch>& out = routed_;
+    out.clear();
     for (int id : cancelling_) {
         // Cancelled where the finger is now.
         const Held& h = held_[id];
@@ -442,24 +444,26 @@ void HouseVideo::drawFrame() {
         const Color core = age < 2 ? kWhite : age < 4 ? kCream : kYellow;
         const Color edge = age < 2 ? kYellow : age < 4 ? kYellow : kOrange;
         const uint32_t seed = bolt * 16 + shows_ * 7919;
-        const int n = 12;
+        constexpr int n = 12;
         const float x0 = static_cast<float>(TW) * (0.1f + 0.8f * unit(seed, 1));
         const float x1 = static_cast<float>(TW) * (0.1f + 0.8f * unit(seed, 2));
-        std::vector<std::pair<int, int>> path;
+        // Fixed-size strokes: a frame of the video allocates nothing.
+        std::array<std::pair<int, int>, n + 1> path;
         for (int i = 0; i <= n; ++i) {
             const float u = static_cast<float>(i) / n;
             const float jitter =
                 (i == 0 || i == n) ? 0 : (unit(seed, 10 + static_cast<uint32_t>(i)) - 0.5f) * 22;
-            path.emplace_back(static_cast<int>(x0 + (x1 - x0) * u + jitter),
-                              TH - static_cast<int>(u * static_cast<float>(TH) * 0.8f));
+            path[static_cast<size_t>(i)] = {static_cast<int>(x0 + (x1 - x0) * u + jitter),
+                                            TH - static_cast<int>(u * static_cast<float>(TH) * 0.8f)};
         }
         const size_t from = 3 + static_cast<size_t>(unit(seed, 3) * 5);
         const int side = unit(seed, 4) < 0.5f ? -1 : 1;
-        std::vector<std::pair<int, int>> branch{path[from]};
+        std::array<std::pair<int, int>, 5> branch;
+        branch[0] = path[from];
         for (uint32_t i = 1; i <= 4; ++i)
-            branch.emplace_back(branch.back().first + side * (7 + static_cast<int>(8 * unit(seed, 30 + i))),
-                                branch.back().second - (10 + static_cast<int>(7 * unit(seed, 40 + i))));
-        auto stroke = [&](const std::vector<std::pair<int, int>>& p, int width) {
+            branch[i] = {branch[i - 1].first + side * (7 + static_cast<int>(8 * unit(seed, 30 + i))),
+                         branch[i - 1].second - (10 + static_cast<int>(7 * unit(seed, 40 + i)))};
+        auto stroke = [&](const auto& p, int width) {
             for (size_t i = 0; i + 1 < p.size(); ++i)
                 light.line(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, width + 2, edge);
             for (size_t i = 0; i + 1 < p.size(); ++i)

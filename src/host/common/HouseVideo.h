@@ -4,10 +4,11 @@
 // belongs to it: the game's frames go on underneath but see no touches.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/DrawWorld.h"
@@ -93,6 +94,27 @@ private:
         Owner owner = Owner::Game;
         float x = 0, y = 0;
     };
+    // The held fingers in id order, in one buffer that is reused: routing a
+    // frame's touches allocates nothing once it has grown.
+    struct HeldFingers {
+        using Entry = std::pair<int, Held>;
+        std::vector<Entry> v;
+        std::vector<Entry>::iterator begin() { return v.begin(); }
+        std::vector<Entry>::iterator end() { return v.end(); }
+        std::vector<Entry>::iterator lower(int id) {
+            return std::lower_bound(v.begin(), v.end(), id, [](const Entry& e, int k) { return e.first < k; });
+        }
+        std::vector<Entry>::iterator find(int id) {
+            auto it = lower(id);
+            return it != v.end() && it->first == id ? it : v.end();
+        }
+        Held& operator[](int id) {
+            auto it = lower(id);
+            if (it == v.end() || it->first != id) it = v.insert(it, Entry{id, Held{}});
+            return it->second;
+        }
+        void erase(std::vector<Entry>::iterator it) { v.erase(it); }
+    };
 
     void later(int frames, std::function<void()> fn);
     void begin();
@@ -119,7 +141,8 @@ private:
     std::function<void(AdResult)> done_;
     int skipFinger_ = -1;  // the finger pressing the skip button
     bool skipTapped_ = false;
-    std::map<int, Held> held_;
+    HeldFingers held_;
+    std::vector<Touch> routed_;  // the frame's touches for the game, swapped with the frame's
     std::vector<int> cancelling_;  // fingers cancelled for the game as the video begins
 
     DrawObject* base_ = nullptr;   // sky, stars, skyline, charge balls, progress bar
