@@ -1,6 +1,7 @@
 // The headless platform: a fixed 1/30 s clock, touches from the caller, draw
-// objects kept in memory, an in-memory store, sound and ads that only record.
-// Nothing is drawn and no sound is held under the ads' overlay.
+// objects kept in memory, an in-memory store, sound that only records, and the
+// rewarded video the caller hands over (the program's runs: the house video).
+// Nothing is drawn and no sound is held under the video's overlay.
 #pragma once
 
 #include <cstdint>
